@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+// Commands that act on the current terminal, and the terminal key filter.
+#include "mainwindow.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+
+#include <qtermwidget.h>
+
+#include "settings/settings.h"
+#include "terminal/sessiontabmanager.h"
+
+void MainWindow::newTab()
+{
+    tabManager->newTerminalTab(QString(), QString());
+}
+
+void MainWindow::closeTab()
+{
+    tabManager->closeTab(-1);
+}
+
+void MainWindow::onCopy()
+{
+    if (QTermWidget *term = tabManager->currentTerminal())
+        term->copyClipboard();
+}
+
+void MainWindow::onPaste()
+{
+    if (QTermWidget *term = tabManager->currentTerminal())
+        term->pasteClipboard();
+}
+
+void MainWindow::onFind()
+{
+    if (QTermWidget *term = tabManager->currentTerminal())
+        term->toggleShowSearchBar();
+}
+
+void MainWindow::clearTerminal()
+{
+    if (QTermWidget *term = tabManager->currentTerminal())
+        term->clear();
+}
+
+void MainWindow::zoomIn()
+{
+    QTermWidget *term = tabManager->currentTerminal();
+    if (!term)
+        return;
+    term->zoomIn();
+    settings->setValue(QStringLiteral("zoom_level"), settings->value(QStringLiteral("zoom_level"), 0).toInt() + 1);
+}
+
+void MainWindow::zoomOut()
+{
+    QTermWidget *term = tabManager->currentTerminal();
+    if (!term)
+        return;
+    term->zoomOut();
+    settings->setValue(QStringLiteral("zoom_level"), settings->value(QStringLiteral("zoom_level"), 0).toInt() - 1);
+}
+
+void MainWindow::zoomReset()
+{
+    const int level = settings->value(QStringLiteral("zoom_level"), 0).toInt();
+    for (int i = 0; i < tabManager->count(); ++i) {
+        auto *term = qobject_cast<QTermWidget *>(tabManager->widget(i));
+        if (!term)
+            continue;
+        if (level <= 0) {
+            for (int n = 0; n < -level; ++n)
+                term->zoomIn();
+        } else {
+            for (int n = 0; n < level; ++n)
+                term->zoomOut();
+        }
+    }
+    settings->setValue(QStringLiteral("zoom_level"), 0);
+}
+
+void MainWindow::nextTab()
+{
+    const int count = tabManager->count();
+    if (count == 0)
+        return;
+    int i = tabManager->currentIndex() + 1;
+    if (i >= count)
+        i = 0;
+    tabManager->setCurrentIndex(i);
+}
+
+void MainWindow::prevTab()
+{
+    const int count = tabManager->count();
+    if (count == 0)
+        return;
+    int i = tabManager->currentIndex() - 1;
+    if (i < 0)
+        i = count - 1;
+    tabManager->setCurrentIndex(i);
+}
+
+void MainWindow::toggleFullscreen()
+{
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void MainWindow::onTerminalChanged(QTermWidget *term)
+{
+    hasSelection = false;
+    if (term) {
+        connect(
+            term, &QTermWidget::copyAvailable, this, [this](bool available) { hasSelection = available; },
+            Qt::UniqueConnection);
+        term->installEventFilter(this);
+        term->setFocus(Qt::OtherFocusReason);
+    }
+    updateStatusBar();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::ControlModifier) {
+            if (key->key() == Qt::Key_C && hasSelection) {
+                onCopy();
+                return true;
+            }
+            if (key->key() == Qt::Key_V) {
+                onPaste();
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::ContextMenu) {
+        if (QTermWidget *term = tabManager->currentTerminal()) {
+            const bool selected = !term->selectedText(true).isEmpty();
+            const QPointer<QTermWidget> target = term;
+            QMenu menu;
+            QAction *copy = menu.addAction(QStringLiteral("Copy"), this, &MainWindow::onCopy);
+            copy->setEnabled(selected);
+            menu.addAction(QStringLiteral("Paste"), this, &MainWindow::onPaste);
+            menu.addSeparator();
+            menu.addAction(QStringLiteral("Clear"), this, [target] {
+                if (target)
+                    target->clear();
+            });
+            menu.addSeparator();
+            menu.addAction(QStringLiteral("Find"), this, &MainWindow::onFind);
+            menu.exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "jsonfile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QSet>
+
+namespace JsonFile {
+
+namespace {
+
+QSet<QString> &reportedPaths()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+void reportFailure(const QString &path, const QString &error)
+{
+    if (reportedPaths().contains(path))
+        return;
+    reportedPaths().insert(path);
+    emit reporter()->writeFailed(path, error);
+}
+
+} // namespace
+
+ReadResult read(const QString &path)
+{
+    ReadResult result;
+    QFile file(path);
+    if (!file.exists()) {
+        result.status = Status::Missing;
+        return result;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.status = Status::Unreadable;
+        return result;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isObject()) {
+        result.status = Status::Malformed;
+        return result;
+    }
+    result.object = doc.object();
+    result.status = Status::Ok;
+    return result;
+}
+
+QString keepAside(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return QString();
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString target = path + QStringLiteral(".bad-") + stamp;
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".bad-") + stamp + QLatin1Char('-') + QString::number(n);
+    return QFile::copy(path, target) ? target : QString();
+}
+
+bool write(const QString &path, const QJsonObject &object)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        reportFailure(path, QObject::tr("Cannot create the folder %1.").arg(info.absolutePath()));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportFailure(path, file.errorString());
+        return false;
+    }
+    const QByteArray data = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    if (file.write(data) != data.size() || !file.commit()) {
+        reportFailure(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+QJsonObject modify(const QString &path, const QJsonObject &fallback,
+                   const std::function<void(QJsonObject &)> &change, bool *written)
+{
+    const QFileInfo info(path);
+    QDir().mkpath(info.absolutePath());
+    // Without a usable lock (read-only folder) we still write what we can: losing the
+    // change would be worse than the small chance of a concurrent writer.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    const bool locked = lock.tryLock(5000);
+
+    const ReadResult disk = read(path);
+    QJsonObject object;
+    switch (disk.status) {
+    case Status::Ok:
+        object = disk.object;
+        break;
+    case Status::Malformed:
+    case Status::Unreadable:
+        keepAside(path);
+        object = fallback;
+        break;
+    case Status::Missing:
+        object = fallback;
+        break;
+    }
+    change(object);
+    const bool ok = write(path, object);
+    if (written)
+        *written = ok;
+    if (locked)
+        lock.unlock();
+    return object;
+}
+
+Reporter *reporter()
+{
+    static Reporter *instance = new Reporter;
+    return instance;
+}
+
+void resetReportedFailures()
+{
+    reportedPaths().clear();
+}
+
+} // namespace JsonFile

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+// A saved SSH connection. Plain value record; an empty id marks one that is not in the store.
+struct SSHSession
+{
+    QString id;
+    QString groupId;
+    QString name;
+    QString host;
+    int port = 22;
+    QString username;
+    QString authMethod;
+    QString identityFile;
+    QString startupCommand;
+    QString color;
+
+    // The one-line text by which the session is shown.
+    QString displayName() const;
+    // The argument vector for "ssh", without the program name.
+    QStringList sshArguments(const QString &defaultIdentityFile) const;
+};
+
+// A coloured group of sessions in the sidebar.
+struct SSHGroup
+{
+    QString id;
+    QString name;
+    QString color;
+    bool expanded = true;
+};
+
+// "<prefix>-" followed by 12 lower-case hexadecimal digits of a new random UUID.
+QString generateId(const QString &prefix);
+
+Q_DECLARE_METATYPE(SSHSession)
+Q_DECLARE_METATYPE(SSHGroup)

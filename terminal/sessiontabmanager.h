@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QJsonObject>
+#include <QTabWidget>
+
+class QTermWidget;
+class Settings;
+class SSHSessionStore;
+struct SSHSession;
+
+// The tabs of terminals in the main window: one QTermWidget per tab.
+class SessionTabManager : public QTabWidget
+{
+    Q_OBJECT
+public:
+    SessionTabManager(Settings *settings, QWidget *parent);
+
+    // Opens a local tab. Empty strings mean the default shell and no working directory.
+    QTermWidget *newTerminalTab(const QString &shell, const QString &workingDirectory);
+    // Opens a tab running ssh for the session; an empty title means the session's display text.
+    QTermWidget *openSshTab(const SSHSession &session, const QString &title);
+
+    // Closes the tab at `index` (-1: the current one). False when there is no such tab.
+    bool closeTab(int index);
+    void closeOtherTabs(int index);
+    void closeAllTabs();
+
+    QTermWidget *currentTerminal() const;
+    void setSessionStore(SSHSessionStore *store);
+
+    // The open tabs as a JSON object, and their reopening from one.
+    QJsonObject saveState() const;
+    void restoreState(const QJsonObject &state);
+
+    // Creates a configured terminal whose process is not started yet.
+    QTermWidget *createTerminal();
+    // Applies the current settings to a new terminal before its process starts.
+    void configureTerminal(QTermWidget *terminal);
+
+    int tabCounter() const { return counter; }
+
+signals:
+    void currentTerminalChanged(QTermWidget *term);
+    void tabCountChanged(int count);
+    void terminalTitleChanged(const QString &title);
+
+private slots:
+    void onCurrentChanged(int index);
+    void onTerminalFinished();
+    void onTitleChanged();
+    void showTabContextMenu(const QPoint &pos);
+
+private:
+    // Connects a freshly started terminal, adds it as the last tab and makes it current.
+    void addTerminalTab(QTermWidget *terminal, const QString &text);
+
+    Settings *settings;
+    SSHSessionStore *sessionStore = nullptr;
+    int counter = 0;
+};

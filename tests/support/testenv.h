@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+class QWidget;
+
+#include <functional>
+
+// Points HOME and the XDG folders at a fresh temporary directory for as long as it lives,
+// so a test never reads or writes the real configuration.
+class TestHome
+{
+public:
+    TestHome();
+    ~TestHome();
+    TestHome(const TestHome &) = delete;
+    TestHome &operator=(const TestHome &) = delete;
+
+    QString path() const { return dir.path(); }
+    QString configDir() const; // <home>/.config/Kelvora
+    // Writes `content` to a file below the home directory, creating folders.
+    QString writeFile(const QString &relativePath, const QByteArray &content) const;
+
+private:
+    QTemporaryDir dir;
+    QByteArray oldHome, oldConfig, oldData, oldCache;
+};
+
+// Reads a whole file (empty when it cannot be read).
+QByteArray readFile(const QString &path);
+
+// Runs `action` once the next modal dialog or message box is shown, e.g. to press a button.
+// Call it before the code that opens the box.
+void whenModalShown(const std::function<void(QWidget *)> &action, int timeoutMs = 10000);
+
+// Presses the button with the given text (e.g. "&Yes", "OK") on a message box or dialog.
+bool pressButton(QWidget *box, const QString &text);
