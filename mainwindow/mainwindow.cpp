@@ -103,13 +103,14 @@ void MainWindow::setupMenus()
     addItem(view, QStringLiteral("Zoom Out"), QStringLiteral("Ctrl+Shift+-"), this, &MainWindow::zoomOut);
     addItem(view, QStringLiteral("Reset Zoom"), QStringLiteral("Ctrl+Shift+0"), this, &MainWindow::zoomReset);
     view->addSeparator();
-    QAction *fullScreen =
-        addItem(view, QStringLiteral("Full Screen"), QStringLiteral("F11"), this, &MainWindow::toggleFullscreen);
+    QAction *fullScreen = addItem(view, QStringLiteral("Full Screen"), QStringLiteral("F11"), this,
+                                  &MainWindow::toggleFullscreen);
     fullScreen->setCheckable(true);
 
     QMenu *tabs = menuBar()->addMenu(QStringLiteral("&Tabs"));
     addItem(tabs, QStringLiteral("Next Tab"), QStringLiteral("Ctrl+Tab"), this, &MainWindow::nextTab);
-    addItem(tabs, QStringLiteral("Previous Tab"), QStringLiteral("Ctrl+Shift+Tab"), this, &MainWindow::prevTab);
+    addItem(tabs, QStringLiteral("Previous Tab"), QStringLiteral("Ctrl+Shift+Tab"), this,
+            &MainWindow::prevTab);
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("T&ools"));
     addItem(tools, QStringLiteral("Preferences..."), QString(), this, &MainWindow::showPreferences);

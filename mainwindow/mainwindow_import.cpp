@@ -3,10 +3,6 @@
 // Importing sessions from ~/.ssh/config and from Remmina profiles.
 #include "mainwindow.h"
 
-void MainWindow::importSSHConfig()
-{
-}
+void MainWindow::importSSHConfig() {}
 
-void MainWindow::importRemmina()
-{
-}
+void MainWindow::importRemmina() {}

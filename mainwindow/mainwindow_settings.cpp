@@ -9,14 +9,8 @@ void MainWindow::onSettingsChanged(const QString &key, const QVariant &value)
     Q_UNUSED(value)
 }
 
-void MainWindow::applyTheme()
-{
-}
+void MainWindow::applyTheme() {}
 
-void MainWindow::applyColorScheme()
-{
-}
+void MainWindow::applyColorScheme() {}
 
-void MainWindow::showPreferences()
-{
-}
+void MainWindow::showPreferences() {}

@@ -3,13 +3,9 @@
 // Saved SSH sessions: the sidebar's requests, connecting, editing and deleting.
 #include "mainwindow.h"
 
-void MainWindow::toggleSSHPanel()
-{
-}
+void MainWindow::toggleSSHPanel() {}
 
-void MainWindow::showSSHConnectDialog()
-{
-}
+void MainWindow::showSSHConnectDialog() {}
 
 void MainWindow::onSSHConnect(const SSHSession &session)
 {

@@ -53,7 +53,8 @@ void MainWindow::zoomIn()
     if (!term)
         return;
     term->zoomIn();
-    settings->setValue(QStringLiteral("zoom_level"), settings->value(QStringLiteral("zoom_level"), 0).toInt() + 1);
+    settings->setValue(QStringLiteral("zoom_level"),
+                       settings->value(QStringLiteral("zoom_level"), 0).toInt() + 1);
 }
 
 void MainWindow::zoomOut()
@@ -62,7 +63,8 @@ void MainWindow::zoomOut()
     if (!term)
         return;
     term->zoomOut();
-    settings->setValue(QStringLiteral("zoom_level"), settings->value(QStringLiteral("zoom_level"), 0).toInt() - 1);
+    settings->setValue(QStringLiteral("zoom_level"),
+                       settings->value(QStringLiteral("zoom_level"), 0).toInt() - 1);
 }
 
 void MainWindow::zoomReset()

@@ -3,13 +3,9 @@
 // The About box and the update flow.
 #include "mainwindow.h"
 
-void MainWindow::showAbout()
-{
-}
+void MainWindow::showAbout() {}
 
-void MainWindow::checkForUpdates()
-{
-}
+void MainWindow::checkForUpdates() {}
 
 void MainWindow::onUpdateAvailable(const QString &version, const QString &url, const QString &changelog,
                                    const QString &sha256, qlonglong size)

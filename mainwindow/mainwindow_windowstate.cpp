@@ -7,13 +7,9 @@
 
 #include "terminal/sessiontabmanager.h"
 
-void MainWindow::restoreWindowState()
-{
-}
+void MainWindow::restoreWindowState() {}
 
-void MainWindow::saveWindowState()
-{
-}
+void MainWindow::saveWindowState() {}
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {

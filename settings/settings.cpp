@@ -49,7 +49,8 @@ const QJsonObject &Settings::defaults()
 
 QString Settings::configDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kelvora");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Kelvora");
 }
 
 QString Settings::filePath()

@@ -1,0 +1,80 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: 2026 Quillmark
+# Helpers for whole-program tests: a private X server, a private HOME, and waiting on windows.
+# Source it, then call e2e_setup. Everything started here is stopped on exit.
+set -euo pipefail
+
+E2E_PIDS=()
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ] && [ -n "${E2E_HOME:-}" ]; then
+    import -window root "$E2E_HOME/failure.png" 2>/dev/null && echo "screenshot: $E2E_HOME/failure.png" >&2
+  fi
+  exit 1
+}
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ -n "${E2E_HOME:-}" ] && [ "${E2E_KEEP:-0}" != 1 ]; then rm -rf "$E2E_HOME"; fi
+}
+
+# Starts Xvfb on a free display and points HOME/XDG at a fresh folder ($E2E_HOME).
+e2e_setup() {
+  E2E_HOME="$(mktemp -d /tmp/kelvora-e2e.XXXXXX)"
+  export HOME="$E2E_HOME" XDG_CONFIG_HOME="$E2E_HOME/.config" XDG_DATA_HOME="$E2E_HOME/.local/share"
+  export XDG_CACHE_HOME="$E2E_HOME/.cache" XDG_RUNTIME_DIR="$E2E_HOME/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  trap e2e_cleanup EXIT
+  local fifo="$E2E_HOME/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x800x24}" -nolisten tcp 3>"$fifo" 2>"$E2E_HOME/xvfb.log" &
+  E2E_PIDS+=($!)
+  local number
+  read -r -t 30 number <"$fifo" || e2e_fail "Xvfb did not start"
+  export DISPLAY=":$number"
+}
+
+# Starts the program in the background ($E2E_APP_PID); arguments go to kelvora.
+e2e_start() {
+  "$KELVORA_BIN" "$@" >"$E2E_HOME/kelvora.log" 2>&1 &
+  E2E_APP_PID=$!
+  E2E_PIDS+=($E2E_APP_PID)
+}
+
+# Waits until a visible window with exactly this title exists; prints its id.
+e2e_wait_window() {
+  local title="$1" timeout="${2:-30}" id
+  local end=$((SECONDS + timeout))
+  while [ $SECONDS -lt $end ]; do
+    id=$(xdotool search --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][().*^$+?{}|\\]/\\&/g')\$" 2>/dev/null | head -n1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  e2e_fail "no window titled '$title' within ${timeout}s"
+}
+
+# Waits until a file exists (and is not empty).
+e2e_wait_file() {
+  local file="$1" timeout="${2:-30}"
+  local end=$((SECONDS + timeout))
+  while [ $SECONDS -lt $end ]; do
+    [ -s "$file" ] && return 0
+    sleep 0.1
+  done
+  e2e_fail "file $file did not appear within ${timeout}s"
+}
+
+# Waits until the program has exited; fails after the timeout.
+e2e_wait_exit() {
+  local timeout="${1:-30}"
+  local end=$((SECONDS + timeout))
+  while [ $SECONDS -lt $end ]; do
+    kill -0 "$E2E_APP_PID" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  e2e_fail "kelvora did not exit within ${timeout}s"
+}

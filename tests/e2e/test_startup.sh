@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: 2026 Quillmark
+# The real program in a real X server: the command line, the delayed window, tabs, exit.
+source "$(dirname "$0")/lib.sh"
+e2e_setup
+
+workdir="$E2E_HOME/work dir"
+mkdir -p "$workdir"
+cat >"$E2E_HOME/first-shell" <<SCRIPT
+#!/bin/sh
+pwd > "$E2E_HOME/first-cwd"
+exec /bin/sh
+SCRIPT
+chmod +x "$E2E_HOME/first-shell"
+export SHELL=/bin/sh
+
+start=$SECONDS
+e2e_start --new -e "$E2E_HOME/first-shell" -d "$workdir"
+e2e_wait_file "$E2E_HOME/first-cwd"
+[ "$(cat "$E2E_HOME/first-cwd")" = "$workdir" ] || e2e_fail "first tab ran in $(cat "$E2E_HOME/first-cwd")"
+
+win=$(e2e_wait_window "Kelvora" 30)
+elapsed=$((SECONDS - start))
+[ $elapsed -ge 2 ] || e2e_fail "window shown after ${elapsed}s, before the start-up delay"
+
+# The terminal has the keyboard focus without a click: typed text reaches the shell.
+# (Without a window manager nothing else would give the window the focus.)
+xdotool windowfocus --sync "$win"
+xdotool type --delay 30 "echo typed > typed-here"
+xdotool key Return
+e2e_wait_file "$workdir/typed-here" 20
+
+xdotool key ctrl+shift+t
+e2e_wait_window "Kelvora (2 tabs)" 20 >/dev/null
+
+xdotool type --delay 30 "exit"
+xdotool key Return
+e2e_wait_window "Kelvora" 20 >/dev/null
+
+xdotool key alt+F4
+e2e_wait_exit 20
+echo "PASS"

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QtTest>
+
+#include <qtermwidget.h>
+
+#include "settings/settings.h"
+#include "support/testenv.h"
+#include "terminal/sessiontabmanager.h"
+
+// Real terminals running small shell scripts.
+class TestSessionTabManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString script(const QString &name, const QString &body)
+    {
+        const QString path = home->writeFile("bin/" + name, ("#!/bin/sh\n" + body + "\n").toUtf8());
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        return path;
+    }
+    QString sleeper() { return script("sleeper", "exec sleep 60"); }
+
+    static QStringList tabTexts(const SessionTabManager &tabs)
+    {
+        QStringList texts;
+        for (int i = 0; i < tabs.count(); ++i)
+            texts << tabs.tabText(i);
+        return texts;
+    }
+
+    // Opens the tab bar's menu on tab `index` and returns its entries ("-" for separators),
+    // optionally triggering the entry named `choose`.
+    static QStringList menuAt(SessionTabManager &tabs, int index, const QString &choose = QString())
+    {
+        QStringList entries;
+        whenModalShown([&entries, choose](QWidget *popup) {
+            auto *menu = qobject_cast<QMenu *>(popup);
+            QAction *chosen = nullptr;
+            for (QAction *action : menu->actions()) {
+                entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                if (action->text() == choose)
+                    chosen = action;
+            }
+            if (chosen)
+                menu->setActiveAction(chosen);
+            QTimer::singleShot(0, menu, [menu, chosen] {
+                if (chosen)
+                    chosen->trigger();
+                menu->close();
+            });
+        });
+        const QPoint pos = tabs.tabBar()->tabRect(index).center();
+        emit tabs.tabBar()->customContextMenuRequested(pos);
+        return entries;
+    }
+
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<Settings> settings;
+
+private slots:
+    void init()
+    {
+        home = std::make_unique<TestHome>();
+        settings = std::make_unique<Settings>();
+    }
+    void cleanup()
+    {
+        settings.reset();
+        home.reset();
+    }
+
+    void emptyManager()
+    {
+        SessionTabManager tabs(settings.get(), nullptr);
+        QVERIFY(!tabs.currentTerminal());
+        QVERIFY(!tabs.closeTab(-1));
+        QVERIFY(!tabs.closeTab(0));
+    }
+
+    void numbersCountEveryTabEverOpened()
+    {
+        SessionTabManager tabs(settings.get(), nullptr);
+        QSignalSpy counts(&tabs, &SessionTabManager::tabCountChanged);
+        for (int i = 0; i < 3; ++i)
+            tabs.newTerminalTab(sleeper(), QString());
+        QCOMPARE(tabTexts(tabs), QStringList({"Term 1", "Term 2", "Term 3"}));
+        QCOMPARE(tabs.currentIndex(), 2);
+        QVERIFY(tabs.closeTab(1));
+        QVERIFY(!tabs.closeTab(2));
+        QVERIFY(!tabs.closeTab(7));
+        tabs.newTerminalTab(sleeper(), QString());
+        QCOMPARE(tabTexts(tabs), QStringList({"Term 1", "Term 3", "Term 4"}));
+        QCOMPARE(tabs.currentTerminal(), tabs.widget(2));
+        QCOMPARE(counts.count(), 5);
+        QCOMPARE(counts.at(3).at(0).toInt(), 2);
+    }
+
+    void closeOthersAndCloseAll()
+    {
+        SessionTabManager tabs(settings.get(), nullptr);
+        for (int i = 0; i < 5; ++i)
+            tabs.newTerminalTab(sleeper(), QString());
+        QWidget *third = tabs.widget(2);
+        QSignalSpy counts(&tabs, &SessionTabManager::tabCountChanged);
+        tabs.closeOtherTabs(2);
+        QCOMPARE(tabs.count(), 1);
+        QCOMPARE(tabs.widget(0), third);
+        QList<int> seen;
+        for (const auto &args : counts)
+            seen << args.at(0).toInt();
+        QCOMPARE(seen, QList<int>({4, 3, 2, 1}));
+
+        tabs.newTerminalTab(sleeper(), QString());
+        QSignalSpy current(&tabs, &SessionTabManager::currentTerminalChanged);
+        tabs.closeAllTabs();
+        QCOMPARE(tabs.count(), 0);
+        QVERIFY(!current.isEmpty());
+        QVERIFY(!current.last().at(0).value<QTermWidget *>());
+    }
+
+    void tabClosesWhenItsProgramEnds()
+    {
+        SessionTabManager tabs(settings.get(), nullptr);
+        const QString marker = home->path() + "/ran-in";
+        tabs.newTerminalTab(script("quick", "pwd > " + marker + "; read line"), home->path());
+        tabs.newTerminalTab(sleeper(), QString());
+        QSignalSpy counts(&tabs, &SessionTabManager::tabCountChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 20000);
+        QCOMPARE(QString::fromUtf8(readFile(marker)).trimmed(), home->path());
+        qobject_cast<QTermWidget *>(tabs.widget(0))->sendText("done\n");
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 1, 20000);
+        QCOMPARE(tabs.tabText(0), QString("Term 2"));
+        QCOMPARE(counts.count(), 1);
+        QCOMPARE(counts.at(0).at(0).toInt(), 1);
+    }
+
+    void lastTabEndingLeavesManagerEmpty()
+    {
+        SessionTabManager tabs(settings.get(), nullptr);
+        QSignalSpy counts(&tabs, &SessionTabManager::tabCountChanged);
+        QTermWidget *term = tabs.newTerminalTab("/bin/sh", QString());
+        term->sendText("exit\n");
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, 20000);
+        QCOMPARE(counts.last().at(0).toInt(), 0);
+        QVERIFY(!tabs.currentTerminal());
+    }
+
+    void titleGoesToTooltipAndOnlyCurrentTabAnnouncesIt()
+    {
+        SessionTabManager tabs(settings.get(), nullptr);
+        QSignalSpy titles(&tabs, &SessionTabManager::terminalTitleChanged);
+        tabs.newTerminalTab(script("t1", "printf '\\033]0;first title\\007'; exec sleep 60"), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabToolTip(0), QString("first title"), 20000);
+        QCOMPARE(tabs.tabText(0), QString("Term 1"));
+        QCOMPARE(titles.count(), 1);
+        QCOMPARE(titles.at(0).at(0).toString(), QString("first title"));
+
+        // A tab in the background changes its tooltip but does not announce its title.
+        const QString go = home->path() + "/go";
+        tabs.newTerminalTab(script("t2", "while [ ! -e " + go +
+                                             " ]; do sleep 0.1; done; "
+                                             "printf '\\033]0;late title\\007'; exec sleep 60"),
+                            QString());
+        tabs.setCurrentIndex(0);
+        titles.clear();
+        home->writeFile("go", "");
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabToolTip(1), QString("late title"), 20000);
+        QCOMPARE(tabs.tabText(1), QString("Term 2"));
+        QCOMPARE(titles.count(), 0);
+    }
+
+    void contextMenuForOneTab()
+    {
+        SessionTabManager tabs(settings.get(), nullptr);
+        tabs.resize(800, 400);
+        tabs.show();
+        tabs.newTerminalTab(sleeper(), home->path());
+        QCOMPARE(menuAt(tabs, 0), QStringList({"Close", "-", "New Tab", "-", "Copy Working Directory"}));
+        QCOMPARE(tabs.count(), 1);
+
+        QApplication::clipboard()->clear();
+        menuAt(tabs, 0, "Copy Working Directory");
+        QCOMPARE(QApplication::clipboard()->text(), home->path());
+
+        // Outside every tab: no menu at all (exec would block until the helper closed it).
+        bool shown = false;
+        whenModalShown(
+            [&shown](QWidget *popup) {
+                shown = true;
+                popup->close();
+            },
+            300);
+        emit tabs.tabBar()->customContextMenuRequested(QPoint(790, 5));
+        QTest::qWait(400);
+        QVERIFY(!shown);
+    }
+
+    void contextMenuActsOnTheClickedTab()
+    {
+        SessionTabManager tabs(settings.get(), nullptr);
+        tabs.resize(800, 400);
+        tabs.show();
+        for (int i = 0; i < 3; ++i)
+            tabs.newTerminalTab(sleeper(), QString());
+        QCOMPARE(menuAt(tabs, 1), QStringList({"Close", "Close Others", "-", "New Tab", "Close All", "-",
+                                               "Copy Working Directory"}));
+        QCOMPARE(tabs.currentIndex(), 2);
+        menuAt(tabs, 0, "Close");
+        QCOMPARE(tabTexts(tabs), QStringList({"Term 2", "Term 3"}));
+        menuAt(tabs, 1, "New Tab");
+        QCOMPARE(tabTexts(tabs), QStringList({"Term 2", "Term 3", "Term 4"}));
+        menuAt(tabs, 1, "Close Others");
+        QCOMPARE(tabTexts(tabs), QStringList({"Term 3"}));
+        tabs.newTerminalTab(sleeper(), QString());
+        menuAt(tabs, 0, "Close All");
+        QCOMPARE(tabs.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestSessionTabManager)
+#include "tst_sessiontabmanager.moc"
