@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QtTest>
@@ -25,7 +26,12 @@ private:
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         return path;
     }
-    QString sleeper() { return script("sleeper", "exec sleep 60"); }
+    // Written once per test: rewriting a script while a shell still reads it would end that shell.
+    QString sleeper()
+    {
+        const QString path = home->path() + "/bin/sleeper";
+        return QFileInfo::exists(path) ? path : script("sleeper", "exec sleep 60");
+    }
 
     static QStringList tabTexts(const SessionTabManager &tabs)
     {
