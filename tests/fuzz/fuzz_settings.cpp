@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+// settings.json as the user may have left it: every key read with every conversion, then one
+// write, which must keep an unusable file aside and leave a valid object behind.
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "fuzzsupport.h"
+#include "settings/jsonfile.h"
+#include "settings/settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static FuzzHome home;
+    const QString path = home.reset(QStringLiteral("settings.json"), data, size);
+    Settings settings;
+    const QJsonObject &defaults = Settings::defaults();
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
+        const QVariant value = settings.value(it.key());
+        (void)value.toInt();
+        (void)value.toBool();
+        (void)value.toString();
+    }
+    (void)settings.shellProgram();
+    settings.setValue(QStringLiteral("zoom_level"), 3);
+
+    const JsonFile::ReadResult written = JsonFile::read(path);
+    if (written.status != JsonFile::Status::Ok || written.object.value(QStringLiteral("zoom_level")).toInt() != 3)
+        __builtin_trap();
+    const bool wasObject = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data), int(size))).isObject();
+    if (!wasObject && QDir(home.configDir()).entryList({QStringLiteral("settings.json.bad-*")}).isEmpty())
+        __builtin_trap(); // an unusable file must never be replaced without a copy
+    return 0;
+}
