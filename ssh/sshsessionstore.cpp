@@ -143,14 +143,16 @@ void SSHSessionStore::apply(const Change &change)
 {
     QJsonObject ours;
     writeLists(ours, groupList, sessionList);
-    const QJsonObject result = JsonFile::modify(path, ours, [&change](QJsonObject &root) {
-        QVector<SSHGroup> groups;
-        QVector<SSHSession> sessions;
+    // The lists written are exactly what the file now holds, so they become ours as they are.
+    QVector<SSHGroup> groups;
+    QVector<SSHSession> sessions;
+    JsonFile::modify(path, ours, [&](QJsonObject &root) {
         readLists(root, groups, sessions);
         change(groups, sessions);
         writeLists(root, groups, sessions);
     });
-    readLists(result, groupList, sessionList);
+    groupList = std::move(groups);
+    sessionList = std::move(sessions);
 }
 
 void SSHSessionStore::save()
