@@ -17,6 +17,7 @@
 
 #include "settings/jsonfile.h"
 #include "settings/settings.h"
+#include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
 
 MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *parent)
@@ -25,6 +26,7 @@ MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *pare
     setWindowTitle(QStringLiteral("Kelvora"));
     resize(900, 600);
 
+    sessionStore = new SSHSessionStore(QString(), this);
     tabManager = new SessionTabManager(settings, this);
     tabManager->setObjectName(QStringLiteral("tabManager"));
     tabManager->setSessionStore(sessionStore);

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "sshsessionstore.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "settings/jsonfile.h"
+#include "settings/settings.h"
+
+namespace {
+
+QString text(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toString();
+}
+
+// A whole JSON number that fits an int; anything else gives 22.
+int port(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(QLatin1String("port"));
+    if (!value.isDouble())
+        return 22;
+    const double number = value.toDouble();
+    if (std::floor(number) != number || number < std::numeric_limits<int>::min() ||
+        number > std::numeric_limits<int>::max())
+        return 22;
+    return static_cast<int>(number);
+}
+
+SSHGroup groupFromJson(const QJsonObject &object)
+{
+    SSHGroup group;
+    group.id = text(object, "id");
+    group.name = text(object, "name");
+    group.color = text(object, "color");
+    const QJsonValue expanded = object.value(QLatin1String("expanded"));
+    group.expanded = expanded.isBool() ? expanded.toBool() : true;
+    return group;
+}
+
+SSHSession sessionFromJson(const QJsonObject &object)
+{
+    SSHSession session;
+    session.id = text(object, "id");
+    session.groupId = text(object, "group_id");
+    session.name = text(object, "name");
+    session.host = text(object, "host");
+    session.port = port(object);
+    session.username = text(object, "username");
+    session.authMethod = text(object, "auth_method");
+    session.identityFile = text(object, "identity_file");
+    session.startupCommand = text(object, "startup_command");
+    session.color = text(object, "color");
+    return session;
+}
+
+QJsonObject toJson(const SSHGroup &group)
+{
+    return QJsonObject{{QStringLiteral("id"), group.id},
+                       {QStringLiteral("name"), group.name},
+                       {QStringLiteral("color"), group.color},
+                       {QStringLiteral("expanded"), group.expanded}};
+}
+
+QJsonObject toJson(const SSHSession &session)
+{
+    return QJsonObject{{QStringLiteral("id"), session.id},
+                       {QStringLiteral("group_id"), session.groupId},
+                       {QStringLiteral("name"), session.name},
+                       {QStringLiteral("host"), session.host},
+                       {QStringLiteral("port"), session.port},
+                       {QStringLiteral("username"), session.username},
+                       {QStringLiteral("auth_method"), session.authMethod},
+                       {QStringLiteral("identity_file"), session.identityFile},
+                       {QStringLiteral("startup_command"), session.startupCommand},
+                       {QStringLiteral("color"), session.color}};
+}
+
+void readLists(const QJsonObject &root, QVector<SSHGroup> &groups, QVector<SSHSession> &sessions)
+{
+    const QJsonArray groupArray = root.value(QLatin1String("groups")).toArray();
+    groups.clear();
+    groups.reserve(groupArray.size());
+    for (const QJsonValue &value : groupArray)
+        groups.append(groupFromJson(value.toObject()));
+
+    const QJsonArray sessionArray = root.value(QLatin1String("sessions")).toArray();
+    sessions.clear();
+    sessions.reserve(sessionArray.size());
+    for (const QJsonValue &value : sessionArray)
+        sessions.append(sessionFromJson(value.toObject()));
+}
+
+// Writes the lists into `root`; other members of the file's root are left as they are.
+void writeLists(QJsonObject &root, const QVector<SSHGroup> &groups, const QVector<SSHSession> &sessions)
+{
+    QJsonArray groupArray;
+    for (const SSHGroup &group : groups)
+        groupArray.append(toJson(group));
+    QJsonArray sessionArray;
+    for (const SSHSession &session : sessions)
+        sessionArray.append(toJson(session));
+    root.insert(QStringLiteral("version"), 1);
+    root.insert(QStringLiteral("groups"), groupArray);
+    root.insert(QStringLiteral("sessions"), sessionArray);
+}
+
+template <typename Record> int indexOfId(const QVector<Record> &records, const QString &id)
+{
+    for (int i = 0; i < records.size(); ++i) {
+        if (records.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+SSHSessionStore::SSHSessionStore(const QString &path, QObject *parent)
+    : QObject(parent),
+      path(path.isEmpty() ? Settings::configDir() + QStringLiteral("/ssh_sessions.json") : path)
+{
+    load();
+}
+
+void SSHSessionStore::load()
+{
+    groupList.clear();
+    sessionList.clear();
+    const JsonFile::ReadResult file = JsonFile::read(path);
+    if (file.status == JsonFile::Status::Ok)
+        readLists(file.object, groupList, sessionList);
+}
+
+void SSHSessionStore::apply(const Change &change)
+{
+    QJsonObject ours;
+    writeLists(ours, groupList, sessionList);
+    // The lists written are exactly what the file now holds, so they become ours as they are.
+    QVector<SSHGroup> groups;
+    QVector<SSHSession> sessions;
+    JsonFile::modify(path, ours, [&](QJsonObject &root) {
+        readLists(root, groups, sessions);
+        change(groups, sessions);
+        writeLists(root, groups, sessions);
+    });
+    groupList = std::move(groups);
+    sessionList = std::move(sessions);
+}
+
+void SSHSessionStore::save()
+{
+    // Our lists replace the file's, but still under the lock and with a malformed file kept aside.
+    const QVector<SSHGroup> groups = groupList;
+    const QVector<SSHSession> sessions = sessionList;
+    apply([&groups, &sessions](QVector<SSHGroup> &g, QVector<SSHSession> &s) {
+        g = groups;
+        s = sessions;
+    });
+}
+
+SSHGroup SSHSessionStore::group(const QString &id) const
+{
+    const int i = indexOfId(groupList, id);
+    return i < 0 ? SSHGroup() : groupList.at(i);
+}
+
+SSHSession SSHSessionStore::session(const QString &id) const
+{
+    const int i = indexOfId(sessionList, id);
+    return i < 0 ? SSHSession() : sessionList.at(i);
+}
+
+QVector<SSHSession> SSHSessionStore::sessionsInGroup(const QString &groupId) const
+{
+    QVector<SSHSession> result;
+    for (const SSHSession &session : sessionList) {
+        if (session.groupId == groupId)
+            result.append(session);
+    }
+    return result;
+}
+
+QVector<SSHSession> SSHSessionStore::ungroupedSessions() const
+{
+    return sessionsInGroup(QString());
+}
+
+void SSHSessionStore::addGroup(const SSHGroup &group)
+{
+    SSHGroup copy = group;
+    if (copy.id.isEmpty())
+        copy.id = generateId(QStringLiteral("g"));
+    apply([&copy](QVector<SSHGroup> &groups, QVector<SSHSession> &) { groups.append(copy); });
+}
+
+void SSHSessionStore::updateGroup(const SSHGroup &group)
+{
+    if (indexOfId(groupList, group.id) < 0)
+        return;
+    apply([&group](QVector<SSHGroup> &groups, QVector<SSHSession> &) {
+        // Another instance may have removed it meanwhile; then there is nothing to update.
+        const int i = indexOfId(groups, group.id);
+        if (i >= 0)
+            groups[i] = group;
+    });
+}
+
+void SSHSessionStore::removeGroup(const QString &id)
+{
+    apply([&id](QVector<SSHGroup> &groups, QVector<SSHSession> &sessions) {
+        for (SSHSession &session : sessions) {
+            if (session.groupId == id)
+                session.groupId.clear();
+        }
+        groups.erase(std::remove_if(groups.begin(), groups.end(),
+                                    [&id](const SSHGroup &group) { return group.id == id; }),
+                     groups.end());
+    });
+}
+
+void SSHSessionStore::addSession(const SSHSession &session)
+{
+    SSHSession copy = session;
+    if (copy.id.isEmpty())
+        copy.id = generateId(QStringLiteral("s"));
+    apply([&copy](QVector<SSHGroup> &, QVector<SSHSession> &sessions) { sessions.append(copy); });
+}
+
+void SSHSessionStore::updateSession(const SSHSession &session)
+{
+    if (indexOfId(sessionList, session.id) < 0)
+        return;
+    apply([&session](QVector<SSHGroup> &, QVector<SSHSession> &sessions) {
+        const int i = indexOfId(sessions, session.id);
+        if (i >= 0)
+            sessions[i] = session;
+    });
+}
+
+void SSHSessionStore::removeSession(const QString &id)
+{
+    apply([&id](QVector<SSHGroup> &, QVector<SSHSession> &sessions) {
+        sessions.erase(std::remove_if(sessions.begin(), sessions.end(),
+                                      [&id](const SSHSession &session) { return session.id == id; }),
+                       sessions.end());
+    });
+}
+
+QVector<SSHSession> SSHSessionStore::withoutStored(const QVector<SSHSession> &candidates) const
+{
+    // Hashed, so importing thousands of hosts against thousands of sessions stays linear.
+    const auto key = [](const SSHSession &session) {
+        return session.host + QChar(0) + QString::number(session.port) + QChar(0) + session.username;
+    };
+    QSet<QString> stored;
+    stored.reserve(sessionList.size());
+    for (const SSHSession &session : sessionList)
+        stored.insert(key(session));
+    QVector<SSHSession> result;
+    for (const SSHSession &candidate : candidates) {
+        if (!stored.contains(key(candidate)))
+            result.append(candidate);
+    }
+    return result;
+}

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+#include "ssh/sshsession.h"
+
+// The saved SSH sessions and their groups, kept in ssh_sessions.json.
+//
+// Every change re-reads the file under a lock, applies itself to what is on disk and writes
+// the result, so two running instances never drop each other's additions; afterwards the
+// lists in memory equal the file.
+class SSHSessionStore : public QObject
+{
+    Q_OBJECT
+public:
+    // An empty path means ssh_sessions.json in the configuration directory.
+    explicit SSHSessionStore(const QString &path, QObject *parent = nullptr);
+
+    QString filePath() const { return path; }
+
+    // Replaces both lists with the file's content; a missing or malformed file gives none.
+    void load();
+    // Writes both lists to the file.
+    void save();
+
+    QVector<SSHGroup> groups() const { return groupList; }
+    QVector<SSHSession> sessions() const { return sessionList; }
+    // The first record with that id, or a default record (empty id) when there is none.
+    SSHGroup group(const QString &id) const;
+    SSHSession session(const QString &id) const;
+    QVector<SSHSession> sessionsInGroup(const QString &groupId) const;
+    QVector<SSHSession> ungroupedSessions() const;
+
+    void addGroup(const SSHGroup &group);
+    void updateGroup(const SSHGroup &group);
+    // Ungroups the group's sessions, then removes the group.
+    void removeGroup(const QString &id);
+    void addSession(const SSHSession &session);
+    void updateSession(const SSHSession &session);
+    void removeSession(const QString &id);
+
+    // Candidates from an OpenSSH client configuration (empty path: ~/.ssh/config) and from
+    // Remmina profiles (empty directory: the two usual ones) that the store does not hold yet.
+    QVector<SSHSession> importFromSSHConfig(const QString &path) const;
+    QVector<SSHSession> importFromRemmina(const QString &directory) const;
+
+private:
+    using Change = std::function<void(QVector<SSHGroup> &, QVector<SSHSession> &)>;
+    // Applies `change` to the file's lists (or to ours when the file is unusable), writes
+    // them and takes them as our own.
+    void apply(const Change &change);
+    // Leaves out candidates whose host, port and user a stored session already has.
+    QVector<SSHSession> withoutStored(const QVector<SSHSession> &candidates) const;
+
+    QString path;
+    QVector<SSHGroup> groupList;
+    QVector<SSHSession> sessionList;
+};

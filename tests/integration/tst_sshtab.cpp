@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <qtermwidget.h>
+
+#include "settings/settings.h"
+#include "ssh/sshsession.h"
+#include "support/sshtestserver.h"
+#include "support/testenv.h"
+#include "terminal/sessiontabmanager.h"
+
+// SSH tabs against a real sshd on 127.0.0.1, through the recording ssh wrapper.
+class TestSSHTab : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void savedSessionRunsItsCommandAndCloses();
+    void typedConnectionUsesTitleAndDefaultKey();
+    void hostileFieldsNeverBecomeOptions_data();
+    void hostileFieldsNeverBecomeOptions();
+
+private:
+    SSHSession loginSession(const QString &command) const;
+    QString why() const { return QString::fromLocal8Bit(server.serverLog().right(2000)); }
+
+    TestHome home;
+    SSHTestServer server;
+    QScopedPointer<Settings> settings;
+    QScopedPointer<SessionTabManager> tabs;
+};
+
+void TestSSHTab::initTestCase()
+{
+    // Only the key the session names may log in, so a lost "-i" fails the test.
+    server.setClientConfigHasIdentity(false);
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    server.usePathWithWrapper();
+    settings.reset(new Settings);
+}
+
+void TestSSHTab::init()
+{
+    tabs.reset(new SessionTabManager(settings.data(), nullptr));
+}
+
+void TestSSHTab::cleanup()
+{
+    tabs->closeAllTabs();
+    tabs.reset();
+}
+
+SSHSession TestSSHTab::loginSession(const QString &command) const
+{
+    SSHSession session;
+    session.host = server.host();
+    session.port = server.port();
+    session.username = server.userName();
+    session.identityFile = server.userKeyPath();
+    session.startupCommand = command;
+    return session;
+}
+
+void TestSSHTab::savedSessionRunsItsCommandAndCloses()
+{
+    const QString marker = server.scratchDir() + "/saved-ran";
+    SSHSession session = loginSession("echo $((6*7)) > " + marker);
+    session.id = QStringLiteral("s-0123456789ab");
+
+    QTermWidget *terminal = tabs->openSshTab(session, QString());
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(tabs->currentWidget(), terminal);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("%1@127.0.0.1:%2").arg(server.userName()).arg(server.port()));
+    QCOMPARE(terminal->property("sshSessionId").toString(), session.id);
+
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, 60000);
+    QCOMPARE(readFile(marker), QByteArray("42\n"));
+    QCOMPARE(server.recordedArgs(),
+             (QStringList{"-p", QString::number(server.port()), "-i", server.userKeyPath(),
+                          server.userName() + "@127.0.0.1", session.startupCommand}));
+}
+
+void TestSSHTab::typedConnectionUsesTitleAndDefaultKey()
+{
+    const QString keyInHome = home.path() + "/.ssh/kelvora_key";
+    QDir().mkpath(QFileInfo(keyInHome).absolutePath());
+    QVERIFY(QFile::copy(server.userKeyPath(), keyInHome));
+    settings->setValue(QStringLiteral("default_ssh_identity_file"), QStringLiteral("~/.ssh/kelvora_key"));
+
+    const QString marker = server.scratchDir() + "/typed-ran";
+    SSHSession session = loginSession("touch " + marker);
+    session.identityFile.clear();
+
+    tabs->newTerminalTab(QString(), QString());
+    QTermWidget *terminal = tabs->openSshTab(session, QStringLiteral("typed@box"));
+    tabs->newTerminalTab(QString(), QString());
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Term 1"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("typed@box"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Term 3"));
+    QVERIFY(terminal->property("sshSessionId").isValid());
+    QCOMPARE(terminal->property("sshSessionId").toString(), QString());
+
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 2, 60000);
+    QCOMPARE(server.recordedArgs().mid(2, 2), (QStringList{"-i", keyInHome}));
+    settings->setValue(QStringLiteral("default_ssh_identity_file"), QString());
+}
+
+void TestSSHTab::hostileFieldsNeverBecomeOptions_data()
+{
+    // Each row would run the ProxyCommand if its field reached ssh as an option.
+    QTest::addColumn<QString>("field");
+    QTest::newRow("host") << "host";
+    QTest::newRow("user name") << "username";
+    QTest::newRow("startup command") << "command";
+}
+
+void TestSSHTab::hostileFieldsNeverBecomeOptions()
+{
+    QFETCH(QString, field);
+    const QString marker = server.scratchDir() + "/proxy-" + field;
+    // The trailing "#" turns whatever ssh appends to the option into a shell comment.
+    const QString hostile = "-oProxyCommand=touch " + marker + " #";
+    SSHSession session = loginSession(QString());
+    if (field == "host") {
+        session.host = hostile;
+        session.username.clear();
+        session.startupCommand = server.host(); // would become the destination
+    } else if (field == "username") {
+        session.username = hostile;
+        session.startupCommand = server.host();
+    } else {
+        session.startupCommand = hostile;
+    }
+    const int calls = server.recordedCalls().size();
+
+    tabs->openSshTab(session, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, 60000);
+    QCOMPARE(server.recordedCalls().size(), calls + 1);
+    QVERIFY2(!QFileInfo::exists(marker), qPrintable(server.recordedArgs().join(' ')));
+}
+
+QTEST_MAIN(TestSSHTab)
+#include "tst_sshtab.moc"

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ssh/sshsessionstore.h"
+#include "support/testenv.h"
+
+namespace {
+
+const QString fixtures = QStringLiteral(KELVORA_FIXTURES_DIR);
+
+QStringList describe(const QVector<SSHSession> &sessions)
+{
+    QStringList result;
+    for (const SSHSession &s : sessions)
+        result << QStringList{s.id,
+                              s.groupId,
+                              s.name,
+                              s.host,
+                              QString::number(s.port),
+                              s.username,
+                              s.authMethod,
+                              s.identityFile,
+                              s.startupCommand,
+                              s.color}
+                      .join(QLatin1Char('|'));
+    return result;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+class TestSSHImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void sshConfigBlocks();
+    void sshConfigWithoutCandidates_data();
+    void sshConfigWithoutCandidates();
+    void remminaProfiles();
+    void remminaSearchesBothFoldersInOrder();
+
+private:
+    QTemporaryDir tmp;
+    // Holds what the imports must not offer again: stored.example, port 22, user alice.
+    QScopedPointer<SSHSessionStore> store;
+};
+
+void TestSSHImport::init()
+{
+    QFile::remove(tmp.filePath(QStringLiteral("ssh_sessions.json")));
+    store.reset(new SSHSessionStore(tmp.filePath(QStringLiteral("ssh_sessions.json"))));
+    SSHSession stored;
+    stored.name = QStringLiteral("Already here");
+    stored.host = QStringLiteral("stored.example");
+    stored.username = QStringLiteral("alice");
+    store->addSession(stored);
+}
+
+void TestSSHImport::sshConfigBlocks()
+{
+    const QVector<SSHSession> candidates = store->importFromSSHConfig(fixtures + "/ssh_config/config");
+    QCOMPARE(describe(candidates), (QStringList{
+                                       "||web|web.example.com|2222|deploy||||",
+                                       "||db|db.internal|0|second|key|~/.ssh/db_key||",
+                                       "||bare-alias other-alias|bare-alias|22|me||||",
+                                       "||kv|kv|22|||||",
+                                       "||stored-other-user|stored.example|22|bob||||",
+                                       "||stored-other-port|stored.example|2200|alice||||",
+                                       "||twin|twin.example|22|||||",
+                                       "||twin|twin.example|22|||||",
+                                   }));
+    QCOMPARE(store->sessions().size(), 1); // importing never changes the store
+}
+
+void TestSSHImport::sshConfigWithoutCandidates_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("only options") << fixtures + "/ssh_config/only_options";
+    QTest::newRow("missing file") << fixtures + "/ssh_config/no_such_file";
+    QTest::newRow("a folder") << fixtures + "/ssh_config";
+}
+
+void TestSSHImport::sshConfigWithoutCandidates()
+{
+    QFETCH(QString, path);
+    QVERIFY(store->importFromSSHConfig(path).isEmpty());
+}
+
+void TestSSHImport::remminaProfiles()
+{
+    const QVector<SSHSession> candidates = store->importFromRemmina(fixtures + "/remmina/profiles");
+    QCOMPARE(sorted(describe(candidates)), sorted({
+                                               "||Build box|build01|2222|deploy|key|/home/u/.ssh/id_ed25519|"
+                                               "ls -la, pwd|",
+                                               "||Lower case|plain.example|22|||||",
+                                               "||Six|[2001:db8::1]|2200|||||",
+                                               "||Bare six|2001:db8::5|22|||||",
+                                               "||Bad port|odd.example:ssh|22|||||",
+                                               "||Leading colon|:2222|22|||||",
+                                               "||Escapes|esc.example|22||key|C:\\keys\\id|echo a\\b c|",
+                                           }));
+}
+
+void TestSSHImport::remminaSearchesBothFoldersInOrder()
+{
+    TestHome home;
+    QVERIFY(store->importFromRemmina(QString()).isEmpty());
+
+    const QString profiles = fixtures + "/remmina/profiles/";
+    home.writeFile(".local/share/remmina/build.remmina", readFile(profiles + "build.remmina"));
+    home.writeFile(".remmina/build.remmina", readFile(profiles + "build.remmina"));
+    home.writeFile(".remmina/lower.remmina", readFile(profiles + "lower.remmina"));
+    // The default path of the other import follows the home folder too.
+    home.writeFile(".ssh/config", "Host here\n  HostName here.example\n");
+    QCOMPARE(store->importFromSSHConfig(QString()).size(), 1);
+
+    const QStringList found = describe(store->importFromRemmina(QString()));
+    QCOMPARE(found.size(), 3);
+    QVERIFY(found.first().startsWith("||Build box|"));
+    QCOMPARE(sorted(found.mid(1)), sorted({found.first(), "||Lower case|plain.example|22|||||"}));
+}
+
+QTEST_GUILESS_MAIN(TestSSHImport)
+#include "tst_sshimport.moc"

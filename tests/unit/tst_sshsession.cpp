@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+#include "ssh/sshsession.h"
+
+class TestSSHSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void displayNameAndArguments_data();
+    void displayNameAndArguments();
+    void generatedIds();
+};
+
+void TestSSHSession::displayNameAndArguments_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("identityFile");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("defaultKey");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QStringList>("args");
+
+    const QString home = QDir::homePath();
+    QTest::newRow("host only") << ""
+                               << ""
+                               << "box" << 22 << ""
+                               << ""
+                               << ""
+                               << "box" << QStringList{"box"};
+    QTest::newRow("user and port") << ""
+                                   << "deploy"
+                                   << "build01" << 2222 << ""
+                                   << ""
+                                   << ""
+                                   << "deploy@build01:2222" << QStringList{"-p", "2222", "deploy@build01"};
+    QTest::newRow("port 0 is the default port") << ""
+                                                << "deploy"
+                                                << "build01" << 0 << ""
+                                                << ""
+                                                << ""
+                                                << "deploy@build01" << QStringList{"deploy@build01"};
+    QTest::newRow("name wins over the address")
+        << "Production"
+        << "deploy"
+        << "build01" << 2222 << ""
+        << ""
+        << ""
+        << "Production" << QStringList{"-p", "2222", "deploy@build01"};
+    QTest::newRow("every piece") << ""
+                                 << "u"
+                                 << "h" << 2200 << "/keys/id"
+                                 << "tail -f /var/log/syslog"
+                                 << "/keys/default"
+                                 << "u@h:2200" << QStringList{"-p",       "2200", "-i",
+                                                              "/keys/id", "u@h",  "tail -f /var/log/syslog"};
+    QTest::newRow("own key in home") << ""
+                                     << ""
+                                     << "h" << 22 << "~/.ssh/id_ed25519"
+                                     << ""
+                                     << ""
+                                     << "h" << QStringList{"-i", home + "/.ssh/id_ed25519", "h"};
+    QTest::newRow("tilde user form is not expanded") << ""
+                                                     << ""
+                                                     << "h" << 22 << "~bob/.ssh/id"
+                                                     << ""
+                                                     << ""
+                                                     << "h" << QStringList{"-i", "~bob/.ssh/id", "h"};
+    QTest::newRow("default key, expanded") << ""
+                                           << ""
+                                           << "h" << 22 << ""
+                                           << ""
+                                           << "~/.ssh/default"
+                                           << "h" << QStringList{"-i", home + "/.ssh/default", "h"};
+    QTest::newRow("own key beats default") << ""
+                                           << ""
+                                           << "h" << 22 << "/own"
+                                           << ""
+                                           << "/default"
+                                           << "h" << QStringList{"-i", "/own", "h"};
+    QTest::newRow("command with dashes inside") << ""
+                                                << ""
+                                                << "h" << 22 << ""
+                                                << "ls -la"
+                                                << ""
+                                                << "h" << QStringList{"h", "ls -la"};
+    // Values from imported files must never become ssh options.
+    QTest::newRow("hostile host") << ""
+                                  << ""
+                                  << "-oProxyCommand=touch /tmp/x" << 2222 << "/k"
+                                  << ""
+                                  << ""
+                                  << "-oProxyCommand=touch /tmp/x:2222"
+                                  << QStringList{"-p", "2222", "-i",
+                                                 "/k", "--",   "-oProxyCommand=touch /tmp/x"};
+    QTest::newRow("hostile user") << ""
+                                  << "-oProxyCommand=x"
+                                  << "h" << 22 << ""
+                                  << ""
+                                  << ""
+                                  << "-oProxyCommand=x@h" << QStringList{"--", "-oProxyCommand=x@h"};
+    QTest::newRow("hostile command") << ""
+                                     << "u"
+                                     << "h" << 22 << ""
+                                     << "-oProxyCommand=x"
+                                     << ""
+                                     << "u@h" << QStringList{"--", "u@h", "-oProxyCommand=x"};
+}
+
+void TestSSHSession::displayNameAndArguments()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, username);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, identityFile);
+    QFETCH(QString, command);
+    QFETCH(QString, defaultKey);
+
+    SSHSession session;
+    session.name = name;
+    session.username = username;
+    session.host = host;
+    session.port = port;
+    session.identityFile = identityFile;
+    session.startupCommand = command;
+    session.authMethod = QStringLiteral("password"); // never changes the list
+    QTEST(session.displayName(), "display");
+    QTEST(session.sshArguments(defaultKey), "args");
+}
+
+void TestSSHSession::generatedIds()
+{
+    const QRegularExpression form(QStringLiteral("^s-[0-9a-f]{12}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString id = generateId(QStringLiteral("s"));
+        QVERIFY2(form.match(id).hasMatch(), qPrintable(id));
+        seen.insert(id);
+    }
+    QCOMPARE(seen.size(), 200);
+    QVERIFY(generateId(QStringLiteral("g")).startsWith(QLatin1String("g-")));
+}
+
+QTEST_GUILESS_MAIN(TestSSHSession)
+#include "tst_sshsession.moc"

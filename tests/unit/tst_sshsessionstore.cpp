@@ -1,0 +1,349 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "settings/jsonfile.h"
+#include "ssh/sshsessionstore.h"
+#include "support/testenv.h"
+
+namespace {
+
+QString describe(const SSHSession &s)
+{
+    return QStringList{s.id,       s.groupId,    s.name,         s.host,           QString::number(s.port),
+                       s.username, s.authMethod, s.identityFile, s.startupCommand, s.color}
+        .join(QLatin1Char('|'));
+}
+
+QStringList describe(const QVector<SSHSession> &sessions)
+{
+    QStringList result;
+    for (const SSHSession &s : sessions)
+        result << describe(s);
+    return result;
+}
+
+QStringList describe(const QVector<SSHGroup> &groups)
+{
+    QStringList result;
+    for (const SSHGroup &g : groups)
+        result << QStringList{g.id, g.name, g.color, g.expanded ? "open" : "closed"}.join(QLatin1Char('|'));
+    return result;
+}
+
+QStringList names(const QVector<SSHSession> &sessions)
+{
+    QStringList result;
+    for (const SSHSession &s : sessions)
+        result << s.name;
+    return result;
+}
+
+SSHSession named(const QString &name, const QString &groupId = QString())
+{
+    SSHSession s;
+    s.name = name;
+    s.host = name + QStringLiteral(".example");
+    s.groupId = groupId;
+    return s;
+}
+
+QJsonObject readJson(const QString &path)
+{
+    return QJsonDocument::fromJson(readFile(path)).object();
+}
+
+QStringList keptAside(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().entryList({info.fileName() + QStringLiteral(".bad-*")}, QDir::Files);
+}
+
+void writeBytes(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+} // namespace
+
+class TestSSHSessionStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unusableFileLoadsEmptyAndIsKeptAside_data();
+    void unusableFileLoadsEmptyAndIsKeptAside();
+    void wrongTypesLoadAsDefaults();
+    void addGivesIdsOnlyToRecordsWithout();
+    void updateOfUnknownIdDoesNotWrite();
+    void removeGroupUngroupsItsSessions();
+    void duplicatedIdsActOnFirstOrAll();
+    void saveAndReloadRoundTrip();
+    void twoStoresKeepEachOthersAdditions();
+    void changeOnVanishedOrBrokenFileKeepsMemory_data();
+    void changeOnVanishedOrBrokenFileKeepsMemory();
+    void failedWriteIsReportedOnce();
+    void emptyPathUsesConfigDir();
+
+private:
+    QTemporaryDir tmp;
+};
+
+void TestSSHSessionStore::unusableFileLoadsEmptyAndIsKeptAside_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing") << false << QByteArray();
+    QTest::newRow("empty") << true << QByteArray();
+    QTest::newRow("array") << true << QByteArray("[{\"id\": \"s-000000000001\"}]");
+    QTest::newRow("cut off") << true << QByteArray("{\"sessions\": [{\"host\": \"a\"");
+    QTest::newRow("null") << true << QByteArray("null");
+}
+
+void TestSSHSessionStore::unusableFileLoadsEmptyAndIsKeptAside()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, content);
+    const QString path =
+        tmp.filePath(QString::fromLatin1(QTest::currentDataTag()) + "/a/b/ssh_sessions.json");
+    if (exists)
+        writeBytes(path, content);
+
+    SSHSessionStore store(path);
+    QVERIFY(store.groups().isEmpty());
+    QVERIFY(store.sessions().isEmpty());
+    QCOMPARE(QFileInfo::exists(path), exists); // loading never writes
+
+    store.addSession(named(QStringLiteral("new")));
+    const QJsonObject root = readJson(path);
+    QCOMPARE(root.value("version").toInt(), 1);
+    QCOMPARE(root.value("sessions").toArray().size(), 1);
+    QCOMPARE(root.value("sessions").toArray().at(0).toObject().value("host").toString(),
+             QStringLiteral("new.example"));
+
+    const QStringList aside = keptAside(path);
+    QCOMPARE(aside.size(), exists ? 1 : 0);
+    if (exists)
+        QCOMPARE(readFile(QFileInfo(path).dir().filePath(aside.first())), content);
+}
+
+void TestSSHSessionStore::wrongTypesLoadAsDefaults()
+{
+    SSHSessionStore store(QStringLiteral(KELVORA_FIXTURES_DIR "/ssh_sessions/wrong_types.json"));
+    QCOMPARE(describe(store.groups()), (QStringList{"g-000000000001|No expanded key|#336699|open", "|||open",
+                                                    "|||open", "g-000000000004|||closed"}));
+    QCOMPARE(describe(store.sessions()), (QStringList{
+                                             "s-000000000001|||a.example|22|||||",
+                                             "s-000000000002|||b.example|22|||||",
+                                             "s-000000000003|||c.example|2200|||||",
+                                             "||||22|||||",
+                                             "s-000000000005|||e.example|22|||||",
+                                         }));
+}
+
+void TestSSHSessionStore::addGivesIdsOnlyToRecordsWithout()
+{
+    const QString path = tmp.filePath(QStringLiteral("ids/ssh_sessions.json"));
+    SSHSessionStore store(path);
+    store.addGroup(SSHGroup());
+    store.addSession(SSHSession());
+    SSHSession fixed = named(QStringLiteral("fixed"));
+    fixed.id = QStringLiteral("s-custom");
+    store.addSession(fixed);
+    store.addSession(fixed);
+
+    QVERIFY(QRegularExpression("^g-[0-9a-f]{12}$").match(store.groups().at(0).id).hasMatch());
+    const QVector<SSHSession> sessions = store.sessions();
+    QCOMPARE(sessions.size(), 3);
+    QVERIFY(QRegularExpression("^s-[0-9a-f]{12}$").match(sessions.at(0).id).hasMatch());
+    QCOMPARE(sessions.at(1).id, QStringLiteral("s-custom"));
+    QCOMPARE(sessions.at(2).id, QStringLiteral("s-custom"));
+    QCOMPARE(describe(SSHSessionStore(path).sessions()), describe(sessions));
+}
+
+void TestSSHSessionStore::updateOfUnknownIdDoesNotWrite()
+{
+    const QString path = tmp.filePath(QStringLiteral("unknown/ssh_sessions.json"));
+    SSHSessionStore store(path);
+    store.addGroup(SSHGroup());
+    store.addSession(named(QStringLiteral("known")));
+    QVERIFY(QFile::remove(path));
+
+    SSHSession stranger = named(QStringLiteral("stranger"));
+    stranger.id = QStringLiteral("s-000000000000");
+    store.updateSession(stranger);
+    SSHGroup group;
+    group.id = QStringLiteral("g-000000000000");
+    store.updateGroup(group);
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(names(store.sessions()), QStringList{"known"});
+
+    SSHSession known = store.sessions().at(0);
+    known.port = 2022;
+    store.updateSession(known);
+    QCOMPARE(SSHSessionStore(path).session(known.id).port, 2022);
+}
+
+void TestSSHSessionStore::removeGroupUngroupsItsSessions()
+{
+    const QString path = tmp.filePath(QStringLiteral("groups/ssh_sessions.json"));
+    SSHSessionStore store(path);
+    SSHGroup a, b;
+    a.id = QStringLiteral("g-00000000000a");
+    b.id = QStringLiteral("g-00000000000b");
+    store.addGroup(a);
+    store.addGroup(b);
+    store.addSession(named(QStringLiteral("s1"), a.id));
+    store.addSession(named(QStringLiteral("s2")));
+    store.addSession(named(QStringLiteral("s3"), a.id));
+    store.addSession(named(QStringLiteral("s4"), b.id));
+
+    store.removeGroup(a.id);
+    QCOMPARE(store.groups().size(), 1);
+    QCOMPARE(store.groups().at(0).id, b.id);
+    QCOMPARE(names(store.ungroupedSessions()), (QStringList{"s1", "s2", "s3"}));
+    QCOMPARE(names(store.sessionsInGroup(b.id)), QStringList{"s4"});
+    const QJsonArray saved = readJson(path).value("sessions").toArray();
+    QVERIFY(saved.at(0).toObject().contains("group_id"));
+    QCOMPARE(saved.at(0).toObject().value("group_id").toString(), QString());
+
+    // Removing an id nobody has still writes the file.
+    QVERIFY(QFile::remove(path));
+    store.removeGroup(QStringLiteral("g-nobody"));
+    QCOMPARE(describe(SSHSessionStore(path).sessions()), describe(store.sessions()));
+}
+
+void TestSSHSessionStore::duplicatedIdsActOnFirstOrAll()
+{
+    const QString path = tmp.filePath(QStringLiteral("dup.json"));
+    QVERIFY(QFile::copy(QStringLiteral(KELVORA_FIXTURES_DIR "/ssh_sessions/duplicated_ids.json"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    SSHSessionStore store(path);
+    const QString dup = QStringLiteral("s-00000000dup1");
+    QCOMPARE(store.session(dup).name, QStringLiteral("first"));
+
+    SSHSession changed = store.session(dup);
+    changed.name = QStringLiteral("changed");
+    store.updateSession(changed);
+    QCOMPARE(names(store.sessions()), (QStringList{"changed", "other", "second"}));
+
+    store.removeSession(dup);
+    QCOMPARE(names(store.sessions()), QStringList{"other"});
+    QCOMPARE(names(SSHSessionStore(path).sessions()), QStringList{"other"});
+}
+
+void TestSSHSessionStore::saveAndReloadRoundTrip()
+{
+    const QString path = tmp.filePath(QStringLiteral("roundtrip/ssh_sessions.json"));
+    SSHSessionStore store(path);
+    SSHGroup group;
+    group.id = QStringLiteral("g-0123456789ab");
+    group.name = QStringLiteral("Büro \"east\"");
+    group.color = QStringLiteral("#aa0000");
+    group.expanded = false;
+    store.addGroup(group);
+    SSHSession full{QStringLiteral("s-0123456789ab"),
+                    group.id,
+                    QStringLiteral("Web ✓"),
+                    QStringLiteral("web.example"),
+                    2222,
+                    QStringLiteral("deploy"),
+                    QStringLiteral("key"),
+                    QStringLiteral("~/.ssh/id"),
+                    QStringLiteral("tmux attach || tmux"),
+                    QStringLiteral("#00ff00")};
+    store.addSession(full);
+    store.addSession(SSHSession());
+
+    const QJsonObject root = readJson(path);
+    QCOMPARE(root.value("version").toInt(), 1);
+    const QStringList groupKeys{"color", "expanded", "id", "name"};
+    QCOMPARE(root.value("groups").toArray().at(0).toObject().keys(), groupKeys);
+    const QStringList sessionKeys{"auth_method", "color", "group_id",        "host",    "id", "identity_file",
+                                  "name",        "port",  "startup_command", "username"};
+    for (const QJsonValue &session : root.value("sessions").toArray())
+        QCOMPARE(session.toObject().keys(), sessionKeys);
+
+    SSHSessionStore reloaded(path);
+    QCOMPARE(describe(reloaded.groups()), describe(store.groups()));
+    QCOMPARE(describe(reloaded.sessions()), describe(store.sessions()));
+    QCOMPARE(describe(reloaded.session(full.id)), describe(full));
+}
+
+void TestSSHSessionStore::twoStoresKeepEachOthersAdditions()
+{
+    const QString path = tmp.filePath(QStringLiteral("two/ssh_sessions.json"));
+    SSHSessionStore first(path);
+    SSHSessionStore second(path);
+    first.addSession(named(QStringLiteral("from-first")));
+    second.addSession(named(QStringLiteral("from-second")));
+    QCOMPARE(names(second.sessions()), (QStringList{"from-first", "from-second"}));
+
+    first.addGroup(SSHGroup());
+    QCOMPARE(names(first.sessions()), (QStringList{"from-first", "from-second"}));
+    second.removeSession(first.sessions().at(0).id);
+    QCOMPARE(names(SSHSessionStore(path).sessions()), QStringList{"from-second"});
+    QCOMPARE(SSHSessionStore(path).groups().size(), 1);
+}
+
+void TestSSHSessionStore::changeOnVanishedOrBrokenFileKeepsMemory_data()
+{
+    QTest::addColumn<QByteArray>("replacement"); // empty: the file is deleted
+    QTest::newRow("deleted") << QByteArray();
+    QTest::newRow("broken by hand") << QByteArray("{ \"sessions\": [ oops ");
+}
+
+void TestSSHSessionStore::changeOnVanishedOrBrokenFileKeepsMemory()
+{
+    QFETCH(QByteArray, replacement);
+    const QString path = tmp.filePath(QString::fromLatin1(QTest::currentDataTag()) + "/ssh_sessions.json");
+    SSHSessionStore store(path);
+    store.addSession(named(QStringLiteral("old")));
+    if (replacement.isEmpty())
+        QVERIFY(QFile::remove(path));
+    else
+        writeBytes(path, replacement);
+
+    store.addSession(named(QStringLiteral("new")));
+    QCOMPARE(names(store.sessions()), (QStringList{"old", "new"}));
+    QCOMPARE(names(SSHSessionStore(path).sessions()), (QStringList{"old", "new"}));
+    QCOMPARE(keptAside(path).size(), replacement.isEmpty() ? 0 : 1);
+}
+
+void TestSSHSessionStore::failedWriteIsReportedOnce()
+{
+    JsonFile::resetReportedFailures();
+    writeBytes(tmp.filePath(QStringLiteral("plainfile")), "not a folder");
+    const QString path = tmp.filePath(QStringLiteral("plainfile/ssh_sessions.json"));
+    QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
+
+    SSHSessionStore store(path);
+    store.addSession(named(QStringLiteral("a")));
+    store.addSession(named(QStringLiteral("b")));
+    QCOMPARE(failures.count(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), path);
+    QCOMPARE(names(store.sessions()), (QStringList{"a", "b"}));
+}
+
+void TestSSHSessionStore::emptyPathUsesConfigDir()
+{
+    TestHome home;
+    SSHSessionStore store{QString()};
+    QCOMPARE(store.filePath(), home.configDir() + QStringLiteral("/ssh_sessions.json"));
+    store.addGroup(SSHGroup());
+    QVERIFY(QFileInfo::exists(home.configDir() + QStringLiteral("/ssh_sessions.json")));
+}
+
+QTEST_GUILESS_MAIN(TestSSHSessionStore)
+#include "tst_sshsessionstore.moc"
