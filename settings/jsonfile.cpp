@@ -97,22 +97,19 @@ QJsonObject modify(const QString &path, const QJsonObject &fallback,
     const bool locked = lock.tryLock(5000);
 
     const ReadResult disk = read(path);
-    QJsonObject object;
-    switch (disk.status) {
-    case Status::Ok:
-        object = disk.object;
-        break;
-    case Status::Malformed:
-    case Status::Unreadable:
-        keepAside(path);
-        object = fallback;
-        break;
-    case Status::Missing:
-        object = fallback;
-        break;
-    }
+    QJsonObject object = disk.status == Status::Ok ? disk.object : fallback;
     change(object);
-    const bool ok = write(path, object);
+    bool ok = false;
+    if (disk.status == Status::Malformed || disk.status == Status::Unreadable) {
+        // Replace what we could not use only once a copy of it is safe.
+        if (!keepAside(path).isEmpty())
+            ok = write(path, object);
+        else
+            reportFailure(path, QObject::tr("The file could not be read, and no copy of it could be "
+                                            "kept, so it was left as it is."));
+    } else {
+        ok = write(path, object);
+    }
     if (written)
         *written = ok;
     if (locked)

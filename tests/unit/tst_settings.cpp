@@ -93,6 +93,20 @@ private slots:
         QCOMPARE(QDir(home.configDir()).entryList({"settings.json.bad-*"}, QDir::Files).size(), 1);
     }
 
+    void unreadableFileIsNeverReplaced()
+    {
+        TestHome home;
+        // A folder where the file should be: it cannot be read, and no copy can be made of it.
+        home.writeFile(".config/Kelvora/settings.json/keep-me", "precious");
+        JsonFile::resetReportedFailures();
+        QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
+        Settings settings;
+        settings.setValue("theme", "Nord");
+        QCOMPARE(settings.value("theme").toString(), QString("Nord"));
+        QCOMPARE(failures.count(), 1);
+        QCOMPARE(readFile(Settings::filePath() + "/keep-me"), QByteArray("precious"));
+    }
+
     void unchangedValueIsStillWrittenAndAnnounced()
     {
         TestHome home;
