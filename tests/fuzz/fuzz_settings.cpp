@@ -25,9 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     settings.setValue(QStringLiteral("zoom_level"), 3);
 
     const JsonFile::ReadResult written = JsonFile::read(path);
-    if (written.status != JsonFile::Status::Ok || written.object.value(QStringLiteral("zoom_level")).toInt() != 3)
+    if (written.status != JsonFile::Status::Ok ||
+        written.object.value(QStringLiteral("zoom_level")).toInt() != 3)
         __builtin_trap();
-    const bool wasObject = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data), int(size))).isObject();
+    const bool wasObject =
+        QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data), int(size))).isObject();
     if (!wasObject && QDir(home.configDir()).entryList({QStringLiteral("settings.json.bad-*")}).isEmpty())
         __builtin_trap(); // an unusable file must never be replaced without a copy
     return 0;

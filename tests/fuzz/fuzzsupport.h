@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -37,3 +38,31 @@ public:
 private:
     QTemporaryDir dir;
 };
+
+#include <QStringList>
+
+// Walks an ssh argument vector the way ssh reads it: only the options we generate may stand
+// before the destination, and anything after it that looks like an option must have been
+// fenced off with "--". Traps otherwise.
+inline void checkSshArguments(const QStringList &args)
+{
+    int i = 0;
+    bool fenced = false;
+    while (i < args.size() && args.at(i).startsWith(QLatin1Char('-'))) {
+        const QString &option = args.at(i);
+        if (option == QLatin1String("--")) {
+            fenced = true;
+            ++i;
+            break;
+        }
+        if (option != QLatin1String("-p") && option != QLatin1String("-i"))
+            __builtin_trap();
+        i += 2;
+    }
+    if (i >= args.size())
+        __builtin_trap(); // no destination
+    for (int j = i + 1; j < args.size(); ++j) {
+        if (args.at(j).startsWith(QLatin1Char('-')) && !fenced)
+            __builtin_trap();
+    }
+}
