@@ -41,9 +41,8 @@ int main(int argc, char *argv[])
         terminal->setFocus();
     };
     addTerminal(parser.value(executeOption));
-    const QShortcut newTab(QKeySequence(QStringLiteral("Ctrl+Shift+T")), &tabs, [&addTerminal] {
-        addTerminal(QString());
-    });
+    const QShortcut newTab(QKeySequence(QStringLiteral("Ctrl+Shift+T")), &tabs,
+                           [&addTerminal] { addTerminal(QString()); });
 
     tabs.setWindowTitle(QStringLiteral("baseline-terminal"));
     // About the terminal area of Kelvora's first window (900 x 600 less menus, tool and status bar).

@@ -25,27 +25,19 @@ void setAllFades(SplashScreen &splash, double value)
     splash.setFadeVersion(value);
 }
 
-// The card's gradient runs top to bottom, so an empty stretch of a row is one colour. The
-// default stretch keeps clear of the outline and its rounded corners.
-bool rowIsPlain(const QImage &image, int y, int fromX = 12, int toX = 407)
-{
-    const QRgb first = image.pixel(fromX, y);
-    for (int x = fromX; x <= toX; ++x) {
-        if (image.pixel(x, y) != first) {
-            qDebug("row %d differs at x %d", y, x);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool rowsArePlain(const QImage &image, int fromY, int toY)
+// The card's gradient runs top to bottom, so a row where nothing is drawn is one colour. The
+// stretch checked keeps clear of the outline and its rounded corners. Returns the first row
+// with something drawn on it, or -1.
+int firstDrawnRow(const QImage &image, int fromY, int toY)
 {
     for (int y = fromY; y <= toY; ++y) {
-        if (!rowIsPlain(image, y))
-            return false;
+        const QRgb first = image.pixel(12, y);
+        for (int x = 12; x <= 407; ++x) {
+            if (image.pixel(x, y) != first)
+                return y;
+        }
     }
-    return true;
+    return -1;
 }
 
 int distance(QRgb a, QRgb b)
@@ -107,12 +99,12 @@ void TestSplashScreen::firstPaintShowsOnlyTheCard()
     QImage image = paint(splash);
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0); // outside the rounded corner
     QCOMPARE(qAlpha(image.pixel(210, 180)), 255);
-    QVERIFY(rowsArePlain(image, 3, 356));
+    QCOMPARE(firstDrawnRow(image, 3, 356), -1);
 
     // The same card with everything faded in is not plain, so the check above can fail.
     setAllFades(splash, 1.0);
     image = paint(splash);
-    QVERIFY(!rowsArePlain(image, 3, 356));
+    QVERIFY(firstDrawnRow(image, 3, 356) >= 0);
 }
 
 void TestSplashScreen::loaderIndicator_data()
@@ -210,7 +202,7 @@ void TestSplashScreen::messageLine()
     const QImage image = paint(splash);
 
     // Below the track (T + 72 .. T + 75) only the message may be drawn.
-    QCOMPARE(rowsArePlain(image, 150, 200), message.isEmpty());
+    QCOMPARE(firstDrawnRow(image, 150, 200) < 0, message.isEmpty());
     QVERIFY(!inkRect(image, QRect(150, 146, 120, 3)).isEmpty()); // the loader is still drawn
 }
 
@@ -228,38 +220,45 @@ void TestSplashScreen::versionEndsFifteenPixelsFromTheRightEdge()
     QVERIFY2(ink.right() <= 404 && ink.right() >= 401, qPrintable(QString::number(ink.right())));
     QVERIFY2(qAbs(ink.left() - (405 - advance)) <= 2, qPrintable(QString::number(ink.left())));
     QVERIFY(ink.bottom() <= 341 && ink.bottom() >= 337); // baseline at 340
-    QVERIFY(rowsArePlain(image, 3, 300));                // nothing else is drawn
+    QCOMPARE(firstDrawnRow(image, 3, 300), -1);          // nothing else is drawn
 }
 
 void TestSplashScreen::fadesFinishAndAnimationsStopWhenHidden()
 {
-    SplashScreen splash(QStringLiteral("2.2.0"));
-    const auto animations = splash.findChildren<QPropertyAnimation *>();
-    QCOMPARE(animations.size(), 7);
-    auto running = [&animations] {
+    auto running = [](const SplashScreen &splash) {
         int n = 0;
-        for (const QPropertyAnimation *a : animations)
+        for (const QPropertyAnimation *a : splash.findChildren<QPropertyAnimation *>())
             n += a->state() == QAbstractAnimation::Running;
         return n;
     };
+    SplashScreen splash(QStringLiteral("2.2.0"));
+    QCOMPARE(splash.findChildren<QPropertyAnimation *>().size(), 7);
 
     splash.show();
     QTRY_COMPARE_WITH_TIMEOUT(splash.fadeVersion(), 1.0, 15000);
     for (const char *name : {"fadeLogo", "fadeName", "fadeTagline", "fadeLoader", "fadeUrl"})
         QCOMPARE(splash.property(name).toDouble(), 1.0);
     // Only the endless loader is left, and it moves.
-    QTRY_COMPARE(running(), 1);
+    QTRY_COMPARE(running(splash), 1);
     const double before = splash.loaderPos();
     QTRY_VERIFY(splash.loaderPos() != before);
 
-    splash.hide();
-    QCOMPARE(running(), 0);
+    splash.close();
+    QCOMPARE(running(splash), 0);
 
     // Shown again, the loader moves again.
     splash.show();
-    QCOMPARE(running(), 1);
-    splash.close();
-    QCOMPARE(running(), 0);
+    QCOMPARE(running(splash), 1);
+    splash.hide();
+    QCOMPARE(running(splash), 0);
+
+    // Hidden before the fades began, they still end fully in without animating.
+    SplashScreen early(QStringLiteral("2.2.0"));
+    early.show();
+    early.hide();
+    QTRY_COMPARE_WITH_TIMEOUT(early.fadeVersion(), 1.0, 15000);
+    QCOMPARE(early.fadeLogo(), 1.0);
+    QCOMPARE(running(early), 0);
 }
 
 QTEST_MAIN(TestSplashScreen)
