@@ -46,6 +46,18 @@ QFont splashFont(int pointSize, int weight)
     return QFont(QStringLiteral("Segoe UI"), pointSize, weight, false);
 }
 
+// One line of text centred on the card, with its ascent starting at `top`.
+void drawCentredLine(QPainter &painter, const QString &text, const QFont &font, const QColor &color, int top,
+                     double opacity)
+{
+    const QFontMetrics metrics(font);
+    painter.setOpacity(opacity);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(centredX(metrics.horizontalAdvance(text)), top + metrics.ascent(), text);
+    painter.setOpacity(1);
+}
+
 } // namespace
 
 SplashScreen::SplashScreen(const QString &version, QWidget *parent)
@@ -129,45 +141,9 @@ void SplashScreen::setLogo(const QPixmap &image)
     update();
 }
 
-void SplashScreen::setFadeLogo(double value)
+void SplashScreen::store(double &field, double value)
 {
-    fadeLogoValue = value;
-    update();
-}
-
-void SplashScreen::setFadeName(double value)
-{
-    fadeNameValue = value;
-    update();
-}
-
-void SplashScreen::setFadeTagline(double value)
-{
-    fadeTaglineValue = value;
-    update();
-}
-
-void SplashScreen::setFadeLoader(double value)
-{
-    fadeLoaderValue = value;
-    update();
-}
-
-void SplashScreen::setFadeUrl(double value)
-{
-    fadeUrlValue = value;
-    update();
-}
-
-void SplashScreen::setFadeVersion(double value)
-{
-    fadeVersionValue = value;
-    update();
-}
-
-void SplashScreen::setLoaderPos(double value)
-{
-    loaderPosValue = value;
+    field = value;
     update();
 }
 
@@ -210,16 +186,8 @@ void SplashScreen::paintEvent(QPaintEvent *)
     painter.drawText(nameX + nameMetrics.horizontalAdvance(namePrefix), nameY, name.mid(3));
     painter.setOpacity(1);
 
-    // Tagline.
-    const QString tagline = QStringLiteral("by Quillmark");
-    const QFont taglineFont = splashFont(10, QFont::Normal);
-    const QFontMetrics taglineMetrics(taglineFont);
-    painter.setOpacity(fadeTaglineValue);
-    painter.setFont(taglineFont);
-    painter.setPen(mutedColor);
-    painter.drawText(centredX(taglineMetrics.horizontalAdvance(tagline)),
-                     int(top + 36 + slide(fadeTaglineValue)) + taglineMetrics.ascent(), tagline);
-    painter.setOpacity(1);
+    drawCentredLine(painter, QStringLiteral("by Quillmark"), splashFont(10, QFont::Normal), mutedColor,
+                    int(top + 36 + slide(fadeTaglineValue)), fadeTaglineValue);
 
     // Loader: the indicator runs from the left end of the track to the right end and back.
     const QRect track(150, top + 72, 120, 3);
@@ -235,27 +203,12 @@ void SplashScreen::paintEvent(QPaintEvent *)
     painter.setOpacity(1);
 
     // Status message, faded with the loader.
-    painter.setOpacity(fadeLoaderValue);
-    if (!messageText.isEmpty()) {
-        const QFont messageFont = splashFont(9, QFont::Normal);
-        const QFontMetrics messageMetrics(messageFont);
-        painter.setFont(messageFont);
-        painter.setPen(mutedColor);
-        painter.drawText(centredX(messageMetrics.horizontalAdvance(messageText)),
-                         top + 88 + messageMetrics.ascent(), messageText);
-    }
-    painter.setOpacity(1);
+    if (!messageText.isEmpty())
+        drawCentredLine(painter, messageText, splashFont(9, QFont::Normal), mutedColor, top + 88,
+                        fadeLoaderValue);
 
-    // Web address.
-    const QString url = QStringLiteral(KELVORA_WEBSITE_URL);
-    const QFont urlFont = splashFont(11, QFont::DemiBold);
-    const QFontMetrics urlMetrics(urlFont);
-    painter.setOpacity(fadeUrlValue);
-    painter.setFont(urlFont);
-    painter.setPen(accentColor);
-    painter.drawText(centredX(urlMetrics.horizontalAdvance(url)),
-                     int(top + 116 + slide(fadeUrlValue)) + urlMetrics.ascent(), url);
-    painter.setOpacity(1);
+    drawCentredLine(painter, QStringLiteral(KELVORA_WEBSITE_URL), splashFont(11, QFont::DemiBold),
+                    accentColor, int(top + 116 + slide(fadeUrlValue)), fadeUrlValue);
 
     // Version, right-aligned at the bottom.
     const QString versionText = QStringLiteral("v") + version;

@@ -38,13 +38,13 @@ public:
     double fadeUrl() const { return fadeUrlValue; }
     double fadeVersion() const { return fadeVersionValue; }
     double loaderPos() const { return loaderPosValue; }
-    void setFadeLogo(double value);
-    void setFadeName(double value);
-    void setFadeTagline(double value);
-    void setFadeLoader(double value);
-    void setFadeUrl(double value);
-    void setFadeVersion(double value);
-    void setLoaderPos(double value);
+    void setFadeLogo(double value) { store(fadeLogoValue, value); }
+    void setFadeName(double value) { store(fadeNameValue, value); }
+    void setFadeTagline(double value) { store(fadeTaglineValue, value); }
+    void setFadeLoader(double value) { store(fadeLoaderValue, value); }
+    void setFadeUrl(double value) { store(fadeUrlValue, value); }
+    void setFadeVersion(double value) { store(fadeVersionValue, value); }
+    void setLoaderPos(double value) { store(loaderPosValue, value); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,6 +53,8 @@ protected:
 
 private:
     void createAnimations();
+    // Every property write repaints the whole card.
+    void store(double &field, double value);
 
     QString version;
     QString messageText;
