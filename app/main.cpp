@@ -8,6 +8,7 @@
 
 #include <qtermwidget.h>
 
+#include "app/splashscreen.h"
 #include "buildconfig.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
@@ -49,22 +50,35 @@ int main(int argc, char *argv[])
     // Colour schemes are registered here, before any terminal exists.
 
     // The splash screen is shown here.
+    SplashScreen splash(QStringLiteral(KELVORA_VERSION));
+    splash.show();
+    splash.setMessage(QStringLiteral("Loading settings..."));
+    QCoreApplication::processEvents();
 
     Settings settings;
+
+    splash.setMessage(QStringLiteral("Initializing..."));
+    QCoreApplication::processEvents();
 
     MainWindow window(&settings, QStringLiteral(KELVORA_VERSION));
 
     bool restored = false;
-    if (!parser.isSet(newOption))
+    if (!parser.isSet(newOption)) {
+        splash.setMessage(QStringLiteral("Restoring session..."));
+        QCoreApplication::processEvents();
         restored = window.restoreWorkspace();
+    }
 
     const QString shell = parser.value(executeOption);
     const QString directory = parser.value(directoryOption);
     if (!restored || window.tabs()->count() == 0)
         window.openInitialTab(shell, directory);
 
-    QTimer::singleShot(2500, &app, [&window] {
+    splash.setMessage(QStringLiteral("Ready"));
+
+    QTimer::singleShot(2500, &app, [&window, &splash] {
         window.show();
+        splash.close();
         if (QTermWidget *term = window.tabs()->currentTerminal())
             term->setFocus(Qt::OtherFocusReason);
     });

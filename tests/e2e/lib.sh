@@ -45,13 +45,21 @@ e2e_start() {
   E2E_PIDS+=($E2E_APP_PID)
 }
 
-# Waits until a visible window with exactly this title exists; prints its id.
+# The first window type of a window: NORMAL, DIALOG, UTILITY (Qt::Tool, e.g. the splash)...
+# Qt lists fallback types after the first one.
+e2e_window_type() {
+  xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n 's/.*= _NET_WM_WINDOW_TYPE_\([A-Z_]*\).*/\1/p'
+}
+
+# Waits until a visible window with exactly this title exists; prints its id. The splash
+# carries the program's name too, so utility windows do not count.
 e2e_wait_window() {
   local title="$1" timeout="${2:-30}" id
   local end=$((SECONDS + timeout))
   while [ $SECONDS -lt $end ]; do
-    id=$(xdotool search --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][().*^$+?{}|\\]/\\&/g')\$" 2>/dev/null | head -n1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    for id in $(xdotool search --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][().*^$+?{}|\\]/\\&/g')\$" 2>/dev/null || true); do
+      if [ "$(e2e_window_type "$id")" != UTILITY ]; then echo "$id"; return 0; fi
+    done
     sleep 0.1
   done
   e2e_fail "no window titled '$title' within ${timeout}s"
