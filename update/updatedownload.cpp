@@ -15,12 +15,11 @@
 namespace {
 
 // The archive's name inside the temporary folder: the address's last path segment, unless
-// that is empty or would reach outside the folder.
+// that is empty or names the folder itself or its parent.
 QString archiveFileName(const QUrl &url)
 {
     const QString name = url.fileName(QUrl::FullyDecoded);
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
-        name == QLatin1String(".."))
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QStringLiteral("Kelvora-update.tar.gz");
     return name;
 }
@@ -36,10 +35,14 @@ void UpdateChecker::downloadUpdate(const QString &url, const QString &expectedSh
         cancelDownload();
     removeTemporaryFolder();
 
-    // mkdtemp: a fresh folder that only this user can enter.
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kelvora-update-XXXXXX"));
-    if (!folder.isValid()) {
-        const QString message = QStringLiteral("Failed to write download: %1").arg(folder.errorString());
+    // A fresh folder that only this user can enter. QDir::tempPath() is empty when TMPDIR names
+    // no folder; the template would then land in the root directory.
+    const QString base = QDir::tempPath();
+    QTemporaryDir folder(base.isEmpty() ? QString() : base + QStringLiteral("/kelvora-update-XXXXXX"));
+    if (base.isEmpty() || !folder.isValid()) {
+        const QString reason =
+            base.isEmpty() ? QStringLiteral("The temporary directory does not exist.") : folder.errorString();
+        const QString message = QStringLiteral("Failed to write download: %1").arg(reason);
         // Reported after returning, like every other outcome of a download.
         QMetaObject::invokeMethod(
             this, [this, message] { emit downloadFailed(message); }, Qt::QueuedConnection);
@@ -130,9 +133,11 @@ QString UpdateChecker::extractArchive()
     QProcess tar;
     tar.setWorkingDirectory(temporaryFolder);
     tar.setStandardInputFile(QProcess::nullDevice());
-    // This may run as root: files get our ownership, never the archive's.
-    tar.start(QStringLiteral("tar"), {QStringLiteral("xzf"), downloadFile, QStringLiteral("-C"),
-                                      temporaryFolder, QStringLiteral("--no-same-owner")});
+    // This may run as root: files get our ownership, never the archive's, and the archive's "."
+    // entry must not open up our private folder (others could then swap the installer).
+    tar.start(QStringLiteral("tar"),
+              {QStringLiteral("xzf"), downloadFile, QStringLiteral("-C"), temporaryFolder,
+               QStringLiteral("--no-same-owner"), QStringLiteral("--no-overwrite-dir")});
     if (!tar.waitForFinished(extractionTimeout)) {
         if (tar.error() == QProcess::FailedToStart)
             return QStringLiteral("Extraction failed: %1").arg(tar.errorString());
