@@ -37,12 +37,10 @@ QVector<qint64> versionParts(const QString &version)
 } // namespace
 
 UpdateChecker::UpdateChecker(Settings *settings, const QString &currentVersion, QObject *parent)
-    : QObject(parent), network(new QNetworkAccessManager(this)), settings(settings),
-      currentVersion(currentVersion), manifestUrl(QStringLiteral(KELVORA_UPDATE_URL), QUrl::TolerantMode),
+    : QObject(parent), settings(settings), currentVersion(currentVersion),
+      manifestUrl(QStringLiteral(KELVORA_UPDATE_URL), QUrl::TolerantMode),
       clock([] { return QDateTime::currentSecsSinceEpoch(); })
 {
-    // A redirect could lead anywhere; the manifest must come from the address we were built with.
-    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 UpdateChecker::~UpdateChecker()
@@ -67,16 +65,31 @@ void UpdateChecker::setExtractionTimeout(int milliseconds)
     extractionTimeout = milliseconds;
 }
 
-QNetworkRequest UpdateChecker::request(const QUrl &url) const
+QNetworkReply *UpdateChecker::get(const QUrl &url)
 {
+    if (!network) {
+        network = new QNetworkAccessManager(this);
+        // A redirect could lead anywhere; we fetch only from the addresses we were given.
+        network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    ++requestsRunning;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kelvora/%1").arg(currentVersion));
-    return request;
+    return network->get(request);
+}
+
+void UpdateChecker::requestDone()
+{
+    if (--requestsRunning > 0 || !network)
+        return;
+    // Its replies go with it; the finished one is still read by our caller, so not at once.
+    network->deleteLater();
+    network = nullptr;
 }
 
 void UpdateChecker::checkForUpdates(bool automatic)
 {
-    QNetworkReply *reply = network->get(request(manifestUrl));
+    QNetworkReply *reply = get(manifestUrl);
     // Kept with the reply, so overlapping checks each record (or not) their own time.
     reply->setProperty(automaticProperty, automatic);
     connect(reply, &QNetworkReply::finished, this, &UpdateChecker::onReplyFinished);
@@ -119,6 +132,7 @@ void UpdateChecker::onReplyFinished()
     if (!reply)
         return;
     reply->deleteLater();
+    requestDone();
 
     // Also a failed automatic check waits a day before the next one.
     if (reply->property(automaticProperty).toBool())

@@ -10,7 +10,6 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QNetworkRequest;
 class Settings;
 
 // Asks the update server whether a newer release exists, and downloads, verifies and unpacks
@@ -58,14 +57,18 @@ private slots:
     void onDownloadFinished();
 
 private:
-    QNetworkRequest request(const QUrl &url) const;
+    // GET with our User-Agent. The network manager exists only while requests run: an idle
+    // one keeps Qt's network-state polling awake every few seconds.
+    QNetworkReply *get(const QUrl &url);
+    void requestDone();
     void failDownload(const QString &message);
     // Empty when tar unpacked the archive, else the message to fail with.
     QString extractArchive();
     QString findInstaller() const;
     void removeTemporaryFolder();
 
-    QNetworkAccessManager *network;
+    QNetworkAccessManager *network = nullptr;
+    int requestsRunning = 0;
     Settings *settings;
     QString currentVersion;
     QNetworkReply *downloadReply = nullptr;

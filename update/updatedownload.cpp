@@ -53,7 +53,7 @@ void UpdateChecker::downloadUpdate(const QString &url, const QString &expectedSh
 
     const QUrl address(url, QUrl::TolerantMode);
     downloadFile = temporaryFolder + QLatin1Char('/') + archiveFileName(address);
-    downloadReply = network->get(request(address));
+    downloadReply = get(address);
     connect(downloadReply, &QNetworkReply::downloadProgress, this, &UpdateChecker::onDownloadProgress);
     connect(downloadReply, &QNetworkReply::finished, this, &UpdateChecker::onDownloadFinished);
 }
@@ -67,6 +67,7 @@ void UpdateChecker::cancelDownload()
         disconnect(reply, nullptr, this, nullptr);
         reply->abort();
         reply->deleteLater();
+        requestDone();
     }
     removeTemporaryFolder();
 }
@@ -85,6 +86,7 @@ void UpdateChecker::onDownloadFinished()
         return;
     reply->deleteLater();
     downloadReply = nullptr;
+    requestDone();
 
     if (reply->error() != QNetworkReply::NoError) {
         failDownload(QStringLiteral("Download failed: %1").arg(reply->errorString()));

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 // The update checker against a real HTTPS server on 127.0.0.1.
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QtTest>
 
@@ -119,6 +120,9 @@ private slots:
         }
         QCOMPARE(server.requests().last().path, path);
         QCOMPARE(server.requests().last().headers.value("user-agent"), QByteArray("Kelvora/2.2.0"));
+        // No network manager stays behind: an idle one polls the network state every 10 s.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(checker.findChildren<QNetworkAccessManager *>().isEmpty());
         // A manual check leaves the daily timer alone.
         QCOMPARE(settings.value("last_update_check").toLongLong(), 0);
     }
