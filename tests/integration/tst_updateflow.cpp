@@ -82,6 +82,19 @@ private:
         QMetaObject::invokeMethod(window.get(), "checkForUpdates");
     }
 
+    // Takes up the offer at `manifest`; returns the installer the download produced, once the
+    // box that follows (recorded in `after`) was closed. Empty when it did not come to that.
+    QString acceptOffer(const QByteArray &manifest, Shown *after)
+    {
+        QSignalSpy ready(checker, &UpdateChecker::installReady);
+        Shown offerBox;
+        whenMessageBox(&offerBox, "Update Now", [after] { whenMessageBox(after, "OK"); });
+        manualCheck(manifest);
+        if (!ready.wait(30000) || !QTest::qWaitFor([after] { return !after->title.isEmpty(); }, 30000))
+            return QString();
+        return ready.first().first().toString();
+    }
+
     QProgressDialog *progress() const { return window->findChild<QProgressDialog *>("updateProgressDialog"); }
 
 private slots:
@@ -229,41 +242,33 @@ private slots:
     {
         StandInPath path;
         path.addRecorder("pkexec");
-        QSignalSpy ready(checker, &UpdateChecker::installReady);
-        Shown offerBox, doneBox;
-        whenMessageBox(&offerBox, "Update Now", [&doneBox] { whenMessageBox(&doneBox, "OK"); });
-        manualCheck("/offer.json");
-        QVERIFY(ready.wait(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(!doneBox.title.isEmpty(), 30000);
+        Shown doneBox;
+        const QString installer = acceptOffer("/offer.json", &doneBox);
+        QVERIFY(!installer.isEmpty());
         QCOMPARE(doneBox.title, QString("Update Complete"));
         QCOMPARE(doneBox.text, QString("Kelvora has been updated. Please restart the application."));
         QCOMPARE(int(doneBox.icon), int(QMessageBox::Information));
 
-        const QString installer = ready.first().first().toString();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path.argumentsFile("pkexec")), 30000);
         QCOMPARE(readFile(path.argumentsFile("pkexec")), installer.toLocal8Bit() + '\n');
         QVERIFY(QFileInfo(installer).isExecutable());
         QTRY_VERIFY(!progress());
-        QDir(QDir::cleanPath(installer + "/../..")).removeRecursively();
+        removeUpdateFolderOf(installer);
     }
 
     void withoutPkexecShowsSudoLine()
     {
         StandInPath path(true); // PATH holds tar and gzip only
         QVERIFY(path.linkProgram("tar") && path.linkProgram("gzip"));
-        QSignalSpy ready(checker, &UpdateChecker::installReady);
-        Shown offerBox, failBox;
-        whenMessageBox(&offerBox, "Update Now", [&failBox] { whenMessageBox(&failBox, "OK"); });
-        manualCheck("/offer.json");
-        QVERIFY(ready.wait(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(!failBox.title.isEmpty(), 30000);
-        const QString installer = ready.first().first().toString();
+        Shown failBox;
+        const QString installer = acceptOffer("/offer.json", &failBox);
+        QVERIFY(!installer.isEmpty());
         QCOMPARE(failBox.title, QString("Update Failed"));
         QCOMPARE(failBox.text,
                  "Failed to launch the installer.\n\nYou can install manually by running:\n  sudo " +
                      installer);
         QCOMPARE(int(failBox.icon), int(QMessageBox::Critical));
-        QDir(QDir::cleanPath(installer + "/../..")).removeRecursively();
+        removeUpdateFolderOf(installer);
     }
 
     void digestMismatchFails()
@@ -314,14 +319,11 @@ private slots:
         // The next offer can be taken up.
         StandInPath path;
         path.addRecorder("pkexec");
-        QSignalSpy ready(checker, &UpdateChecker::installReady);
-        Shown againBox, doneBox;
-        whenMessageBox(&againBox, "Update Now", [&doneBox] { whenMessageBox(&doneBox, "OK"); });
-        manualCheck("/offer.json");
-        QVERIFY(ready.wait(30000));
-        QTRY_COMPARE_WITH_TIMEOUT(doneBox.title, QString("Update Complete"), 30000);
+        Shown doneBox;
+        const QString installer = acceptOffer("/offer.json", &doneBox);
+        QCOMPARE(doneBox.title, QString("Update Complete"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path.argumentsFile("pkexec")), 30000);
-        QDir(QDir::cleanPath(ready.first().first().toString() + "/../..")).removeRecursively();
+        removeUpdateFolderOf(installer);
     }
 };
 

@@ -35,12 +35,6 @@ private:
         return failed.first().first().toString();
     }
 
-    // Removes what a successful download leaves for the installer.
-    static void removeFolderOf(const QString &installer)
-    {
-        QDir(QDir::cleanPath(installer + "/../..")).removeRecursively();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -208,7 +202,7 @@ private slots:
                                0);
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(ready.wait(30000));
-        removeFolderOf(ready.last().first().toString());
+        removeUpdateFolderOf(ready.last().first().toString());
     }
 
     void archiveName_data()
@@ -389,7 +383,7 @@ private slots:
                                0);
         QVERIFY(ready.wait(30000));
         QCOMPARE(failed.count(), 0);
-        removeFolderOf(ready.first().first().toString());
+        removeUpdateFolderOf(ready.first().first().toString());
     }
 
     void closingDuringDownloadRemovesFolder()

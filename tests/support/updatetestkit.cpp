@@ -97,3 +97,8 @@ QStringList updateFolders(const QString &dir)
     return QDir(dir).entryList({QStringLiteral("kelvora-update*")},
                                QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
 }
+
+void removeUpdateFolderOf(const QString &installer)
+{
+    QDir(QDir::cleanPath(installer + QStringLiteral("/../.."))).removeRecursively();
+}

@@ -54,5 +54,8 @@ private:
     QByteArray oldPath;
 };
 
+// Removes the folder a successful download left for the installer at `installer`.
+void removeUpdateFolderOf(const QString &installer);
+
 // The updater's temporary folders ("kelvora-update*") directly inside `dir`.
 QStringList updateFolders(const QString &dir);
