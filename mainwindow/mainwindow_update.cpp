@@ -60,31 +60,41 @@ void MainWindow::checkForUpdates()
     updateChecker->checkForUpdates(false);
 
     // One check, one answer: both connections go when its checkFinished arrives.
-    auto failure = std::make_shared<QString>();
+    struct Outcome
+    {
+        bool failed = false;
+        QString reason;
+    };
+    auto outcome = std::make_shared<Outcome>();
     auto failed = std::make_shared<QMetaObject::Connection>();
     auto finished = std::make_shared<QMetaObject::Connection>();
-    *failed = connect(updateChecker, &UpdateChecker::checkFailed, this, [failure](const QString &reason) {
-        *failure = reason.isEmpty() ? QStringLiteral("?") : reason;
+    *failed = connect(updateChecker, &UpdateChecker::checkFailed, this, [outcome](const QString &reason) {
+        outcome->failed = true;
+        outcome->reason = reason;
     });
-    *finished =
-        connect(updateChecker, &UpdateChecker::checkFinished, this,
-                [this, failure, failed, finished](bool hadUpdate) {
-                    disconnect(*failed);
-                    disconnect(*finished);
-                    // A check that failed must not claim the program is current.
-                    if (!failure->isEmpty()) {
-                        QMessageBox::warning(this, QStringLiteral("Update Check"),
-                                             QStringLiteral("Could not check for updates: %1").arg(*failure));
-                    } else if (!hadUpdate) {
-                        QMessageBox::information(this, QStringLiteral("Update Check"),
-                                                 QStringLiteral("You are running the latest version."));
-                    }
-                });
+    *finished = connect(
+        updateChecker, &UpdateChecker::checkFinished, this,
+        [this, outcome, failed, finished](bool hadUpdate) {
+            disconnect(*failed);
+            disconnect(*finished);
+            // A check that failed must not claim the program is current.
+            if (outcome->failed) {
+                QMessageBox::warning(this, QStringLiteral("Update Check"),
+                                     QStringLiteral("Could not check for updates: %1").arg(outcome->reason));
+            } else if (!hadUpdate) {
+                QMessageBox::information(this, QStringLiteral("Update Check"),
+                                         QStringLiteral("You are running the latest version."));
+            }
+        });
 }
 
 void MainWindow::onUpdateAvailable(const QString &version, const QString &url, const QString &changelog,
                                    const QString &sha256, qlonglong size)
 {
+    // One download at a time; its progress dialog keeps the window busy anyway.
+    if (progressDialog)
+        return;
+
     QString text = QStringLiteral("Kelvora %1 is available.").arg(version);
     if (!changelog.isEmpty())
         text += QStringLiteral("\n\n%1").arg(changelog);
