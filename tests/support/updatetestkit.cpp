@@ -14,6 +14,9 @@ QByteArray makeTarGz(const QMap<QString, QByteArray> &files)
     QTemporaryDir work;
     const QString tree = work.filePath(QStringLiteral("tree"));
     QDir().mkpath(tree);
+    // As release archives usually are: "." readable by all (the updater must not copy that).
+    QFile::setPermissions(tree, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
         const QString path = tree + QLatin1Char('/') + it.key();
         QDir().mkpath(QFileInfo(path).absolutePath());
