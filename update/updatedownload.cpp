@@ -36,20 +36,24 @@ void UpdateChecker::downloadUpdate(const QString &url, const QString &expectedSh
     removeTemporaryFolder();
 
     // A fresh folder that only this user can enter. QDir::tempPath() is empty when TMPDIR names
-    // no folder; the template would then land in the root directory.
+    // no folder; a template would then land in the root directory.
     const QString base = QDir::tempPath();
-    QTemporaryDir folder(base.isEmpty() ? QString() : base + QStringLiteral("/kelvora-update-XXXXXX"));
-    if (base.isEmpty() || !folder.isValid()) {
-        const QString reason =
-            base.isEmpty() ? QStringLiteral("The temporary directory does not exist.") : folder.errorString();
+    QString reason = QStringLiteral("The temporary directory does not exist.");
+    if (!base.isEmpty()) {
+        QTemporaryDir folder(base + QStringLiteral("/kelvora-update-XXXXXX"));
+        folder.setAutoRemove(false);
+        if (folder.isValid())
+            temporaryFolder = folder.path();
+        else
+            reason = folder.errorString();
+    }
+    if (temporaryFolder.isEmpty()) {
         const QString message = QStringLiteral("Failed to write download: %1").arg(reason);
         // Reported after returning, like every other outcome of a download.
         QMetaObject::invokeMethod(
             this, [this, message] { emit downloadFailed(message); }, Qt::QueuedConnection);
         return;
     }
-    folder.setAutoRemove(false);
-    temporaryFolder = folder.path();
 
     const QUrl address(url, QUrl::TolerantMode);
     downloadFile = temporaryFolder + QLatin1Char('/') + archiveFileName(address);

@@ -322,10 +322,9 @@ private slots:
         Settings settings;
         ScopedEnv missing("TMPDIR", temp.filePath("does-not-exist").toLocal8Bit());
         UpdateChecker checker(&settings, "2.2.0");
-        const QString message =
-            failureOf(checker, server.url("/releases/kelvora-2.2.1.tar.gz"), sha256Hex(release));
-        QVERIFY2(message.startsWith("Failed to write download: ") && message.size() > 26,
-                 qPrintable(message));
+        // Not in the root directory, where an empty temporary path would put it.
+        QCOMPARE(failureOf(checker, server.url("/releases/kelvora-2.2.1.tar.gz"), sha256Hex(release)),
+                 QString("Failed to write download: The temporary directory does not exist."));
     }
 
     void progressWithoutLength_data()
