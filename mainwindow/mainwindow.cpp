@@ -19,6 +19,7 @@
 #include "settings/settings.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
+#include "update/updatechecker.h"
 
 MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *parent)
     : QMainWindow(parent), settings(settings), version(version)
@@ -30,6 +31,8 @@ MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *pare
     tabManager = new SessionTabManager(settings, this);
     tabManager->setObjectName(QStringLiteral("tabManager"));
     tabManager->setSessionStore(sessionStore);
+    updateChecker = new UpdateChecker(settings, version, this);
+    updateChecker->setObjectName(QStringLiteral("updateChecker"));
 
     setupLayout();
     setupPanelAction();
@@ -43,6 +46,9 @@ MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *pare
     statusTimer = new QTimer(this);
     connect(statusTimer, &QTimer::timeout, this, &MainWindow::updateStatusBar);
     statusTimer->start(2000);
+
+    // The automatic update check, at most once a day, once start-up has settled.
+    QTimer::singleShot(3000, updateChecker, &UpdateChecker::checkIfDue);
 }
 
 void MainWindow::setupLayout()
@@ -170,6 +176,7 @@ void MainWindow::connectParts()
     connect(tabManager, &SessionTabManager::tabCountChanged, this, &MainWindow::onTabCountChanged);
     connect(tabManager, &SessionTabManager::terminalTitleChanged, this, &MainWindow::onTitleChanged);
     connect(settings, &Settings::settingsChanged, this, &MainWindow::onSettingsChanged);
+    connect(updateChecker, &UpdateChecker::updateAvailable, this, &MainWindow::onUpdateAvailable);
     // Shown later, never from inside the write that failed.
     connect(JsonFile::reporter(), &JsonFile::Reporter::writeFailed, this, &MainWindow::onWriteFailed,
             Qt::QueuedConnection);

@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+// The update flow as the user meets it: Help menu, message boxes, progress dialog, pkexec.
+#include <QApplication>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QtTest>
+
+#include "mainwindow/mainwindow.h"
+#include "settings/settings.h"
+#include "support/httpstestserver.h"
+#include "support/testenv.h"
+#include "support/updatetestkit.h"
+#include "update/updatechecker.h"
+
+namespace {
+
+// What a message box showed.
+struct Shown
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Once the next message box is up: records it and presses `button` (e.g. "OK", "Later").
+// Other modal windows (the progress dialog) are passed over.
+void whenMessageBox(Shown *shown, const QString &button, const std::function<void()> &then = {})
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, shown, button, then] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        shown->title = box->windowTitle();
+        shown->text = box->text();
+        shown->icon = box->icon();
+        if (then)
+            then();
+        pressButton(box, button);
+    });
+    timer->start();
+    QTimer::singleShot(60000, timer, [timer] { timer->deleteLater(); });
+}
+
+} // namespace
+
+class TestUpdateFlow : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpsTestServer server;
+    HttpsTestServer untrusted;
+    QByteArray release;
+    QTemporaryDir temp;
+    std::unique_ptr<ScopedEnv> tmpdir;
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<MainWindow> window;
+    UpdateChecker *checker = nullptr;
+
+    // A manifest at `path` offering 2.2.1 from `archivePath` with the given digest.
+    void offer(const QByteArray &path, const QByteArray &archivePath, const QString &digest,
+               const QString &changelog = "Faster tabs")
+    {
+        server.setRoute(path,
+                        QStringLiteral(R"({"version":"2.2.1","download_url":"%1","changelog":"%2",)"
+                                       R"("sha256":"%3","size":%4})")
+                            .arg(server.url(QString::fromLatin1(archivePath)).toString(), changelog, digest)
+                            .arg(release.size())
+                            .toUtf8());
+    }
+
+    void manualCheck(const QByteArray &path)
+    {
+        checker->setManifestUrl(server.url(QString::fromLatin1(path)));
+        QMetaObject::invokeMethod(window.get(), "checkForUpdates");
+    }
+
+    // Takes up the offer at `manifest`; returns the installer the download produced, once the
+    // box that follows (recorded in `after`) was closed. Empty when it did not come to that.
+    QString acceptOffer(const QByteArray &manifest, Shown *after)
+    {
+        QSignalSpy ready(checker, &UpdateChecker::installReady);
+        Shown offerBox;
+        whenMessageBox(&offerBox, "Update Now", [after] { whenMessageBox(after, "OK"); });
+        manualCheck(manifest);
+        if (!ready.wait(30000) || !QTest::qWaitFor([after] { return !after->title.isEmpty(); }, 30000))
+            return QString();
+        return ready.first().first().toString();
+    }
+
+    QProgressDialog *progress() const { return window->findChild<QProgressDialog *>("updateProgressDialog"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(server.start(QString()), qPrintable(server.errorString()));
+        QVERIFY2(untrusted.start(QString()), qPrintable(untrusted.errorString()));
+        server.trustInThisProcess();
+        release = makeTarGz({{"kelvora-2.2.1/install.sh", "#!/bin/sh\necho installing\n"}});
+        server.setRoute("/kelvora-2.2.1.tar.gz", release);
+        server.setRoute("/latest.json", R"({"version":"2.2.0"})");
+        offer("/offer.json", "/kelvora-2.2.1.tar.gz", sha256Hex(release));
+        tmpdir = std::make_unique<ScopedEnv>("TMPDIR", temp.path().toLocal8Bit());
+    }
+
+    void init()
+    {
+        home = std::make_unique<TestHome>();
+        settings = std::make_unique<Settings>();
+        // Today's automatic check is done; tests that want it reset this.
+        settings->setValue("last_update_check", QDateTime::currentSecsSinceEpoch());
+        window = std::make_unique<MainWindow>(settings.get(), "2.2.0");
+        checker = window->findChild<UpdateChecker *>("updateChecker");
+        QVERIFY(checker);
+        window->show();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        settings.reset();
+        home.reset();
+        // Only a successful download leaves its folder, for the installer.
+        QCOMPARE(updateFolders(temp.path()), QStringList());
+    }
+
+    void aboutBox()
+    {
+        Shown shown;
+        whenMessageBox(&shown, "OK");
+        QMetaObject::invokeMethod(window.get(), "showAbout");
+        QCOMPARE(shown.title, QString("About Kelvora"));
+        QVERIFY2(shown.text.startsWith(
+                     "<h2>Kelvora v2.2.0</h2><p>A terminal emulator by Quillmark</p><p><a href=\"https://"),
+                 qPrintable(shown.text));
+        const QUrl link(shown.text.section('"', 1, 1));
+        QCOMPARE(link.scheme(), QString("https"));
+        QVERIFY(shown.text.endsWith(">" + link.host() + "</a></p>"));
+    }
+
+    void manualCheckResults_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text"); // "*" at the end: the rest is the network layer's reason
+        QTest::addColumn<int>("icon");
+        QTest::newRow("latest") << true << QByteArray("/latest.json") << "Update Check"
+                                << "You are running the latest version." << int(QMessageBox::Information);
+        QTest::newRow("server error") << true << QByteArray("/missing.json") << "Update Check"
+                                      << "Could not check for updates: *" << int(QMessageBox::Warning);
+        QTest::newRow("untrusted certificate")
+            << false << QByteArray("/latest.json") << "Update Check"
+            << "Could not check for updates: *" << int(QMessageBox::Warning);
+    }
+    void manualCheckResults()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        Shown shown;
+        whenMessageBox(&shown, "OK");
+        checker->setManifestUrl((trusted ? server : untrusted).url(QString::fromLatin1(path)));
+        QMetaObject::invokeMethod(window.get(), "checkForUpdates");
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.title.isEmpty(), 30000);
+        QCOMPARE(shown.title, title);
+        if (text.endsWith('*')) {
+            text.chop(1);
+            QVERIFY2(shown.text.startsWith(text) && shown.text.size() > text.size(), qPrintable(shown.text));
+        } else {
+            QCOMPARE(shown.text, text);
+        }
+        QCOMPARE(int(shown.icon), icon);
+    }
+
+    void offerLater_data()
+    {
+        QTest::addColumn<QString>("changelog");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("with changelog")
+            << "Faster tabs"
+            << "Kelvora 2.2.1 is available.\n\nFaster tabs\n\nWould you like to update now?";
+        QTest::newRow("empty changelog") << ""
+                                         << "Kelvora 2.2.1 is available.\n\nWould you like to update now?";
+    }
+    void offerLater()
+    {
+        QFETCH(QString, changelog);
+        QFETCH(QString, text);
+        offer("/later.json", "/kelvora-2.2.1.tar.gz", sha256Hex(release), changelog);
+        const int served = server.requests().size();
+        QSignalSpy finished(checker, &UpdateChecker::checkFinished);
+        Shown shown;
+        whenMessageBox(&shown, "Later");
+        manualCheck("/later.json");
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(shown.title, QString("Update Available"));
+        QCOMPARE(shown.text, text);
+        QCOMPARE(int(shown.icon), int(QMessageBox::Information));
+        // No "Update Check" box after the offer, and nothing downloaded.
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(server.requests().size(), served + 1);
+        QVERIFY(!progress());
+    }
+
+    void automaticCheckOffersSilentlyOtherwise()
+    {
+        // Due: the timer armed at construction checks 3 s later and the offer appears.
+        settings->setValue("last_update_check", 0);
+        window = std::make_unique<MainWindow>(settings.get(), "2.2.0");
+        checker = window->findChild<UpdateChecker *>("updateChecker");
+        checker->setManifestUrl(server.url("/offer.json"));
+        Shown shown;
+        whenMessageBox(&shown, "Later");
+        QSignalSpy finished(checker, &UpdateChecker::checkFinished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(shown.title, QString("Update Available"));
+        QVERIFY(settings->value("last_update_check").toLongLong() > 0);
+
+        // A failing automatic check shows nothing.
+        settings->setValue("last_update_check", 0);
+        window = std::make_unique<MainWindow>(settings.get(), "2.2.0");
+        checker = window->findChild<UpdateChecker *>("updateChecker");
+        checker->setManifestUrl(untrusted.url("/offer.json"));
+        QSignalSpy failedFinish(checker, &UpdateChecker::checkFinished);
+        QVERIFY(failedFinish.wait(30000));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(settings->value("last_update_check").toLongLong() > 0);
+    }
+
+    void updateNowInstalls()
+    {
+        StandInPath path;
+        path.addRecorder("pkexec");
+        Shown doneBox;
+        const QString installer = acceptOffer("/offer.json", &doneBox);
+        QVERIFY(!installer.isEmpty());
+        QCOMPARE(doneBox.title, QString("Update Complete"));
+        QCOMPARE(doneBox.text, QString("Kelvora has been updated. Please restart the application."));
+        QCOMPARE(int(doneBox.icon), int(QMessageBox::Information));
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path.argumentsFile("pkexec")), 30000);
+        QCOMPARE(readFile(path.argumentsFile("pkexec")), installer.toLocal8Bit() + '\n');
+        QVERIFY(QFileInfo(installer).isExecutable());
+        QTRY_VERIFY(!progress());
+        removeUpdateFolderOf(installer);
+    }
+
+    void withoutPkexecShowsSudoLine()
+    {
+        StandInPath path(true); // PATH holds tar and gzip only
+        QVERIFY(path.linkProgram("tar") && path.linkProgram("gzip"));
+        Shown failBox;
+        const QString installer = acceptOffer("/offer.json", &failBox);
+        QVERIFY(!installer.isEmpty());
+        QCOMPARE(failBox.title, QString("Update Failed"));
+        QCOMPARE(failBox.text,
+                 "Failed to launch the installer.\n\nYou can install manually by running:\n  sudo " +
+                     installer);
+        QCOMPARE(int(failBox.icon), int(QMessageBox::Critical));
+        removeUpdateFolderOf(installer);
+    }
+
+    void digestMismatchFails()
+    {
+        offer("/bad.json", "/kelvora-2.2.1.tar.gz", QString(64, 'f'));
+        Shown offerBox, failBox;
+        whenMessageBox(&offerBox, "Update Now", [&failBox] { whenMessageBox(&failBox, "OK"); });
+        manualCheck("/bad.json");
+        QTRY_VERIFY_WITH_TIMEOUT(!failBox.title.isEmpty(), 30000);
+        QCOMPARE(failBox.title, QString("Update Failed"));
+        QCOMPARE(failBox.text, QString("SHA256 verification failed.\nExpected: %1\nGot: %2")
+                                   .arg(QString(64, 'f'), sha256Hex(release)));
+        QCOMPARE(int(failBox.icon), int(QMessageBox::Critical));
+        QTRY_VERIFY(!progress());
+    }
+
+    void progressThenCancelThenAcceptAgain()
+    {
+        const QByteArray big(4 << 20, 'b');
+        server.setRoute("/slow.tar.gz", big);
+        offer("/slow.json", "/slow.tar.gz", sha256Hex(big));
+        server.setThrottle(1024, 20);
+        QSignalSpy failed(checker, &UpdateChecker::downloadFailed);
+        Shown offerBox;
+        whenMessageBox(&offerBox, "Update Now");
+        manualCheck("/slow.json");
+        QTRY_VERIFY_WITH_TIMEOUT(progress() && progress()->isVisible(), 30000);
+        QProgressDialog *dialog = progress();
+        QCOMPARE(dialog->windowTitle(), QString("Updating Kelvora"));
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+
+        emit checker->downloadProgress(3 * 1048576 / 2, 10 * 1048576);
+        QCOMPARE(dialog->labelText(), QString("Downloading update... 1.5 MB / 10.0 MB"));
+        QCOMPARE(dialog->maximum(), 100);
+        QCOMPARE(dialog->value(), 15);
+        emit checker->downloadProgress(3 * 1048576, 0);
+        QCOMPARE(dialog->labelText(), QString("Downloading update... 3.0 MB"));
+        QCOMPARE(dialog->maximum(), 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(updateFolders(temp.path()).size() == 1, 30000);
+        QVERIFY(pressButton(dialog, "Cancel"));
+        server.setThrottle(0, 0);
+        QCOMPARE(updateFolders(temp.path()), QStringList());
+        QTRY_VERIFY(!progress());
+        QVERIFY(!failed.wait(500)); // the cancelled download reports nothing
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+        // The next offer can be taken up.
+        StandInPath path;
+        path.addRecorder("pkexec");
+        Shown doneBox;
+        const QString installer = acceptOffer("/offer.json", &doneBox);
+        QCOMPARE(doneBox.title, QString("Update Complete"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path.argumentsFile("pkexec")), 30000);
+        removeUpdateFolderOf(installer);
+    }
+};
+
+QTEST_MAIN(TestUpdateFlow)
+#include "tst_updateflow.moc"

@@ -1,0 +1,405 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+// The update checker against a real HTTPS server on 127.0.0.1.
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QtTest>
+
+#include "settings/settings.h"
+#include "support/httpstestserver.h"
+#include "support/testenv.h"
+#include "support/updatetestkit.h"
+#include "update/updatechecker.h"
+
+class TestUpdateNetwork : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpsTestServer server;
+    HttpsTestServer untrusted;
+    QTemporaryDir serverRoot;
+    QByteArray release; // kelvora-2.2.1/install.sh and a program beside it
+    QTemporaryDir temp; // TMPDIR of every test here
+    std::unique_ptr<ScopedEnv> tmpdir;
+
+    // The messages of one download that ends in a failure.
+    QString failureOf(UpdateChecker &checker, const QUrl &url, const QString &digest)
+    {
+        QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
+        QSignalSpy ready(&checker, &UpdateChecker::installReady);
+        checker.downloadUpdate(url.toString(), digest, 0);
+        if (!failed.wait(30000) || !ready.isEmpty())
+            return QStringLiteral("<no failure>");
+        return failed.first().first().toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(server.start(serverRoot.path()), qPrintable(server.errorString()));
+        QVERIFY2(untrusted.start(serverRoot.path()), qPrintable(untrusted.errorString()));
+        server.trustInThisProcess();
+        release = makeTarGz({{"kelvora-2.2.1/install.sh", "#!/bin/sh\necho installing\n"},
+                             {"kelvora-2.2.1/bin/kelvora", "binary"},
+                             {"README", "top level file"}});
+        QVERIFY(!release.isEmpty());
+        server.setRoute("/releases/kelvora-2.2.1.tar.gz", release);
+        tmpdir = std::make_unique<ScopedEnv>("TMPDIR", temp.path().toLocal8Bit());
+    }
+
+    void cleanup()
+    {
+        const QStringList left = updateFolders(temp.path());
+        for (const QString &folder : left)
+            QDir(temp.filePath(folder)).removeRecursively();
+        QCOMPARE(left, QStringList());
+    }
+
+    void check_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("outcome"); // "update", "latest" or "failed"
+        QTest::newRow("newer") << QByteArray("/newer.json")
+                               << QByteArray(
+                                      R"({"version":"2.2.1","download_url":"https://127.0.0.1/x.tar.gz",)"
+                                      R"("changelog":"Fixes","sha256":"abc","size":1000.9})")
+                               << "update";
+        QTest::newRow("same version")
+            << QByteArray("/same.json") << QByteArray(R"({"version":"2.2.0"})") << "latest";
+        QTest::newRow("no version") << QByteArray("/noversion.json") << QByteArray("{}") << "latest";
+        QTest::newRow("array") << QByteArray("/array.json") << QByteArray(R"([{"version":"9.0"}])")
+                               << "failed";
+        QTest::newRow("html") << QByteArray("/page.html") << QByteArray("<html>9.0</html>") << "failed";
+        QTest::newRow("empty body") << QByteArray("/empty.json") << QByteArray() << "failed";
+        QTest::newRow("not found") << QByteArray("/missing.json") << QByteArray() << "failed";
+        QTest::newRow("redirect not followed") << QByteArray("/moved.json") << QByteArray() << "failed";
+    }
+    void check()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, outcome);
+        TestHome home;
+        Settings settings;
+        if (!body.isEmpty())
+            server.setRoute(path, body);
+        server.setRedirect("/moved.json", server.url("/target.json").toEncoded());
+        server.setRoute("/target.json", R"({"version":"2.2.1"})");
+
+        UpdateChecker checker(&settings, "2.2.0");
+        checker.setManifestUrl(server.url(QString::fromLatin1(path)));
+        QStringList events;
+        connect(
+            &checker, &UpdateChecker::updateAvailable, this,
+            [&](const QString &version, const QString &url, const QString &changelog, const QString &sha,
+                qlonglong size) {
+                events
+                    << QStringLiteral("available %1 %2 %3 %4 %5").arg(version, url, changelog, sha).arg(size);
+            });
+        connect(&checker, &UpdateChecker::checkFailed, this, [&](const QString &) { events << "failed"; });
+        QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
+        checker.checkForUpdates(false);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.count(), 1);
+
+        if (outcome == "update") {
+            QCOMPARE(events, QStringList{"available 2.2.1 https://127.0.0.1/x.tar.gz Fixes abc 1000"});
+            QCOMPARE(finished.first().first().toBool(), true);
+        } else {
+            QCOMPARE(events, outcome == "failed" ? QStringList{"failed"} : QStringList());
+            QCOMPARE(finished.first().first().toBool(), false);
+        }
+        QCOMPARE(server.requests().last().path, path);
+        QCOMPARE(server.requests().last().headers.value("user-agent"), QByteArray("Kelvora/2.2.0"));
+        // No network manager stays behind: an idle one polls the network state every 10 s.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(checker.findChildren<QNetworkAccessManager *>().isEmpty());
+        // A manual check leaves the daily timer alone.
+        QCOMPARE(settings.value("last_update_check").toLongLong(), 0);
+    }
+
+    void untrustedCertificateFails()
+    {
+        TestHome home;
+        Settings settings;
+        const int served = untrusted.requests().size();
+        UpdateChecker checker(&settings, "2.2.0");
+        checker.setManifestUrl(untrusted.url("/newer.json"));
+        QSignalSpy failed(&checker, &UpdateChecker::checkFailed);
+        QSignalSpy available(&checker, &UpdateChecker::updateAvailable);
+        QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
+        checker.checkForUpdates(false);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(failed.first().first().toString().contains("SSL", Qt::CaseInsensitive),
+                 qPrintable(failed.first().first().toString()));
+        QCOMPARE(available.count(), 0);
+        QCOMPARE(untrusted.requests().size(), served);
+    }
+
+    void automaticCheckOncePerDay()
+    {
+        TestHome home;
+        Settings settings;
+        qint64 now = 1800000000;
+        UpdateChecker checker(&settings, "2.2.0");
+        checker.setClock([&now] { return now; });
+        // Even a failed automatic check counts.
+        checker.setManifestUrl(server.url("/missing.json"));
+        QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
+        auto pending = [&checker] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return checker.findChildren<QNetworkReply *>().size();
+        };
+
+        checker.checkIfDue();
+        QCOMPARE(pending(), 1);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(settings.value("last_update_check").toLongLong(), now);
+
+        now += 86399;
+        checker.checkIfDue();
+        QCOMPARE(pending(), 0);
+
+        now += 1;
+        checker.checkIfDue();
+        QCOMPARE(pending(), 1);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(settings.value("last_update_check").toLongLong(), now);
+    }
+
+    void downloadInstallsFromFolder()
+    {
+        TestHome home;
+        Settings settings;
+        UpdateChecker checker(&settings, "2.2.0");
+        QSignalSpy ready(&checker, &UpdateChecker::installReady);
+        QSignalSpy progress(&checker, &UpdateChecker::downloadProgress);
+        checker.downloadUpdate(server.url("/releases/kelvora-2.2.1.tar.gz").toString(), sha256Hex(release),
+                               release.size());
+        QVERIFY(ready.wait(30000));
+
+        const QString installer = ready.first().first().toString();
+        const QStringList folders = updateFolders(temp.path());
+        QCOMPARE(folders.size(), 1);
+        const QString folder = temp.filePath(folders.first());
+        QCOMPARE(installer, folder + "/kelvora-2.2.1/install.sh");
+        const QFile::Permissions exec = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(installer) & exec, exec);
+        QCOMPARE(readFile(folder + "/kelvora-2.2.1.tar.gz"), release);
+        // Nobody else may place or change files in it.
+        QCOMPARE(QFile::permissions(folder) & (QFile::WriteGroup | QFile::WriteOther | QFile::ReadOther),
+                 QFile::Permissions());
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(0).toLongLong(), qint64(release.size()));
+        QCOMPARE(server.requests().last().headers.value("user-agent"), QByteArray("Kelvora/2.2.0"));
+
+        // The next download starts over in a new folder.
+        checker.downloadUpdate(server.url("/releases/kelvora-2.2.1.tar.gz").toString(), sha256Hex(release),
+                               0);
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(ready.wait(30000));
+        removeUpdateFolderOf(ready.last().first().toString());
+    }
+
+    void archiveName_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("sent"); // what reaches the server
+        QTest::addColumn<QString>("name");
+        QTest::newRow("last segment, decoded")
+            << QByteArray("/dl/release%20one.tar.gz") << QByteArray("/dl/release%20one.tar.gz")
+            << "release one.tar.gz";
+        QTest::newRow("ends in a slash")
+            << QByteArray("/dl/") << QByteArray("/dl/") << "Kelvora-update.tar.gz";
+        QTest::newRow("escaped slashes stay inside")
+            << QByteArray("/dl/..%2F..%2Fescape.tar.gz") << QByteArray("/dl/..%2F..%2Fescape.tar.gz")
+            << "escape.tar.gz";
+        QTest::newRow("parent segment") << QByteArray("/dl/..") << QByteArray("/") << "Kelvora-update.tar.gz";
+    }
+    void archiveName()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, sent);
+        QFETCH(QString, name);
+        TestHome home;
+        Settings settings;
+        server.setRoute(sent, release);
+        UpdateChecker checker(&settings, "2.2.0");
+        QSignalSpy ready(&checker, &UpdateChecker::installReady);
+        QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
+        checker.downloadUpdate(server.url(QString::fromLatin1(path)).toString(), sha256Hex(release), 0);
+        QVERIFY2(ready.wait(30000), qPrintable(failed.value(0).value(0).toString()));
+        QCOMPARE(server.requests().last().path, sent);
+        const QStringList folders = updateFolders(temp.path());
+        QCOMPARE(folders.size(), 1);
+        const QDir folder(temp.filePath(folders.first()));
+        QVERIFY(folder.entryList(QDir::Files).contains(name));
+        QCOMPARE(folder.entryList(QDir::Files).size(), 2); // with the archive's README
+        QCOMPARE(QDir(temp.path()).entryList(QDir::Files), QStringList());
+        QDir(folder).removeRecursively();
+    }
+
+    void downloadFailures_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("digest");  // "good" for the body's own
+        QTest::addColumn<QString>("message"); // "good" stands for the body's digest, "url" for the address
+
+        const QByteArray good = sha256Hex(release).toLatin1();
+        QTest::newRow("network error")
+            << QByteArray("/dl/missing.tar.gz") << QByteArray() << "good"
+            << "Download failed: Error transferring url - server replied: Not Found";
+        const QByteArray longName = "/dl/" + QByteArray(300, 'a') + ".tar.gz";
+        QTest::newRow("unwritable file") << longName << release << "good"
+                                         << "Failed to write download: File name too long";
+        QTest::newRow("wrong digest")
+            << QByteArray("/dl/a.tar.gz") << release << QString(64, '0')
+            << QString("SHA256 verification failed.\nExpected: %1\nGot: good").arg(QString(64, '0'));
+        QTest::newRow("digest in capitals")
+            << QByteArray("/dl/a.tar.gz") << release << QString::fromLatin1(good.toUpper())
+            << QString("SHA256 verification failed.\nExpected: %1\nGot: good").arg(QString(good.toUpper()));
+        QTest::newRow("no digest") << QByteArray("/dl/a.tar.gz") << release << ""
+                                   << "SHA256 verification failed.\nExpected: \nGot: good";
+        QTest::newRow("not an archive")
+            << QByteArray("/dl/b.tar.gz") << QByteArray("plain text, no gzip") << "good"
+            << "Extraction failed: *not in gzip format*"; // the rest is tar's own wording
+        QTest::newRow("installer only at the top")
+            << QByteArray("/dl/c.tar.gz")
+            << makeTarGz({{"install.sh", "#!/bin/sh\n"}, {"kelvora-2.2.1/README", "no installer here"}})
+            << "good"
+            << "install.sh not found in the downloaded archive.";
+        QTest::newRow("installer is a folder")
+            << QByteArray("/dl/d.tar.gz") << makeTarGz({{"kelvora-2.2.1/install.sh/x", "nested"}}) << "good"
+            << "install.sh not found in the downloaded archive.";
+    }
+    void downloadFailures()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, digest);
+        QFETCH(QString, message);
+        TestHome home;
+        Settings settings;
+        if (!body.isEmpty())
+            server.setRoute(path, body);
+        const QString ownDigest = sha256Hex(body);
+        if (digest == "good")
+            digest = ownDigest;
+        message.replace("Got: good", "Got: " + ownDigest);
+        message.replace("url", server.url(QString::fromLatin1(path)).toString());
+
+        UpdateChecker checker(&settings, "2.2.0");
+        const QString failure = failureOf(checker, server.url(QString::fromLatin1(path)), digest);
+        if (message.contains('*')) {
+            const QStringList parts = message.split('*');
+            QVERIFY2(failure.startsWith(parts.at(0)) && failure.contains(parts.at(1)), qPrintable(failure));
+        } else {
+            QCOMPARE(failure, message);
+        }
+        QCOMPARE(updateFolders(temp.path()), QStringList());
+    }
+
+    void extractionTimesOut()
+    {
+        TestHome home;
+        Settings settings;
+        StandInPath path;
+        path.addScript("tar", "exec sleep 60\n");
+        UpdateChecker checker(&settings, "2.2.0");
+        checker.setExtractionTimeout(300);
+        QCOMPARE(failureOf(checker, server.url("/releases/kelvora-2.2.1.tar.gz"), sha256Hex(release)),
+                 QString("Extraction timed out."));
+    }
+
+    void noTemporaryFolder()
+    {
+        TestHome home;
+        Settings settings;
+        ScopedEnv missing("TMPDIR", temp.filePath("does-not-exist").toLocal8Bit());
+        UpdateChecker checker(&settings, "2.2.0");
+        // Not in the root directory, where an empty temporary path would put it.
+        QCOMPARE(failureOf(checker, server.url("/releases/kelvora-2.2.1.tar.gz"), sha256Hex(release)),
+                 QString("Failed to write download: The temporary directory does not exist."));
+    }
+
+    void progressWithoutLength_data()
+    {
+        QTest::addColumn<qint64>("expectedSize");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("manifest size stands in") << qint64(123456) << qint64(123456);
+        QTest::newRow("no size anywhere") << qint64(0) << qint64(-1);
+    }
+    void progressWithoutLength()
+    {
+        QFETCH(qint64, expectedSize);
+        QFETCH(qint64, total);
+        TestHome home;
+        Settings settings;
+        server.setRoute("/dl/unsized.tar.gz", QByteArray(64 * 1024, 'z'));
+        server.setSendContentLength(false);
+        server.setThrottle(4096, 10);
+        UpdateChecker checker(&settings, "2.2.0");
+        QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
+        QSignalSpy progress(&checker, &UpdateChecker::downloadProgress);
+        checker.downloadUpdate(server.url("/dl/unsized.tar.gz").toString(), "0", expectedSize);
+        const bool done = failed.wait(30000);
+        server.setSendContentLength(true);
+        server.setThrottle(0, 0);
+        QVERIFY(done);
+        QVERIFY(progress.size() > 1);
+        QVERIFY(progress.first().at(0).toLongLong() < 64 * 1024);
+        QCOMPARE(progress.first().at(1).toLongLong(), total);
+    }
+
+    void cancelDuringSlowDownload()
+    {
+        TestHome home;
+        Settings settings;
+        const QByteArray big = QByteArray(1 << 20, 'x');
+        server.setRoute("/dl/slow.tar.gz", big);
+        server.setThrottle(1024, 20);
+        UpdateChecker checker(&settings, "2.2.0");
+        QSignalSpy progress(&checker, &UpdateChecker::downloadProgress);
+        QSignalSpy ready(&checker, &UpdateChecker::installReady);
+        QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
+        checker.downloadUpdate(server.url("/dl/slow.tar.gz").toString(), sha256Hex(big), big.size());
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().first().toLongLong() > 0, 30000);
+        QCOMPARE(updateFolders(temp.path()).size(), 1);
+
+        checker.cancelDownload();
+        server.setThrottle(0, 0);
+        QCOMPARE(updateFolders(temp.path()), QStringList());
+        QVERIFY(!failed.wait(500));
+        QCOMPARE(ready.count(), 0);
+
+        // A later download is unaffected.
+        checker.downloadUpdate(server.url("/releases/kelvora-2.2.1.tar.gz").toString(), sha256Hex(release),
+                               0);
+        QVERIFY(ready.wait(30000));
+        QCOMPARE(failed.count(), 0);
+        removeUpdateFolderOf(ready.first().first().toString());
+    }
+
+    void closingDuringDownloadRemovesFolder()
+    {
+        TestHome home;
+        Settings settings;
+        server.setRoute("/dl/slow2.tar.gz", QByteArray(1 << 20, 'y'));
+        server.setThrottle(1024, 20);
+        auto *checker = new UpdateChecker(&settings, "2.2.0");
+        QSignalSpy progress(checker, &UpdateChecker::downloadProgress);
+        checker->downloadUpdate(server.url("/dl/slow2.tar.gz").toString(), "x", 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 30000);
+        delete checker;
+        server.setThrottle(0, 0);
+        QCOMPARE(updateFolders(temp.path()), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateNetwork)
+#include "tst_updatenetwork.moc"

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+// The manifest check. The download lives in updatedownload.cpp.
+#include "updatechecker.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringList>
+#include <QVector>
+
+#include <cmath>
+
+#include "buildconfig.h"
+#include "settings/settings.h"
+#include "update/updatemanifest.h"
+
+namespace {
+
+const char automaticProperty[] = "kelvoraAutomaticCheck";
+
+QVector<qint64> versionParts(const QString &version)
+{
+    QVector<qint64> parts;
+    const QStringList texts = version.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    for (const QString &text : texts) {
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok, 10);
+        parts.append(ok ? number : 0);
+    }
+    return parts;
+}
+
+} // namespace
+
+UpdateChecker::UpdateChecker(Settings *settings, const QString &currentVersion, QObject *parent)
+    : QObject(parent), settings(settings), currentVersion(currentVersion),
+      manifestUrl(QStringLiteral(KELVORA_UPDATE_URL), QUrl::TolerantMode),
+      clock([] { return QDateTime::currentSecsSinceEpoch(); })
+{
+}
+
+UpdateChecker::~UpdateChecker()
+{
+    // A download cut short by closing the window leaves nothing behind.
+    if (downloadReply)
+        cancelDownload();
+}
+
+void UpdateChecker::setManifestUrl(const QUrl &url)
+{
+    manifestUrl = url;
+}
+
+void UpdateChecker::setClock(const std::function<qint64()> &newClock)
+{
+    clock = newClock;
+}
+
+void UpdateChecker::setExtractionTimeout(int milliseconds)
+{
+    extractionTimeout = milliseconds;
+}
+
+QNetworkReply *UpdateChecker::get(const QUrl &url)
+{
+    if (!network) {
+        network = new QNetworkAccessManager(this);
+        // A redirect could lead anywhere; we fetch only from the addresses we were given.
+        network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    ++requestsRunning;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kelvora/%1").arg(currentVersion));
+    return network->get(request);
+}
+
+void UpdateChecker::requestDone()
+{
+    if (--requestsRunning > 0 || !network)
+        return;
+    // Its replies go with it; the finished one is still read by our caller, so not at once.
+    network->deleteLater();
+    network = nullptr;
+}
+
+void UpdateChecker::checkForUpdates(bool automatic)
+{
+    QNetworkReply *reply = get(manifestUrl);
+    // Kept with the reply, so overlapping checks each record (or not) their own time.
+    reply->setProperty(automaticProperty, automatic);
+    connect(reply, &QNetworkReply::finished, this, &UpdateChecker::onReplyFinished);
+}
+
+void UpdateChecker::checkIfDue()
+{
+    if (isCheckDue())
+        checkForUpdates(true);
+}
+
+bool UpdateChecker::isCheckDue() const
+{
+    bool ok = false;
+    const double stored = settings->value(QStringLiteral("last_update_check"), 0).toDouble(&ok);
+    qint64 last = 0;
+    // A value that is no sensible time counts as never checked.
+    if (ok && std::isfinite(stored) && std::fabs(stored) < 1.0e15)
+        last = static_cast<qint64>(stored);
+    return clock() - last > 86399;
+}
+
+bool UpdateChecker::isVersionNewer(const QString &current, const QString &remote)
+{
+    const QVector<qint64> mine = versionParts(current);
+    const QVector<qint64> theirs = versionParts(remote);
+    const int length = qMax(mine.size(), theirs.size());
+    for (int i = 0; i < length; ++i) {
+        const qint64 a = i < mine.size() ? mine.at(i) : 0;
+        const qint64 b = i < theirs.size() ? theirs.at(i) : 0;
+        if (a != b)
+            return b > a;
+    }
+    return false;
+}
+
+void UpdateChecker::onReplyFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    reply->deleteLater();
+    requestDone();
+
+    // Also a failed automatic check waits a day before the next one.
+    if (reply->property(automaticProperty).toBool())
+        settings->setValue(QStringLiteral("last_update_check"), clock());
+
+    auto fail = [this](const QString &reason) {
+        emit checkFailed(reason);
+        emit checkFinished(false);
+    };
+    if (reply->error() != QNetworkReply::NoError) {
+        fail(reply->errorString());
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (!document.isObject()) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        fail(status != 200 ? QStringLiteral("The update server answered with status %1.").arg(status)
+                           : QStringLiteral("The update server sent no valid update information."));
+        return;
+    }
+
+    const UpdateManifest manifest = readUpdateManifest(document.object());
+    if (isVersionNewer(currentVersion, manifest.version)) {
+        emit updateAvailable(manifest.version, manifest.downloadUrl, manifest.changelog, manifest.sha256,
+                             manifest.size);
+        emit checkFinished(true);
+    } else {
+        emit checkFinished(false);
+    }
+}

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// What the update manifest offers. Members that are missing or of the wrong type read as
+// empty text or 0.
+struct UpdateManifest
+{
+    QString version;
+    QString downloadUrl;
+    QString changelog;
+    QString sha256;
+    qint64 size = 0; // bytes; a fraction is dropped
+};
+
+UpdateManifest readUpdateManifest(const QJsonObject &object);
