@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+// What users actually hit: a process killed in the middle of writing, and two Kelvora
+// windows saving sessions at the same time. Nothing saved may be lost.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QtTest>
+
+#include <csignal>
+
+#include "ssh/sshsessionstore.h"
+#include "support/testenv.h"
+
+class TestStoreFaults : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList storedNames(const QString &path, bool *valid)
+    {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(readFile(path), &error);
+        *valid = doc.isObject();
+        QStringList names;
+        for (const QJsonValue &value : doc.object().value("sessions").toArray())
+            names << value.toObject().value("name").toString();
+        return names;
+    }
+
+    static void startWriter(QProcess &process, const QString &prefix, int count)
+    {
+        process.setProgram(KELVORA_STOREWRITER);
+        process.setArguments({prefix, QString::number(count)});
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        QVERIFY(process.waitForStarted(10000));
+    }
+
+private slots:
+    void killedWriterLeavesWholeFile()
+    {
+        TestHome home;
+        const QString path = home.configDir() + "/ssh_sessions.json";
+        QStringList previous;
+        for (int round = 0; round < 12; ++round) {
+            QProcess writer;
+            startWriter(writer, QStringLiteral("round%1").arg(round), 100000);
+            // Let it write a few times, then kill it at a random moment of a write.
+            QVERIFY(writer.waitForReadyRead(20000));
+            QTest::qWait(int(QRandomGenerator::global()->bounded(20, 200)));
+            ::kill(pid_t(writer.processId()), SIGKILL);
+            QVERIFY(writer.waitForFinished(10000));
+
+            bool valid = false;
+            const QStringList names = storedNames(path, &valid);
+            QVERIFY2(valid, qPrintable(QStringLiteral("round %1: not a whole JSON object").arg(round)));
+            // Everything stored in earlier rounds is still there, in order, and nothing twice.
+            QVERIFY2(names.mid(0, previous.size()) == previous, "sessions were lost");
+            const QSet<QString> unique(names.begin(), names.end());
+            QCOMPARE(unique.size(), names.size());
+            previous = names;
+        }
+        QVERIFY(previous.size() > 12);
+        // The killed writers' lock files do not block the next change.
+        SSHSessionStore store(path);
+        SSHSession last;
+        last.host = "after.test";
+        QElapsedTimer clock;
+        clock.start();
+        store.addSession(last);
+        QVERIFY(clock.elapsed() < 4000);
+        bool valid = false;
+        QCOMPARE(storedNames(path, &valid).size(), previous.size() + 1);
+    }
+
+    void twoWritersKeepEverySession()
+    {
+        TestHome home;
+        const QString path = home.configDir() + "/ssh_sessions.json";
+        const int count = 150;
+        QProcess first, second;
+        startWriter(first, "first", count);
+        startWriter(second, "second", count);
+        QVERIFY(first.waitForFinished(120000));
+        QVERIFY(second.waitForFinished(120000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitCode(), 0);
+
+        bool valid = false;
+        const QStringList names = storedNames(path, &valid);
+        QVERIFY(valid);
+        QCOMPARE(names.size(), 2 * count);
+        for (int i = 0; i < count; ++i) {
+            QVERIFY(names.contains(QStringLiteral("first-%1").arg(i)));
+            QVERIFY(names.contains(QStringLiteral("second-%1").arg(i)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreFaults)
+#include "tst_storefaults.moc"
