@@ -84,6 +84,10 @@ void SessionTabManager::configureTerminal(QTermWidget *terminal)
     terminal->setColorScheme(
         themeForName(settings->value(QStringLiteral("theme"), QStringLiteral("Dark")).toString()).colorScheme);
     terminal->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()));
+    // The terminal library starts the child from this process's own environment with the list
+    // laid over it, so a variable that is merely left out of the list would still reach the
+    // child. TERM and COLORTERM are overridden; the dropped one has to leave ours as well.
+    qunsetenv("CLAUDECODE");
     // The tab manager closes the tab when the process ends.
     terminal->setAutoClose(false);
     terminal->setFlowControlEnabled(true);
