@@ -122,7 +122,11 @@ void MainWindow::onTerminalChanged(QTermWidget *term)
         connect(
             term, &QTermWidget::copyAvailable, this, [this](bool available) { hasSelection = available; },
             Qt::UniqueConnection);
+        // Keys and clicks land on the terminal's inner display (its focus proxy), not on the
+        // terminal object, so the filter watches both.
         term->installEventFilter(this);
+        if (QWidget *display = term->focusProxy())
+            display->installEventFilter(this);
         term->setFocus(Qt::OtherFocusReason);
     }
     updateStatusBar();
