@@ -132,12 +132,26 @@ void MainWindow::onTerminalChanged(QTermWidget *term)
     updateStatusBar();
 }
 
+namespace {
+
+// The terminal library does not announce selections made with the mouse through
+// copyAvailable, so the current terminal's selected text counts as well.
+bool selectionPresent(bool announced, const SessionTabManager *tabs)
+{
+    if (announced)
+        return true;
+    QTermWidget *term = tabs->currentTerminal();
+    return term && !term->selectedText(true).isEmpty();
+}
+
+} // namespace
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() == Qt::ControlModifier) {
-            if (key->key() == Qt::Key_C && hasSelection) {
+            if (key->key() == Qt::Key_C && selectionPresent(hasSelection, tabManager)) {
                 onCopy();
                 return true;
             }

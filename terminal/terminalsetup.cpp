@@ -88,8 +88,9 @@ void SessionTabManager::configureTerminal(QTermWidget *terminal)
     // laid over it, so a variable that is merely left out of the list would still reach the
     // child. TERM and COLORTERM are overridden; the dropped one has to leave ours as well.
     qunsetenv("CLAUDECODE");
-    // The tab manager closes the tab when the process ends.
-    terminal->setAutoClose(false);
+    // The tab manager closes the tab when the process ends, on the terminal's finished().
+    // This library emits finished() only with auto-close on; the widget never closes itself.
+    terminal->setAutoClose(true);
     terminal->setFlowControlEnabled(true);
     // After the font, so the steps count from the configured size.
     const int zoom = settings->value(QStringLiteral("zoom_level"), 0).toInt();

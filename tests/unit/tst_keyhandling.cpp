@@ -22,6 +22,7 @@ private slots:
     void keysWithoutSelection_data();
     void keysWithoutSelection();
     void ctrlCInterruptsWithoutSelection();
+    void ctrlCCopiesSelection_data();
     void ctrlCCopiesSelection();
     void ctrlVPastes();
     void selectionDoesNotFollowTabSwitch();
@@ -32,7 +33,7 @@ private:
     // A terminal running a script that prints a word and then notes
     // every interrupt and every input line in files of the temporary directory.
     QTermWidget *openScriptTab();
-    void selectFirstWord(QTermWidget *terminal);
+    void selectFirstWord(QTermWidget *terminal, bool announce = true);
     void dropSelection(QTermWidget *terminal);
     // The keys, other than modifiers, that reached the terminal while `action` ran.
     QList<int> keysSeen(QTermWidget *terminal, const std::function<void()> &action);
@@ -82,18 +83,23 @@ void TestKeyHandling::press(int key, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(fixture->window->windowHandle(), Qt::Key(key), modifiers);
 }
 
-// Selects the word and lets the terminal announce it, as its display does after a mouse drag.
-void TestKeyHandling::selectFirstWord(QTermWidget *terminal)
+// Selects the word. The display of this terminal library does not announce mouse
+// selections; where `announce` is set the terminal announces it as copyAvailable(true).
+void TestKeyHandling::selectFirstWord(QTermWidget *terminal, bool announce)
 {
     terminal->setSelectionStart(0, 0);
     terminal->setSelectionEnd(0, int(strlen(firstWord)) - 1);
     QCOMPARE(terminal->selectedText(true).trimmed(), QString::fromLatin1(firstWord));
-    QVERIFY(QMetaObject::invokeMethod(terminal, "selectionChanged", Q_ARG(bool, true)));
+    if (announce)
+        QVERIFY(QMetaObject::invokeMethod(terminal, "selectionChanged", Q_ARG(bool, true)));
 }
 
+// A click in the terminal drops the selection, as for a user.
 void TestKeyHandling::dropSelection(QTermWidget *terminal)
 {
+    QTest::mouseClick(terminalDisplay(terminal), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
     QVERIFY(QMetaObject::invokeMethod(terminal, "selectionChanged", Q_ARG(bool, false)));
+    QVERIFY(terminal->selectedText(true).isEmpty());
 }
 
 QList<int> TestKeyHandling::keysSeen(QTermWidget *terminal, const std::function<void()> &action)
@@ -140,10 +146,18 @@ void TestKeyHandling::ctrlCInterruptsWithoutSelection()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clipboard-before"));
 }
 
+void TestKeyHandling::ctrlCCopiesSelection_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("announced by the terminal") << true;
+    QTest::newRow("made with the mouse, not announced") << false;
+}
+
 void TestKeyHandling::ctrlCCopiesSelection()
 {
+    QFETCH(bool, announced);
     QTermWidget *terminal = openScriptTab();
-    selectFirstWord(terminal);
+    selectFirstWord(terminal, announced);
     QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_C, Qt::ControlModifier); }), QList<int>{});
     QCOMPARE(QGuiApplication::clipboard()->text().trimmed(), QString::fromLatin1(firstWord));
 

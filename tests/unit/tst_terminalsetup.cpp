@@ -26,6 +26,7 @@ private slots:
     void childEnvironment();
     void agentFoundUnderTmp();
     void agentOfAnotherUserSkipped();
+    void endedProgramClosesTab();
 
 private:
     // Starts a terminal whose program writes its environment to a file, and returns the lines.
@@ -204,6 +205,18 @@ void TestTerminalSetup::agentOfAnotherUserSkipped()
     own.close();
     QCOMPARE(findSshAgentSocket(base.path()), mine);
     QVERIFY(terminalEnvironment({}, base.path()).contains("SSH_AUTH_SOCK=" + mine));
+}
+
+// The library reports the end of the program (finished()) only with auto-close on; without
+// it the tab would stay open on a dead terminal.
+void TestTerminalSetup::endedProgramClosesTab()
+{
+    Settings settings;
+    SessionTabManager tabs(&settings, nullptr);
+    QSignalSpy counts(&tabs, &SessionTabManager::tabCountChanged);
+    tabs.newTerminalTab(QStringLiteral("/bin/true"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, 30000);
+    QCOMPARE(counts.last().first().toInt(), 0);
 }
 
 QTEST_MAIN(TestTerminalSetup)
