@@ -35,8 +35,9 @@ void MainWindow::onSettingsChanged(const QString &key, const QVariant &value)
 {
     Q_UNUSED(value) // read again from the store, like every other reader
     static const QStringList terminalKeys = {
-        QStringLiteral("font_family"),   QStringLiteral("font_size"),        QStringLiteral("cursor_style"),
-        QStringLiteral("cursor_blink"),  QStringLiteral("scrollback_lines"), QStringLiteral("terminal_padding"),
+        QStringLiteral("font_family"),      QStringLiteral("font_size"),
+        QStringLiteral("cursor_style"),     QStringLiteral("cursor_blink"),
+        QStringLiteral("scrollback_lines"), QStringLiteral("terminal_padding"),
     };
     if (key == QLatin1String("theme")) {
         applyTheme();

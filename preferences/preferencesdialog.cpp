@@ -74,7 +74,8 @@ QComboBox *newChoiceBox(const char *name, const QStringList &items, const QStrin
 
 } // namespace
 
-PreferencesDialog::PreferencesDialog(Settings *settings, QWidget *parent) : QDialog(parent), settings(settings)
+PreferencesDialog::PreferencesDialog(Settings *settings, QWidget *parent)
+    : QDialog(parent), settings(settings)
 {
     setWindowTitle(QStringLiteral("Preferences"));
     setMinimumSize(450, 400);
@@ -87,7 +88,8 @@ PreferencesDialog::PreferencesDialog(Settings *settings, QWidget *parent) : QDia
     tabs->addTab(createSessionTab(), QStringLiteral("Session"));
     layout->addWidget(tabs);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply);
+    auto *buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply);
     buttons->setObjectName(QStringLiteral("preferencesButtons"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
@@ -111,8 +113,9 @@ QWidget *PreferencesDialog::createGeneralTab()
     scrollbackSpin = newSpinBox("scrollbackSpin", 100, 100000, 1000,
                                 settings->value(QStringLiteral("scrollback_lines"), 10000).toInt());
     form->addRow(QStringLiteral("Scrollback lines:"), scrollbackSpin);
-    confirmCloseCheck = newCheckBox("confirmCloseCheck", QStringLiteral("Confirm close when processes are running"),
-                                    settings->value(QStringLiteral("confirm_close_running"), true).toBool());
+    confirmCloseCheck =
+        newCheckBox("confirmCloseCheck", QStringLiteral("Confirm close when processes are running"),
+                    settings->value(QStringLiteral("confirm_close_running"), true).toBool());
     form->addRow(confirmCloseCheck);
 
     return newPage({shellGroup, behaviorGroup});
@@ -132,13 +135,14 @@ QWidget *PreferencesDialog::createAppearanceTab()
     fontFamilyBox->setCurrentFont(
         QFont(settings->value(QStringLiteral("font_family"), QStringLiteral("Monospace")).toString()));
     form->addRow(QStringLiteral("Family:"), fontFamilyBox);
-    fontSizeSpin = newSpinBox("fontSizeSpin", 6, 72, 1, settings->value(QStringLiteral("font_size"), 11).toInt());
+    fontSizeSpin =
+        newSpinBox("fontSizeSpin", 6, 72, 1, settings->value(QStringLiteral("font_size"), 11).toInt());
     form->addRow(QStringLiteral("Size:"), fontSizeSpin);
 
     QGroupBox *cursorGroup = newGroup(QStringLiteral("Cursor"), &form);
-    cursorStyleCombo =
-        newChoiceBox("cursorStyleCombo", {QStringLiteral("block"), QStringLiteral("underline"), QStringLiteral("bar")},
-                     settings->value(QStringLiteral("cursor_style"), QStringLiteral("block")).toString());
+    cursorStyleCombo = newChoiceBox(
+        "cursorStyleCombo", {QStringLiteral("block"), QStringLiteral("underline"), QStringLiteral("bar")},
+        settings->value(QStringLiteral("cursor_style"), QStringLiteral("block")).toString());
     form->addRow(QStringLiteral("Style:"), cursorStyleCombo);
     blinkCheck = newCheckBox("blinkCheck", QStringLiteral("Blink cursor"),
                              settings->value(QStringLiteral("cursor_blink"), true).toBool());

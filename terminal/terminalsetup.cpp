@@ -31,8 +31,8 @@ void applyTerminalAppearance(QTermWidget *terminal, const Settings *settings)
     terminal->setTerminalFont(font);
     terminal->setHistorySize(settings->value(QStringLiteral("scrollback_lines"), 10000).toInt());
     terminal->setMargin(settings->value(QStringLiteral("terminal_padding"), 4).toInt());
-    terminal->setKeyboardCursorShape(
-        cursorShapeForStyle(settings->value(QStringLiteral("cursor_style"), QStringLiteral("block")).toString()));
+    terminal->setKeyboardCursorShape(cursorShapeForStyle(
+        settings->value(QStringLiteral("cursor_style"), QStringLiteral("block")).toString()));
     terminal->setBlinkingCursor(settings->value(QStringLiteral("cursor_blink"), true).toBool());
 }
 
@@ -59,8 +59,8 @@ QStringList terminalEnvironment(const QStringList &inherited, const QString &age
     bool hasAgent = false;
     bool hasLang = false;
     for (const QString &entry : inherited) {
-        if (entry.startsWith(QLatin1String("TERM=")) || entry.startsWith(QLatin1String("COLORTERM="))
-            || entry.startsWith(QLatin1String("CLAUDECODE=")))
+        if (entry.startsWith(QLatin1String("TERM=")) || entry.startsWith(QLatin1String("COLORTERM=")) ||
+            entry.startsWith(QLatin1String("CLAUDECODE=")))
             continue;
         hasAgent = hasAgent || entry.startsWith(QLatin1String("SSH_AUTH_SOCK="));
         hasLang = hasLang || entry.startsWith(QLatin1String("LANG="));
@@ -82,7 +82,8 @@ void SessionTabManager::configureTerminal(QTermWidget *terminal)
     applyTerminalAppearance(terminal, settings);
     terminal->setScrollBarPosition(QTermWidget::ScrollBarRight);
     terminal->setColorScheme(
-        themeForName(settings->value(QStringLiteral("theme"), QStringLiteral("Dark")).toString()).colorScheme);
+        themeForName(settings->value(QStringLiteral("theme"), QStringLiteral("Dark")).toString())
+            .colorScheme);
     terminal->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()));
     // The terminal library starts the child from this process's own environment with the list
     // laid over it, so a variable that is merely left out of the list would still reach the

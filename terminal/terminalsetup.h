@@ -19,7 +19,8 @@ void applyTerminalAppearance(QTermWidget *terminal, const Settings *settings);
 
 // The child environment built from an inherited one: TERM, COLORTERM and CLAUDECODE replaced
 // or dropped, LANG added when missing, and a running ssh-agent's socket when none is set.
-QStringList terminalEnvironment(const QStringList &inherited, const QString &agentSearchDir = QStringLiteral("/tmp"));
+QStringList terminalEnvironment(const QStringList &inherited,
+                                const QString &agentSearchDir = QStringLiteral("/tmp"));
 
 // The first `searchDir`/ssh-*/agent.* entry owned by the real user; empty when there is none.
 QString findSshAgentSocket(const QString &searchDir = QStringLiteral("/tmp"));

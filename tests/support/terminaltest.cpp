@@ -11,8 +11,8 @@
 
 void registerBuiltColorSchemes()
 {
-    QTermWidget::addCustomColorSchemeDir(QFileInfo(QStringLiteral(KELVORA_BINARY)).absolutePath()
-                                         + QStringLiteral("/colorschemes"));
+    QTermWidget::addCustomColorSchemeDir(QFileInfo(QStringLiteral(KELVORA_BINARY)).absolutePath() +
+                                         QStringLiteral("/colorschemes"));
 }
 
 QWidget *terminalDisplay(QTermWidget *terminal)

@@ -45,7 +45,7 @@ void TestColorSchemes::terminalTakesSchemeBackground()
     terminal.resize(400, 300);
     // Start from a scheme of a different background, so the change is seen.
     terminal.setColorScheme(theme.background == QLatin1String("#FFFFFF") ? QStringLiteral("KelvoraDark")
-                                                                          : QStringLiteral("KelvoraLight"));
+                                                                         : QStringLiteral("KelvoraLight"));
     QVERIFY(terminalBackground(&terminal) != QColor(theme.background));
     terminal.setColorScheme(theme.colorScheme);
     QCOMPARE(terminalBackground(&terminal).name(QColor::HexRgb).toUpper(), theme.background);

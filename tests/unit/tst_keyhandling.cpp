@@ -61,18 +61,20 @@ void TestKeyHandling::cleanup()
 
 QTermWidget *TestKeyHandling::openScriptTab()
 {
-    const QString script = writeScript(dir->filePath("prog.sh"), QStringLiteral(R"(cd '%1'
+    const QString script =
+        writeScript(dir->filePath("prog.sh"), QStringLiteral(R"(cd '%1'
 trap 'echo interrupted >> interrupts' INT
 echo %2
 while read -r line; do echo "$line" >> input; done
 )")
-                                                                      .arg(dir->path(), QLatin1String(firstWord))
-                                                                      .toUtf8());
+                                                  .arg(dir->path(), QLatin1String(firstWord))
+                                                  .toUtf8());
     QTermWidget *terminal = fixture->openTab(script);
     // The word must be on screen before a test selects it; the data arrives through the event
     // loop, so nothing is missed by connecting now.
     QString received;
-    connect(terminal, &QTermWidget::receivedData, this, [&received](const QString &text) { received += text; });
+    connect(terminal, &QTermWidget::receivedData, this,
+            [&received](const QString &text) { received += text; });
     [&] { QTRY_VERIFY_WITH_TIMEOUT(received.contains(QLatin1String(firstWord)), 30000); }();
     disconnect(terminal, &QTermWidget::receivedData, this, nullptr);
     return terminal;

@@ -119,7 +119,8 @@ void TestLiveSettings::terminalKeys_data()
 
     // Each terminal starts at size 11, one zoom step in (12), 10000 lines, margin 4.
     QTest::newRow("font_size drops the zoom step") << "font_size" << QVariant(15) << 15 << 10000 << 4;
-    QTest::newRow("scrollback_lines re-applies the font") << "scrollback_lines" << QVariant(500) << 11 << 500 << 4;
+    QTest::newRow("scrollback_lines re-applies the font")
+        << "scrollback_lines" << QVariant(500) << 11 << 500 << 4;
     QTest::newRow("terminal_padding") << "terminal_padding" << QVariant(10) << 11 << 10000 << 10;
     QTest::newRow("cursor_style") << "cursor_style" << QVariant("Bar") << 11 << 10000 << 4;
     QTest::newRow("zoom_level is left alone") << "zoom_level" << QVariant(7) << 12 << 10000 << 4;

@@ -49,10 +49,18 @@ void TestPreferencesDialog::okWritesTwelveKeysInOrder()
 
     const QString family = dialog.findChild<QFontComboBox *>("fontFamilyBox")->currentFont().family();
     const QList<QPair<QString, QVariant>> expected = {
-        {"shell", QString()},           {"scrollback_lines", 10000},  {"confirm_close_running", true},
-        {"theme", QString("Dark")},     {"font_family", family},      {"font_size", 11},
-        {"cursor_style", QString("block")}, {"cursor_blink", true},   {"terminal_padding", 4},
-        {"auto_save_session", true},    {"restore_session", true},    {"default_ssh_identity_file", QString()},
+        {"shell", QString()},
+        {"scrollback_lines", 10000},
+        {"confirm_close_running", true},
+        {"theme", QString("Dark")},
+        {"font_family", family},
+        {"font_size", 11},
+        {"cursor_style", QString("block")},
+        {"cursor_blink", true},
+        {"terminal_padding", 4},
+        {"auto_save_session", true},
+        {"restore_session", true},
+        {"default_ssh_identity_file", QString()},
     };
     QCOMPARE(changed.count(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
@@ -83,7 +91,8 @@ void TestPreferencesDialog::storedValuesAreNormalised_data()
     QTest::newRow("known cursor style") << "cursor_style" << QVariant("underline") << QVariant("underline");
     QTest::newRow("shell with spaces") << "shell" << QVariant("  /bin/zsh \t") << QVariant("/bin/zsh");
     QTest::newRow("shell of spaces") << "shell" << QVariant("   ") << QVariant("");
-    QTest::newRow("key file with spaces") << "default_ssh_identity_file" << QVariant(" /k/id ") << QVariant("/k/id");
+    QTest::newRow("key file with spaces")
+        << "default_ssh_identity_file" << QVariant(" /k/id ") << QVariant("/k/id");
 }
 
 void TestPreferencesDialog::storedValuesAreNormalised()

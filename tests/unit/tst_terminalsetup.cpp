@@ -96,8 +96,8 @@ QStringList TestTerminalSetup::environmentSeenByChild()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath("env.txt");
-    const QString script =
-        writeScript(dir.filePath("dump.sh"), QStringLiteral("env > '%1.part' && mv '%1.part' '%1'\n").arg(out).toUtf8());
+    const QString script = writeScript(
+        dir.filePath("dump.sh"), QStringLiteral("env > '%1.part' && mv '%1.part' '%1'\n").arg(out).toUtf8());
     Settings settings;
     SessionTabManager tabs(&settings, nullptr);
     tabs.newTerminalTab(script, QString());
@@ -118,8 +118,8 @@ void TestTerminalSetup::childEnvironment_data()
         << QStringList{"CLAUDECODE", "TERM=linux", "COLORTERM=gnome", "LANG=en_US.UTF-8"};
     QTest::newRow("no LANG") << QStringList{} << QStringList{"LANG"} << QStringList{"LANG=en_US.UTF-8"}
                              << QStringList{};
-    QTest::newRow("empty agent socket kept") << QStringList{"SSH_AUTH_SOCK="} << QStringList{}
-                                             << QStringList{"SSH_AUTH_SOCK="} << QStringList{};
+    QTest::newRow("empty agent socket kept")
+        << QStringList{"SSH_AUTH_SOCK="} << QStringList{} << QStringList{"SSH_AUTH_SOCK="} << QStringList{};
     QTest::newRow("agent socket kept") << QStringList{"SSH_AUTH_SOCK=/run/agent.sock"} << QStringList{}
                                        << QStringList{"SSH_AUTH_SOCK=/run/agent.sock"} << QStringList{};
 }
@@ -149,8 +149,9 @@ void TestTerminalSetup::childEnvironment()
         QVERIFY2(seen.count(entry) == 1, qPrintable(entry + " in\n" + seen.join('\n')));
     for (const QString &entry : absent) {
         const QString prefix = entry.contains('=') ? entry : entry + '=';
-        QVERIFY2(!std::any_of(seen.begin(), seen.end(), [&](const QString &e) { return e.startsWith(prefix); }),
-                 qPrintable(entry + " in\n" + seen.join('\n')));
+        QVERIFY2(
+            !std::any_of(seen.begin(), seen.end(), [&](const QString &e) { return e.startsWith(prefix); }),
+            qPrintable(entry + " in\n" + seen.join('\n')));
     }
     QCOMPARE(seen.filter(QRegularExpression("^TERM=")).size(), 1);
     QCOMPARE(seen.filter(QRegularExpression("^LANG=")).size(), 1);

@@ -13,6 +13,7 @@ private slots:
     void names();
     void styleSheetMatchesTemplate_data();
     void styleSheetMatchesTemplate();
+    void lightStyleSheet();
 };
 
 void TestTheme::lookup_data()
@@ -23,15 +24,42 @@ void TestTheme::lookup_data()
     QTest::addColumn<QString>("border");
     QTest::addColumn<QString>("statusBar");
 
-    QTest::newRow("Nord") << "Nord" << "KelvoraNord" << "#2E3440" << "#4C566A" << "#434C5E";
-    QTest::newRow("Light") << "Light" << "KelvoraLight" << "#FFFFFF" << "#CCCCCC" << "#007ACC";
-    QTest::newRow("Monokai, last in the table") << "Monokai" << "KelvoraMonokai" << "#272822" << "#49483E"
+    QTest::newRow("Nord") << "Nord"
+                          << "KelvoraNord"
+                          << "#2E3440"
+                          << "#4C566A"
+                          << "#434C5E";
+    QTest::newRow("Light") << "Light"
+                           << "KelvoraLight"
+                           << "#FFFFFF"
+                           << "#CCCCCC"
+                           << "#007ACC";
+    QTest::newRow("Monokai, last in the table") << "Monokai"
+                                                << "KelvoraMonokai"
+                                                << "#272822"
+                                                << "#49483E"
                                                 << "#49483E";
-    QTest::newRow("Dark") << "Dark" << "KelvoraDark" << "#1E1E1E" << "#404040" << "#007ACC";
+    QTest::newRow("Dark") << "Dark"
+                          << "KelvoraDark"
+                          << "#1E1E1E"
+                          << "#404040"
+                          << "#007ACC";
     // Not built in: the Dark colours, but the name that was asked for.
-    QTest::newRow("lower case") << "nord" << "KelvoraDark" << "#1E1E1E" << "#404040" << "#007ACC";
-    QTest::newRow("empty") << "" << "KelvoraDark" << "#1E1E1E" << "#404040" << "#007ACC";
-    QTest::newRow("trailing space") << "Nord " << "KelvoraDark" << "#1E1E1E" << "#404040" << "#007ACC";
+    QTest::newRow("lower case") << "nord"
+                                << "KelvoraDark"
+                                << "#1E1E1E"
+                                << "#404040"
+                                << "#007ACC";
+    QTest::newRow("empty") << ""
+                           << "KelvoraDark"
+                           << "#1E1E1E"
+                           << "#404040"
+                           << "#007ACC";
+    QTest::newRow("trailing space") << "Nord "
+                                    << "KelvoraDark"
+                                    << "#1E1E1E"
+                                    << "#404040"
+                                    << "#007ACC";
 }
 
 void TestTheme::lookup()
@@ -104,7 +132,8 @@ void TestTheme::styleSheetMatchesTemplate()
         {"QGroupBox", "color: %3; border: 1px solid %4; margin-top: 6px; padding-top: 10px;"},
         {"QGroupBox::title", "subcontrol-origin: margin; padding: 0 5px;"},
         {"QScrollBar:vertical", "background-color: %7; width: 14px;"},
-        {"QScrollBar::handle:vertical", "background-color: %4; min-height: 20px;  border-radius: 3px; margin: 2px;"},
+        {"QScrollBar::handle:vertical",
+         "background-color: %4; min-height: 20px;  border-radius: 3px; margin: 2px;"},
         {"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical", "height: 0px;"},
         {"QTreeWidget", "background-color: %1; color: %8; border: 1px solid %4; outline: none;"},
         {"QTreeWidget::item", "padding: 3px 0;"},
@@ -114,8 +143,9 @@ void TestTheme::styleSheetMatchesTemplate()
         {"QSplitter::handle", "background-color: %4; width: 1px;"},
         {"QSplitter::handle:hover", "background-color: %5;"},
         {"QFontComboBox", "background-color: %1; color: %8; border: 1px solid %4; padding: 3px;"},
-        {"QFontComboBox QAbstractItemView", "background-color: %2; color: %3;  selection-background-color: %5; "
-                                            "selection-color: %6;"},
+        {"QFontComboBox QAbstractItemView",
+         "background-color: %2; color: %3;  selection-background-color: %5; "
+         "selection-color: %6;"},
     };
     QCOMPARE(int(sizeof rules / sizeof rules[0]), 39);
 
@@ -124,8 +154,8 @@ void TestTheme::styleSheetMatchesTemplate()
     QString expected;
     for (const auto &rule : rules)
         expected += QString::fromLatin1("%1 { %2 }").arg(QLatin1String(rule[0]), QLatin1String(rule[1]));
-    const QString colours[] = {theme.background, theme.panel,     theme.panelText, theme.border,
-                               theme.selection,  theme.selectionText, theme.tabBar, theme.foreground,
+    const QString colours[] = {theme.background, theme.panel,         theme.panelText, theme.border,
+                               theme.selection,  theme.selectionText, theme.tabBar,    theme.foreground,
                                theme.statusBar,  theme.statusBarText};
     for (int n = 10; n >= 1; --n)
         expected.replace(QStringLiteral("%") + QString::number(n), colours[n - 1]);
@@ -133,9 +163,18 @@ void TestTheme::styleSheetMatchesTemplate()
     const QString sheet = themeStyleSheet(theme);
     QCOMPARE(sheet, expected);
     QVERIFY(!sheet.contains(QLatin1Char('%')));
-    QVERIFY(sheet.startsWith(QStringLiteral("QMainWindow { background-color: %1; }QMenuBar { ").arg(theme.background)));
+    QVERIFY(sheet.startsWith(
+        QStringLiteral("QMainWindow { background-color: %1; }QMenuBar { ").arg(theme.background)));
     QVERIFY(sheet.contains(QStringLiteral("QStatusBar { background-color: %1; color: %2;")
                                .arg(theme.statusBar, theme.statusBarText)));
+}
+
+void TestTheme::lightStyleSheet()
+{
+    const QString sheet = themeStyleSheet(themeForName("Light"));
+    QVERIFY(sheet.contains("QStatusBar { background-color: #007ACC; color: #FFFFFF;"));
+    QVERIFY(sheet.contains("QStatusBar QLabel { color: #FFFFFF;"));
+    QVERIFY(sheet.contains("QTabBar::tab:selected { background-color: #FFFFFF; color: #000000; }"));
 }
 
 QTEST_GUILESS_MAIN(TestTheme)
