@@ -11,6 +11,7 @@
 #include "app/splashscreen.h"
 #include "buildconfig.h"
 #include "mainwindow/mainwindow.h"
+#include "settings/colorschemes.h"
 #include "settings/settings.h"
 #include "terminal/sessiontabmanager.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     // Colour schemes are registered here, before any terminal exists.
+    registerColorSchemeDirectory();
 
     // The splash screen is shown here.
     SplashScreen splash(QStringLiteral(KELVORA_VERSION));

@@ -122,18 +122,36 @@ void MainWindow::onTerminalChanged(QTermWidget *term)
         connect(
             term, &QTermWidget::copyAvailable, this, [this](bool available) { hasSelection = available; },
             Qt::UniqueConnection);
+        // Keys and clicks land on the terminal's inner display (its focus proxy), not on the
+        // terminal object, so the filter watches both.
         term->installEventFilter(this);
+        if (QWidget *display = term->focusProxy())
+            display->installEventFilter(this);
         term->setFocus(Qt::OtherFocusReason);
     }
     updateStatusBar();
 }
+
+namespace {
+
+// The terminal library does not announce selections made with the mouse through
+// copyAvailable, so the current terminal's selected text counts as well.
+bool selectionPresent(bool announced, const SessionTabManager *tabs)
+{
+    if (announced)
+        return true;
+    QTermWidget *term = tabs->currentTerminal();
+    return term && !term->selectedText(true).isEmpty();
+}
+
+} // namespace
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() == Qt::ControlModifier) {
-            if (key->key() == Qt::Key_C && hasSelection) {
+            if (key->key() == Qt::Key_C && selectionPresent(hasSelection, tabManager)) {
                 onCopy();
                 return true;
             }

@@ -1,16 +1,102 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-#include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsetup.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFont>
+#include <QProcess>
 
-#include <qtermwidget.h>
+#include <unistd.h>
 
 #include "settings/settings.h"
+#include "settings/theme.h"
+#include "terminal/sessiontabmanager.h"
+
+QTermWidget::KeyboardCursorShape cursorShapeForStyle(const QString &style)
+{
+    if (style == QLatin1String("underline"))
+        return QTermWidget::KeyboardCursorShape::UnderlineCursor;
+    if (style == QLatin1String("bar"))
+        return QTermWidget::KeyboardCursorShape::IBeamCursor;
+    return QTermWidget::KeyboardCursorShape::BlockCursor;
+}
+
+void applyTerminalAppearance(QTermWidget *terminal, const Settings *settings)
+{
+    QFont font(settings->value(QStringLiteral("font_family"), QStringLiteral("Monospace")).toString(), -1, -1,
+               false);
+    font.setPointSize(settings->value(QStringLiteral("font_size"), 11).toInt());
+    terminal->setTerminalFont(font);
+    terminal->setHistorySize(settings->value(QStringLiteral("scrollback_lines"), 10000).toInt());
+    terminal->setMargin(settings->value(QStringLiteral("terminal_padding"), 4).toInt());
+    terminal->setKeyboardCursorShape(cursorShapeForStyle(
+        settings->value(QStringLiteral("cursor_style"), QStringLiteral("block")).toString()));
+    terminal->setBlinkingCursor(settings->value(QStringLiteral("cursor_blink"), true).toBool());
+}
+
+QString findSshAgentSocket(const QString &searchDir)
+{
+    const uint uid = getuid();
+    // Unsorted on purpose: the first match in directory order wins, and nothing more is listed.
+    QDirIterator dirs(searchDir, {QStringLiteral("ssh-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (dirs.hasNext()) {
+        QDirIterator entries(dirs.next(), {QStringLiteral("agent.*")},
+                             QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+        while (entries.hasNext()) {
+            entries.next();
+            if (entries.fileInfo().ownerId() == uid)
+                return entries.filePath();
+        }
+    }
+    return QString();
+}
+
+QStringList terminalEnvironment(const QStringList &inherited, const QString &agentSearchDir)
+{
+    QStringList environment;
+    bool hasAgent = false;
+    bool hasLang = false;
+    for (const QString &entry : inherited) {
+        if (entry.startsWith(QLatin1String("TERM=")) || entry.startsWith(QLatin1String("COLORTERM=")) ||
+            entry.startsWith(QLatin1String("CLAUDECODE=")))
+            continue;
+        hasAgent = hasAgent || entry.startsWith(QLatin1String("SSH_AUTH_SOCK="));
+        hasLang = hasLang || entry.startsWith(QLatin1String("LANG="));
+        environment << entry;
+    }
+    environment << QStringLiteral("TERM=xterm-256color") << QStringLiteral("COLORTERM=truecolor");
+    if (!hasLang)
+        environment << QStringLiteral("LANG=en_US.UTF-8");
+    if (!hasAgent) {
+        const QString socket = findSshAgentSocket(agentSearchDir);
+        if (!socket.isEmpty())
+            environment << QStringLiteral("SSH_AUTH_SOCK=") + socket;
+    }
+    return environment;
+}
 
 void SessionTabManager::configureTerminal(QTermWidget *terminal)
 {
-    QFont font(settings->value(QStringLiteral("font_family"), QStringLiteral("Monospace")).toString());
-    font.setPointSize(settings->value(QStringLiteral("font_size"), 11).toInt());
-    terminal->setTerminalFont(font);
+    applyTerminalAppearance(terminal, settings);
+    terminal->setScrollBarPosition(QTermWidget::ScrollBarRight);
+    terminal->setColorScheme(
+        themeForName(settings->value(QStringLiteral("theme"), QStringLiteral("Dark")).toString())
+            .colorScheme);
+    terminal->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()));
+    // The terminal library starts the child from this process's own environment with the list
+    // laid over it, so a variable that is merely left out of the list would still reach the
+    // child. TERM and COLORTERM are overridden; the dropped one has to leave ours as well.
+    qunsetenv("CLAUDECODE");
+    // The tab manager closes the tab when the process ends, on the terminal's finished().
+    // This library emits finished() only with auto-close on; the widget never closes itself.
+    terminal->setAutoClose(true);
+    terminal->setFlowControlEnabled(true);
+    // After the font, so the steps count from the configured size.
+    const int zoom = settings->value(QStringLiteral("zoom_level"), 0).toInt();
+    for (int i = 0; i < zoom; ++i)
+        terminal->zoomIn();
+    for (int i = 0; i > zoom; --i)
+        terminal->zoomOut();
 }

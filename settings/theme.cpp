@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "theme.h"
+
+namespace {
+
+// Display name and colour scheme first, then the colours in field order.
+const Theme builtInThemes[] = {
+    {QStringLiteral("Dark"), QStringLiteral("KelvoraDark"), QStringLiteral("#1E1E1E"),
+     QStringLiteral("#D4D4D4"), QStringLiteral("#264F78"), QStringLiteral("#FFFFFF"),
+     QStringLiteral("#252526"), QStringLiteral("#007ACC"), QStringLiteral("#FFFFFF"),
+     QStringLiteral("#2D2D2D"), QStringLiteral("#D4D4D4"), QStringLiteral("#404040")},
+    {QStringLiteral("Light"), QStringLiteral("KelvoraLight"), QStringLiteral("#FFFFFF"),
+     QStringLiteral("#000000"), QStringLiteral("#ADD6FF"), QStringLiteral("#000000"),
+     QStringLiteral("#E8E8E8"), QStringLiteral("#007ACC"), QStringLiteral("#FFFFFF"),
+     QStringLiteral("#F0F0F0"), QStringLiteral("#000000"), QStringLiteral("#CCCCCC")},
+    {QStringLiteral("Solarized Dark"), QStringLiteral("KelvoraSolarizedDark"), QStringLiteral("#002B36"),
+     QStringLiteral("#839496"), QStringLiteral("#073642"), QStringLiteral("#93A1A1"),
+     QStringLiteral("#073642"), QStringLiteral("#073642"), QStringLiteral("#839496"),
+     QStringLiteral("#002B36"), QStringLiteral("#839496"), QStringLiteral("#073642")},
+    {QStringLiteral("Dracula"), QStringLiteral("KelvoraDracula"), QStringLiteral("#282A36"),
+     QStringLiteral("#F8F8F2"), QStringLiteral("#44475A"), QStringLiteral("#F8F8F2"),
+     QStringLiteral("#21222C"), QStringLiteral("#44475A"), QStringLiteral("#F8F8F2"),
+     QStringLiteral("#282A36"), QStringLiteral("#F8F8F2"), QStringLiteral("#44475A")},
+    {QStringLiteral("Nord"), QStringLiteral("KelvoraNord"), QStringLiteral("#2E3440"),
+     QStringLiteral("#D8DEE9"), QStringLiteral("#434C5E"), QStringLiteral("#ECEFF4"),
+     QStringLiteral("#3B4252"), QStringLiteral("#434C5E"), QStringLiteral("#ECEFF4"),
+     QStringLiteral("#2E3440"), QStringLiteral("#D8DEE9"), QStringLiteral("#4C566A")},
+    {QStringLiteral("Gruvbox"), QStringLiteral("KelvoraGruvbox"), QStringLiteral("#282828"),
+     QStringLiteral("#EBDBB2"), QStringLiteral("#504945"), QStringLiteral("#FBF1C7"),
+     QStringLiteral("#1D2021"), QStringLiteral("#504945"), QStringLiteral("#EBDBB2"),
+     QStringLiteral("#282828"), QStringLiteral("#EBDBB2"), QStringLiteral("#504945")},
+    {QStringLiteral("Monokai"), QStringLiteral("KelvoraMonokai"), QStringLiteral("#272822"),
+     QStringLiteral("#F8F8F2"), QStringLiteral("#49483E"), QStringLiteral("#F8F8F2"),
+     QStringLiteral("#1E1F1C"), QStringLiteral("#49483E"), QStringLiteral("#F8F8F2"),
+     QStringLiteral("#272822"), QStringLiteral("#F8F8F2"), QStringLiteral("#49483E")},
+};
+
+// %1 background, %2 panel, %3 panelText, %4 border, %5 selection, %6 selectionText, %7 tabBar,
+// %8 foreground, %9 statusBar, %10 statusBarText.
+const char styleSheetTemplate[] =
+    "QMainWindow { background-color: %1; }"
+    "QMenuBar { background-color: %2; color: %3; border-bottom: 1px solid %4; }"
+    "QMenuBar::item:selected { background-color: %5; color: %6; }"
+    "QMenu { background-color: %2; color: %3; border: 1px solid %4; }"
+    "QMenu::item:selected { background-color: %5; color: %6; }"
+    "QMenu::separator { height: 1px; background-color: %4; }"
+    "QTabWidget::pane { border: 1px solid %4; }"
+    "QTabBar { background-color: %7; }"
+    "QTabBar::tab { background-color: %7; color: %3; padding: 6px 14px;  border: 1px solid %4; "
+    "border-bottom: none; margin-right: 1px; }"
+    "QTabBar::tab:selected { background-color: %1; color: %8; }"
+    "QTabBar::tab:hover { background-color: %5; }"
+    "QStatusBar { background-color: %9; color: %10; border-top: 1px solid %4; }"
+    "QStatusBar QLabel { color: %10; padding: 0 8px; }"
+    "QToolBar { background-color: %7; border-bottom: 1px solid %4; spacing: 2px; padding: 2px; }"
+    "QToolButton { background-color: transparent; border: 1px solid transparent;  border-radius: 3px; "
+    "padding: 3px; color: %3; }"
+    "QToolButton:hover { background-color: %5; border: 1px solid %4; }"
+    "QDialog { background-color: %2; color: %3; }"
+    "QLabel { color: %3; }"
+    "QLineEdit, QTextEdit, QPlainTextEdit { background-color: %1; color: %8;  border: 1px solid %4; "
+    "padding: 3px; }"
+    "QCheckBox { color: %3; }"
+    "QPushButton { background-color: %7; color: %3; border: 1px solid %4;  padding: 5px 15px; "
+    "border-radius: 3px; }"
+    "QPushButton:hover { background-color: %5; color: %6; }"
+    "QComboBox { background-color: %1; color: %8; border: 1px solid %4; padding: 3px; }"
+    "QComboBox QAbstractItemView { background-color: %2; color: %3;  selection-background-color: %5; "
+    "selection-color: %6; }"
+    "QSpinBox { background-color: %1; color: %8; border: 1px solid %4; }"
+    "QGroupBox { color: %3; border: 1px solid %4; margin-top: 6px; padding-top: 10px; }"
+    "QGroupBox::title { subcontrol-origin: margin; padding: 0 5px; }"
+    "QScrollBar:vertical { background-color: %7; width: 14px; }"
+    "QScrollBar::handle:vertical { background-color: %4; min-height: 20px;  border-radius: 3px; margin: 2px; "
+    "}"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+    "QTreeWidget { background-color: %1; color: %8; border: 1px solid %4; outline: none; }"
+    "QTreeWidget::item { padding: 3px 0; }"
+    "QTreeWidget::item:selected { background-color: %5; color: %6; }"
+    "QTreeWidget::item:hover { background-color: %5; }"
+    "QTreeWidget::branch { background-color: %1; }"
+    "QSplitter::handle { background-color: %4; width: 1px; }"
+    "QSplitter::handle:hover { background-color: %5; }"
+    "QFontComboBox { background-color: %1; color: %8; border: 1px solid %4; padding: 3px; }"
+    "QFontComboBox QAbstractItemView { background-color: %2; color: %3;  selection-background-color: %5; "
+    "selection-color: %6; }";
+
+} // namespace
+
+Theme themeForName(const QString &name)
+{
+    Theme theme = builtInThemes[0];
+    for (const Theme &candidate : builtInThemes) {
+        if (candidate.name == name) {
+            theme = candidate;
+            break;
+        }
+    }
+    theme.name = name;
+    return theme;
+}
+
+QStringList themeNames()
+{
+    QStringList names;
+    for (const Theme &theme : builtInThemes)
+        names << theme.name;
+    return names;
+}
+
+QString themeStyleSheet(const Theme &theme)
+{
+    // Two passes: one multi-argument arg() takes at most nine arguments, and %10 is read as ten.
+    return QString::fromLatin1(styleSheetTemplate)
+        .arg(theme.background, theme.panel, theme.panelText, theme.border, theme.selection,
+             theme.selectionText, theme.tabBar, theme.foreground)
+        .arg(theme.statusBar, theme.statusBarText);
+}

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QScopedPointer>
+#include <QString>
+
+#include "mainwindow/mainwindow.h"
+#include "settings/settings.h"
+#include "testenv.h"
+
+class QTermWidget;
+
+// A main window over a private home and fresh settings, shown and active, with no tab yet.
+struct WindowFixture
+{
+    WindowFixture();
+    ~WindowFixture();
+
+    // Opens a local tab running `program` and returns its terminal.
+    QTermWidget *openTab(const QString &program = QString());
+
+    TestHome home;
+    QScopedPointer<Settings> settings;
+    QScopedPointer<MainWindow> window;
+    bool active = false; // whether the window became active in time
+};

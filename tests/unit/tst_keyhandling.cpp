@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QtTest>
+
+#include <QClipboard>
+#include <QMenu>
+
+#include <qtermwidget.h>
+
+#include "support/terminaltest.h"
+#include "support/windowtest.h"
+#include "terminal/sessiontabmanager.h"
+
+// Plain Ctrl+C and Ctrl+V and the terminal's context menu, driven by real key and mouse
+// events that travel through the window system to the focused terminal.
+class TestKeyHandling : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void keysWithoutSelection_data();
+    void keysWithoutSelection();
+    void ctrlCInterruptsWithoutSelection();
+    void ctrlCCopiesSelection_data();
+    void ctrlCCopiesSelection();
+    void ctrlVPastes();
+    void selectionDoesNotFollowTabSwitch();
+    void contextMenu_data();
+    void contextMenu();
+
+private:
+    // A terminal running a script that prints a word and then notes
+    // every interrupt and every input line in files of the temporary directory.
+    QTermWidget *openScriptTab();
+    void selectFirstWord(QTermWidget *terminal, bool announce = true);
+    void dropSelection(QTermWidget *terminal);
+    // The keys, other than modifiers, that reached the terminal while `action` ran.
+    QList<int> keysSeen(QTermWidget *terminal, const std::function<void()> &action);
+    void press(int key, Qt::KeyboardModifiers modifiers);
+
+    QScopedPointer<WindowFixture> fixture;
+    QScopedPointer<QTemporaryDir> dir;
+};
+
+static const char firstWord[] = "kelvoraword";
+
+void TestKeyHandling::init()
+{
+    fixture.reset(new WindowFixture);
+    QVERIFY(fixture->active);
+    dir.reset(new QTemporaryDir);
+    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard-before"));
+}
+
+void TestKeyHandling::cleanup()
+{
+    fixture.reset();
+    dir.reset();
+}
+
+QTermWidget *TestKeyHandling::openScriptTab()
+{
+    const QString script =
+        writeScript(dir->filePath("prog.sh"), QStringLiteral(R"(cd '%1'
+trap 'echo interrupted >> interrupts' INT
+echo %2
+while read -r line; do echo "$line" >> input; done
+)")
+                                                  .arg(dir->path(), QLatin1String(firstWord))
+                                                  .toUtf8());
+    QTermWidget *terminal = fixture->openTab(script);
+    // The word must be on screen before a test selects it; the data arrives through the event
+    // loop, so nothing is missed by connecting now.
+    QString received;
+    connect(terminal, &QTermWidget::receivedData, this,
+            [&received](const QString &text) { received += text; });
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(received.contains(QLatin1String(firstWord)), 30000); }();
+    disconnect(terminal, &QTermWidget::receivedData, this, nullptr);
+    return terminal;
+}
+
+void TestKeyHandling::press(int key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(fixture->window->windowHandle(), Qt::Key(key), modifiers);
+}
+
+// Selects the word. The display of this terminal library does not announce mouse
+// selections; where `announce` is set the terminal announces it as copyAvailable(true).
+void TestKeyHandling::selectFirstWord(QTermWidget *terminal, bool announce)
+{
+    terminal->setSelectionStart(0, 0);
+    terminal->setSelectionEnd(0, int(strlen(firstWord)) - 1);
+    QCOMPARE(terminal->selectedText(true).trimmed(), QString::fromLatin1(firstWord));
+    if (announce)
+        QVERIFY(QMetaObject::invokeMethod(terminal, "selectionChanged", Q_ARG(bool, true)));
+}
+
+// A click in the terminal drops the selection, as for a user.
+void TestKeyHandling::dropSelection(QTermWidget *terminal)
+{
+    QTest::mouseClick(terminalDisplay(terminal), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+    QVERIFY(QMetaObject::invokeMethod(terminal, "selectionChanged", Q_ARG(bool, false)));
+    QVERIFY(terminal->selectedText(true).isEmpty());
+}
+
+QList<int> TestKeyHandling::keysSeen(QTermWidget *terminal, const std::function<void()> &action)
+{
+    QList<int> keys;
+    const auto connection = connect(terminal, &QTermWidget::termKeyPressed, this, [&keys](QKeyEvent *event) {
+        // A paste arrives as a key event without a key; modifiers arrive as keys of their own.
+        static const QList<int> ignored = {0, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Shift};
+        if (!ignored.contains(event->key()))
+            keys << event->key();
+    });
+    action();
+    disconnect(connection);
+    return keys;
+}
+
+void TestKeyHandling::keysWithoutSelection_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("reachesTerminal");
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+    QTest::newRow("Ctrl+V") << int(Qt::Key_V) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("Ctrl+Alt+V") << int(Qt::Key_V) << (Qt::ControlModifier | Qt::AltModifier) << true;
+    QTest::newRow("Ctrl+D") << int(Qt::Key_D) << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+    QTest::newRow("plain v") << int(Qt::Key_V) << Qt::KeyboardModifiers() << true;
+}
+
+void TestKeyHandling::keysWithoutSelection()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, reachesTerminal);
+    QTermWidget *terminal = openScriptTab();
+    const QList<int> seen = keysSeen(terminal, [&] { press(key, modifiers); });
+    QCOMPARE(seen, reachesTerminal ? QList<int>{key} : QList<int>{});
+}
+
+void TestKeyHandling::ctrlCInterruptsWithoutSelection()
+{
+    openScriptTab();
+    press(Qt::Key_C, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath("interrupts")), 30000);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clipboard-before"));
+}
+
+void TestKeyHandling::ctrlCCopiesSelection_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("announced by the terminal") << true;
+    QTest::newRow("made with the mouse, not announced") << false;
+}
+
+void TestKeyHandling::ctrlCCopiesSelection()
+{
+    QFETCH(bool, announced);
+    QTermWidget *terminal = openScriptTab();
+    selectFirstWord(terminal, announced);
+    QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_C, Qt::ControlModifier); }), QList<int>{});
+    QCOMPARE(QGuiApplication::clipboard()->text().trimmed(), QString::fromLatin1(firstWord));
+
+    // Once the selection is gone, Ctrl+C is an interrupt again.
+    dropSelection(terminal);
+    QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_C, Qt::ControlModifier); }), QList<int>{Qt::Key_C});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath("interrupts")), 30000);
+}
+
+void TestKeyHandling::ctrlVPastes()
+{
+    QTermWidget *terminal = openScriptTab();
+    selectFirstWord(terminal); // a selection changes nothing for Ctrl+V
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted-line"));
+    QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_V, Qt::ControlModifier); }), QList<int>{});
+    press(Qt::Key_Return, Qt::NoModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(dir->filePath("input")), QByteArray("pasted-line\n"), 30000);
+}
+
+void TestKeyHandling::selectionDoesNotFollowTabSwitch()
+{
+    QTermWidget *first = openScriptTab();
+    selectFirstWord(first);
+    QTermWidget *second = fixture->openTab(QStringLiteral("/bin/sh"));
+    QTRY_VERIFY_WITH_TIMEOUT(terminalDisplay(second)->hasFocus(), 10000);
+    QCOMPARE(keysSeen(second, [&] { press(Qt::Key_C, Qt::ControlModifier); }), QList<int>{Qt::Key_C});
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clipboard-before"));
+}
+
+void TestKeyHandling::contextMenu_data()
+{
+    QTest::addColumn<bool>("withSelection");
+    QTest::newRow("no selection") << false;
+    QTest::newRow("selection") << true;
+}
+
+void TestKeyHandling::contextMenu()
+{
+    QFETCH(bool, withSelection);
+    QTermWidget *terminal = openScriptTab();
+    if (withSelection)
+        selectFirstWord(terminal);
+
+    QStringList items;
+    QList<bool> enabled;
+    bool shortcutless = true;
+    whenModalShown([&](QWidget *popup) {
+        auto *menu = qobject_cast<QMenu *>(popup);
+        if (!menu)
+            return popup->close(), void();
+        const auto actions = menu->actions();
+        for (QAction *action : actions) {
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            enabled << action->isEnabled();
+            shortcutless = shortcutless && action->shortcut().isEmpty();
+        }
+        // "Copy" when it can, to show the item works; else just close the menu.
+        if (actions.first()->isEnabled())
+            actions.first()->trigger();
+        menu->close();
+    });
+    QWidget *display = terminalDisplay(terminal);
+    const QPoint inWindow = display->mapTo(fixture->window.data(), QPoint(100, 100));
+    QTest::mouseClick(fixture->window->windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!items.isEmpty(), 10000);
+    QCOMPARE(items, QStringList({"Copy", "Paste", "-", "Clear", "-", "Find"}));
+    QCOMPARE(enabled, QList<bool>({withSelection, true, true, true, true, true}));
+    QVERIFY(shortcutless);
+    QCOMPARE(QGuiApplication::clipboard()->text().trimmed(),
+             withSelection ? QString::fromLatin1(firstWord) : QStringLiteral("clipboard-before"));
+}
+
+QTEST_MAIN(TestKeyHandling)
+#include "tst_keyhandling.moc"

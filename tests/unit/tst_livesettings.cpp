@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QtTest>
+
+#include <qtermwidget.h>
+
+#include "settings/theme.h"
+#include "support/terminaltest.h"
+#include "support/windowtest.h"
+#include "terminal/sessiontabmanager.h"
+
+// Zoom against "zoom_level", and settings changes reaching the open window and terminals.
+class TestLiveSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void zoomInThenReset();
+    void zoomOutThenReset();
+    void zoomWithoutTab();
+    void themeChange();
+    void terminalKeys_data();
+    void terminalKeys();
+
+private:
+    void run(const char *slot) { QVERIFY(QMetaObject::invokeMethod(fixture->window.data(), slot)); }
+    int zoomLevel() const { return fixture->settings->value("zoom_level").toInt(); }
+    static int size(QTermWidget *terminal) { return terminal->getTerminalFont().pointSize(); }
+
+    QScopedPointer<WindowFixture> fixture;
+};
+
+void TestLiveSettings::init()
+{
+    fixture.reset(new WindowFixture);
+}
+
+void TestLiveSettings::cleanup()
+{
+    fixture.reset();
+}
+
+void TestLiveSettings::zoomInThenReset()
+{
+    QTermWidget *older = fixture->openTab();
+    QTermWidget *zoomed = fixture->openTab();
+    run("zoomIn");
+    run("zoomIn");
+    QCOMPARE(zoomLevel(), 2);
+    QCOMPARE(size(zoomed), 13);
+    QCOMPARE(size(older), 11); // only the current terminal grows
+
+    QTermWidget *newer = fixture->openTab();
+    QCOMPARE(size(newer), 13);
+
+    // Every terminal takes the steps back out, also the one that never grew.
+    run("zoomReset");
+    QCOMPARE(zoomLevel(), 0);
+    QCOMPARE(size(zoomed), 11);
+    QCOMPARE(size(newer), 11);
+    QCOMPARE(size(older), 9);
+}
+
+void TestLiveSettings::zoomOutThenReset()
+{
+    QTermWidget *terminal = fixture->openTab();
+    run("zoomOut");
+    run("zoomOut");
+    run("zoomOut");
+    QCOMPARE(zoomLevel(), -3);
+    QCOMPARE(size(terminal), 8);
+    QTermWidget *other = fixture->openTab();
+    QCOMPARE(size(other), 8);
+    run("zoomReset");
+    QCOMPARE(zoomLevel(), 0);
+    QCOMPARE(size(terminal), 11);
+    QCOMPARE(size(other), 11);
+}
+
+void TestLiveSettings::zoomWithoutTab()
+{
+    fixture->settings->setValue("zoom_level", 4);
+    run("zoomIn");
+    run("zoomOut");
+    QCOMPARE(zoomLevel(), 4);
+    run("zoomReset");
+    QCOMPARE(zoomLevel(), 0);
+}
+
+void TestLiveSettings::themeChange()
+{
+    MainWindow *window = fixture->window.data();
+    QCOMPARE(window->styleSheet(), themeStyleSheet(themeForName("Dark")));
+    QTermWidget *terminal = fixture->openTab();
+    QCOMPARE(terminalBackground(terminal), QColor("#1E1E1E"));
+
+    fixture->settings->setValue("theme", "Nord");
+    QCOMPARE(window->styleSheet(), themeStyleSheet(themeForName("Nord")));
+    QCOMPARE(terminalBackground(terminal), QColor("#2E3440"));
+    QCOMPARE(terminalBackground(fixture->openTab()), QColor("#2E3440"));
+
+    // The status bar is painted in the theme's colour.
+    const QImage shot = window->grab().toImage();
+    QCOMPARE(shot.pixelColor(window->width() / 2, window->height() - 3), QColor("#434C5E"));
+
+    fixture->settings->setValue("theme", "no such theme");
+    QCOMPARE(window->styleSheet(), themeStyleSheet(themeForName("Dark")));
+    QCOMPARE(terminalBackground(terminal), QColor("#1E1E1E"));
+}
+
+void TestLiveSettings::terminalKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<int>("history");
+    QTest::addColumn<int>("margin");
+
+    // Each terminal starts at size 11, one zoom step in (12), 10000 lines, margin 4.
+    QTest::newRow("font_size drops the zoom step") << "font_size" << QVariant(15) << 15 << 10000 << 4;
+    QTest::newRow("scrollback_lines re-applies the font")
+        << "scrollback_lines" << QVariant(500) << 11 << 500 << 4;
+    QTest::newRow("terminal_padding") << "terminal_padding" << QVariant(10) << 11 << 10000 << 10;
+    QTest::newRow("cursor_style") << "cursor_style" << QVariant("Bar") << 11 << 10000 << 4;
+    QTest::newRow("zoom_level is left alone") << "zoom_level" << QVariant(7) << 12 << 10000 << 4;
+    QTest::newRow("shell is left alone") << "shell" << QVariant("/bin/sh") << 12 << 10000 << 4;
+}
+
+void TestLiveSettings::terminalKeys()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QTermWidget *first = fixture->openTab();
+    QTermWidget *second = fixture->openTab();
+    first->zoomIn();
+    second->zoomIn();
+
+    fixture->settings->setValue(key, value);
+    for (QTermWidget *terminal : {first, second}) {
+        QTEST(size(terminal), "pointSize");
+        QTEST(terminal->historySize(), "history");
+        QTEST(terminal->getMargin(), "margin");
+    }
+}
+
+QTEST_MAIN(TestLiveSettings)
+#include "tst_livesettings.moc"

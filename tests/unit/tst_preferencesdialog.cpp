@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <qtermwidget.h>
+
+#include "preferences/preferencesdialog.h"
+#include "settings/settings.h"
+#include "support/testenv.h"
+#include "support/windowtest.h"
+
+class TestPreferencesDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void okWritesTwelveKeysInOrder();
+    void storedValuesAreNormalised_data();
+    void storedValuesAreNormalised();
+    void applyThenCancel();
+    void browseForKey_data();
+    void browseForKey();
+    void fontSizeReachesOpenTerminals();
+
+private:
+    static void click(PreferencesDialog &dialog, QDialogButtonBox::StandardButton which)
+    {
+        dialog.findChild<QDialogButtonBox *>("preferencesButtons")->button(which)->click();
+    }
+};
+
+void TestPreferencesDialog::okWritesTwelveKeysInOrder()
+{
+    TestHome home;
+    Settings settings;
+    PreferencesDialog dialog(&settings, nullptr);
+    QSignalSpy changed(&settings, &Settings::settingsChanged);
+    click(dialog, QDialogButtonBox::Ok);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+    const QString family = dialog.findChild<QFontComboBox *>("fontFamilyBox")->currentFont().family();
+    const QList<QPair<QString, QVariant>> expected = {
+        {"shell", QString()},
+        {"scrollback_lines", 10000},
+        {"confirm_close_running", true},
+        {"theme", QString("Dark")},
+        {"font_family", family},
+        {"font_size", 11},
+        {"cursor_style", QString("block")},
+        {"cursor_blink", true},
+        {"terminal_padding", 4},
+        {"auto_save_session", true},
+        {"restore_session", true},
+        {"default_ssh_identity_file", QString()},
+    };
+    QCOMPARE(changed.count(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(changed.at(i).at(0).toString(), expected.at(i).first);
+        const QVariant value = changed.at(i).at(1);
+        QCOMPARE(value.userType(), expected.at(i).second.userType());
+        QCOMPARE(value, expected.at(i).second);
+    }
+    QVERIFY(!family.isEmpty());
+    QVERIFY(QFile::exists(Settings::filePath()));
+}
+
+void TestPreferencesDialog::storedValuesAreNormalised_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("written");
+
+    QTest::newRow("scrollback below range") << "scrollback_lines" << QVariant(50) << QVariant(100);
+    QTest::newRow("scrollback above range") << "scrollback_lines" << QVariant(250000) << QVariant(100000);
+    QTest::newRow("font size above range") << "font_size" << QVariant(100) << QVariant(72);
+    QTest::newRow("font size below range") << "font_size" << QVariant(2) << QVariant(6);
+    QTest::newRow("padding above range") << "terminal_padding" << QVariant(40) << QVariant(32);
+    QTest::newRow("unknown theme") << "theme" << QVariant("Neon") << QVariant("Dark");
+    QTest::newRow("theme in lower case") << "theme" << QVariant("nord") << QVariant("Dark");
+    QTest::newRow("known theme") << "theme" << QVariant("Gruvbox") << QVariant("Gruvbox");
+    QTest::newRow("cursor style in other case") << "cursor_style" << QVariant("Bar") << QVariant("block");
+    QTest::newRow("known cursor style") << "cursor_style" << QVariant("underline") << QVariant("underline");
+    QTest::newRow("shell with spaces") << "shell" << QVariant("  /bin/zsh \t") << QVariant("/bin/zsh");
+    QTest::newRow("shell of spaces") << "shell" << QVariant("   ") << QVariant("");
+    QTest::newRow("key file with spaces")
+        << "default_ssh_identity_file" << QVariant(" /k/id ") << QVariant("/k/id");
+}
+
+void TestPreferencesDialog::storedValuesAreNormalised()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, written);
+    TestHome home;
+    QJsonObject file;
+    file.insert(key, QJsonValue::fromVariant(stored));
+    home.writeFile(".config/Kelvora/settings.json", QJsonDocument(file).toJson());
+
+    Settings settings;
+    QCOMPARE(settings.value(key), stored);
+    PreferencesDialog dialog(&settings, nullptr);
+    click(dialog, QDialogButtonBox::Ok);
+    QCOMPARE(settings.value(key).toString(), written.toString());
+    // And so on disk.
+    const QJsonObject saved = QJsonDocument::fromJson(readFile(Settings::filePath())).object();
+    QCOMPARE(saved.value(key).toVariant().toString(), written.toString());
+}
+
+void TestPreferencesDialog::applyThenCancel()
+{
+    TestHome home;
+    Settings settings;
+    PreferencesDialog dialog(&settings, nullptr);
+    auto *size = dialog.findChild<QSpinBox *>("fontSizeSpin");
+    size->setValue(14);
+    click(dialog, QDialogButtonBox::Apply);
+    QCOMPARE(settings.value("font_size").toInt(), 14);
+
+    QSignalSpy changed(&settings, &Settings::settingsChanged);
+    size->setValue(20);
+    dialog.findChild<QComboBox *>("themeCombo")->setCurrentText("Nord");
+    click(dialog, QDialogButtonBox::Cancel);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(settings.value("font_size").toInt(), 14);
+    QCOMPARE(settings.value("theme").toString(), QStringLiteral("Dark"));
+}
+
+void TestPreferencesDialog::browseForKey_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestPreferencesDialog::browseForKey()
+{
+    QFETCH(bool, choose);
+    TestHome home;
+    const QString key = home.writeFile(".ssh/id_test", "not really a key");
+    Settings settings;
+    settings.setValue("default_ssh_identity_file", "/old/key");
+    PreferencesDialog dialog(&settings, nullptr);
+    auto *edit = dialog.findChild<QLineEdit *>("defaultKeyEdit");
+    QCOMPARE(edit->text(), QStringLiteral("/old/key"));
+
+    QString title, startDir;
+    whenModalShown([&](QWidget *modal) {
+        auto *chooser = qobject_cast<QFileDialog *>(modal);
+        if (!chooser)
+            return modal->close(), void();
+        title = chooser->windowTitle();
+        startDir = chooser->directory().absolutePath();
+        if (choose) {
+            chooser->selectFile(key);
+            QMetaObject::invokeMethod(chooser, "accept");
+        } else {
+            chooser->reject();
+        }
+    });
+    dialog.findChild<QPushButton *>("browseKeyButton")->click();
+    QCOMPARE(title, QStringLiteral("Select SSH Key"));
+    QCOMPARE(startDir, QDir(home.path() + "/.ssh").absolutePath());
+    QCOMPARE(edit->text(), choose ? key : QStringLiteral("/old/key"));
+    // Nothing is stored before OK or Apply.
+    QCOMPARE(settings.value("default_ssh_identity_file").toString(), QStringLiteral("/old/key"));
+}
+
+// Through the Tools menu of a real window: the new size reaches every open terminal.
+void TestPreferencesDialog::fontSizeReachesOpenTerminals()
+{
+    WindowFixture fixture;
+    QTermWidget *first = fixture.openTab();
+    QTermWidget *second = fixture.openTab();
+
+    QAction *preferences = nullptr;
+    const auto actions = fixture.window->menuBar()->findChildren<QAction *>();
+    for (QAction *action : actions) {
+        if (action->text() == QLatin1String("Preferences..."))
+            preferences = action;
+    }
+    QVERIFY(preferences);
+
+    bool shown = false;
+    whenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<PreferencesDialog *>(modal);
+        if (!dialog)
+            return modal->close(), void();
+        shown = true;
+        dialog->findChild<QSpinBox *>("fontSizeSpin")->setValue(17);
+        click(*dialog, QDialogButtonBox::Ok);
+    });
+    preferences->trigger();
+    QVERIFY(shown);
+    QCOMPARE(first->getTerminalFont().pointSize(), 17);
+    QCOMPARE(second->getTerminalFont().pointSize(), 17);
+}
+
+QTEST_MAIN(TestPreferencesDialog)
+#include "tst_preferencesdialog.moc"
