@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+// scripts/make-release: the archive and manifest the updater fetches, and the install.sh in
+// the archive, run into a staging root.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "buildconfig.h"
+#include "support/testenv.h"
+
+namespace {
+
+const QString installDir = QStringLiteral(KELVORA_INSTALL_DIR);
+const QString urlBase = QStringLiteral("https://127.0.0.1:4443/releases/");
+// Every character the manifest writer has to escape.
+const QString changelog = QStringLiteral("Fixes:\n- \"quoted\" \\ path\ttab \u00e9");
+
+struct Result
+{
+    int exitCode = -1;
+    QString output;
+};
+
+Result run(const QString &program, const QStringList &args, const QProcessEnvironment &env = {})
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (!env.isEmpty())
+        process.setProcessEnvironment(env);
+    process.start(program, args);
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
+        return {-1, QString::fromLocal8Bit(process.readAll())};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAll())};
+}
+
+QProcessEnvironment withDestDir(const QString &root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DESTDIR"), root);
+    return env;
+}
+
+} // namespace
+
+class TestRelease : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void manifestDescribesArchive();
+    void archiveHoldsOneFolderWithTheInstalledTree();
+    void installerStagesARunnableTree_data();
+    void installerStagesARunnableTree();
+    void reinstallReplacesTheTreeOfARunningProgram();
+
+private:
+    QString installRelease(const QString &root);
+
+    QTemporaryDir work;
+    QString archivePath;
+    QString manifestPath;
+    QString releaseDir;
+};
+
+void TestRelease::initTestCase()
+{
+    QVERIFY(work.isValid());
+    // The staged program is started without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString buildDir =
+        QFileInfo(QStringLiteral(KELVORA_BINARY)).dir().absoluteFilePath(QStringLiteral(".."));
+    const Result made =
+        run(QStringLiteral("bash"),
+            {QStringLiteral(KELVORA_SOURCE_DIR "/scripts/make-release"), QStringLiteral("--build-dir"),
+             buildDir, QStringLiteral("--out"), work.filePath(QStringLiteral("out")),
+             QStringLiteral("--url-base"), urlBase, QStringLiteral("--changelog"), changelog});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.output));
+    const QStringList written = made.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(written.size(), 2);
+    archivePath = written.at(0);
+    manifestPath = written.at(1);
+
+    const QString unpacked = work.filePath(QStringLiteral("unpacked"));
+    QVERIFY(QDir().mkpath(unpacked));
+    const Result tar =
+        run(QStringLiteral("tar"), {QStringLiteral("-xzf"), archivePath, QStringLiteral("-C"), unpacked});
+    QVERIFY2(tar.exitCode == 0, qPrintable(tar.output));
+    const QStringList top = QDir(unpacked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(top.size(), 1);
+    releaseDir = unpacked + QLatin1Char('/') + top.first();
+}
+
+void TestRelease::manifestDescribesArchive()
+{
+    QJsonParseError error;
+    const QJsonObject manifest = QJsonDocument::fromJson(readFile(manifestPath), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    const QByteArray archive = readFile(archivePath);
+    QVERIFY(!archive.isEmpty());
+    QCOMPARE(manifest.value(QStringLiteral("version")).toString(), QStringLiteral(KELVORA_VERSION));
+    QCOMPARE(manifest.value(QStringLiteral("sha256")).toString(),
+             QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(qint64(manifest.value(QStringLiteral("size")).toDouble()), qint64(archive.size()));
+    QCOMPARE(manifest.value(QStringLiteral("download_url")).toString(),
+             urlBase + QFileInfo(archivePath).fileName());
+    QCOMPARE(manifest.value(QStringLiteral("changelog")).toString(), changelog);
+}
+
+void TestRelease::archiveHoldsOneFolderWithTheInstalledTree()
+{
+    QVERIFY(
+        QFileInfo(archivePath).fileName().startsWith(QStringLiteral("kelvora-" KELVORA_VERSION "-linux-")));
+    const QFileInfo installer(releaseDir + QStringLiteral("/install.sh"));
+    QVERIFY(installer.isFile() && installer.isExecutable());
+    QVERIFY(QFileInfo(releaseDir + QStringLiteral("/bin/kelvora")).isExecutable());
+    QVERIFY(QFileInfo::exists(releaseDir + QStringLiteral("/resources/Kelvora.svg")));
+    QVERIFY(QFileInfo::exists(releaseDir + QStringLiteral("/LICENSE")));
+    QVERIFY(
+        QFileInfo::exists(releaseDir + QStringLiteral("/share/applications/com.quillmark.Kelvora.desktop")));
+
+    // Whatever the source tree carries for the program's fallbacks is in the archive.
+    const QDir resources(QStringLiteral(KELVORA_SOURCE_DIR "/resources"));
+    if (resources.exists(QStringLiteral("kel-logo.png")))
+        QVERIFY(QFileInfo::exists(releaseDir + QStringLiteral("/resources/kel-logo.png")));
+    const QStringList schemes = QDir(resources.filePath(QStringLiteral("colorschemes")))
+                                    .entryList({QStringLiteral("*.colorscheme")}, QDir::Files);
+    for (const QString &scheme : schemes)
+        QVERIFY2(QFileInfo::exists(releaseDir + QStringLiteral("/colorschemes/") + scheme),
+                 qPrintable(scheme));
+}
+
+QString TestRelease::installRelease(const QString &root)
+{
+    const Result installed = run(releaseDir + QStringLiteral("/install.sh"), {}, withDestDir(root));
+    return installed.exitCode == 0 ? QString()
+                                   : installed.output + QStringLiteral(" (exit %1)").arg(installed.exitCode);
+}
+
+void TestRelease::installerStagesARunnableTree_data()
+{
+    QTest::addColumn<bool>("packaged");
+    QTest::newRow("fresh system") << false;
+    QTest::newRow("desktop files from the package") << true;
+}
+
+void TestRelease::installerStagesARunnableTree()
+{
+    QFETCH(bool, packaged);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString packagedEntry =
+        root.filePath(QStringLiteral("usr/share/applications/com.quillmark.Kelvora.desktop"));
+    if (packaged) {
+        QVERIFY(QDir().mkpath(QFileInfo(packagedEntry).absolutePath()));
+        QFile entry(packagedEntry);
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+    }
+
+    const QString failure = installRelease(root.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    const Result version =
+        run(root.path() + installDir + QStringLiteral("/bin/kelvora"), {QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY2(version.output.contains(QStringLiteral("Kelvora " KELVORA_VERSION "\n")),
+             qPrintable(version.output));
+    QVERIFY(QFileInfo::exists(root.path() + installDir + QStringLiteral("/resources/Kelvora.svg")));
+
+    // Desktop files go to /usr/local unless the package manager already owns them.
+    const QFileInfo link(root.filePath(QStringLiteral("usr/local/bin/kelvora")));
+    const QString localEntry =
+        root.filePath(QStringLiteral("usr/local/share/applications/com.quillmark.Kelvora.desktop"));
+    if (packaged) {
+        QVERIFY(!link.exists() && !link.isSymLink());
+        QVERIFY(!QFileInfo::exists(localEntry));
+        QCOMPARE(QFileInfo(packagedEntry).size(), 0);
+    } else {
+        QCOMPARE(link.symLinkTarget(), installDir + QStringLiteral("/bin/kelvora"));
+        QVERIFY(QFileInfo::exists(localEntry));
+        QVERIFY(QFileInfo::exists(root.filePath(
+            QStringLiteral("usr/local/share/icons/hicolor/scalable/apps/com.quillmark.Kelvora.svg"))));
+    }
+}
+
+void TestRelease::reinstallReplacesTheTreeOfARunningProgram()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QString failure = installRelease(root.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString binary = root.path() + installDir + QStringLiteral("/bin/kelvora");
+    // A file left from the old release must not survive the update.
+    QFile stale(root.path() + installDir + QStringLiteral("/resources/stale.png"));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    // The updater runs the installer while the old program is still open: its binary is busy.
+    TestHome home;
+    QProcess running;
+    running.start(binary, {QStringLiteral("--new")});
+    QVERIFY(running.waitForStarted(30000));
+
+    failure = installRelease(root.path());
+    running.kill();
+    running.waitForFinished(30000);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    QVERIFY(!stale.exists());
+    QCOMPARE(run(binary, {QStringLiteral("--version")}).exitCode, 0);
+    const QString parent = QFileInfo(root.path() + installDir).absolutePath();
+    QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QFileInfo(installDir).fileName()});
+}
+
+QTEST_GUILESS_MAIN(TestRelease)
+#include "tst_release.moc"
