@@ -35,48 +35,44 @@ if [ -z "${KELVORA_DEB_TEST_NAMESPACE:-}" ]; then
 fi
 
 mount -t tmpfs -o mode=0755 kelvora-test-opt /opt
-work="$(mktemp -d)"
-app_pid=""
-xvfb_pid=""
+source "$(dirname "$0")/lib.sh"
+e2e_setup
 cleanup() {
-  [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  e2e_cleanup
   if dpkg-query -W -f='${Status}' kelvora 2>/dev/null | grep -q 'ok installed'; then
     dpkg --purge kelvora >/dev/null 2>&1 || true
   fi
-  rm -rf "$work"
 }
 trap cleanup EXIT
+work="$E2E_HOME"
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")"
 prefix="$(sed -n 's/^CMAKE_INSTALL_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; fail "cpack"; }
+  { cat "$work/cpack.log"; e2e_fail "cpack"; }
 deb="$(ls "$work"/deb/kelvora_*.deb)"
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-  -o DPkg::Lock::Timeout=120 "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install"; }
+  -o DPkg::Lock::Timeout=120 "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; e2e_fail "apt-get install"; }
 
-[ "$(command -v kelvora)" = /usr/bin/kelvora ] || fail "kelvora is not on PATH"
-mkdir -p "$work/home"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+[ "$(command -v kelvora)" = /usr/bin/kelvora ] || e2e_fail "kelvora is not on PATH"
 out="$(QT_QPA_PLATFORM=offscreen kelvora --version 2>/dev/null)"
-[ "$out" = "Kelvora $version" ] || fail "kelvora --version printed '$out'"
+[ "$out" = "Kelvora $version" ] || e2e_fail "kelvora --version printed '$out'"
 
 # Every fallback the program has under its prefix is in place.
-[ -f "$prefix/resources/Kelvora.svg" ] || fail "$prefix/resources/Kelvora.svg missing"
+[ -f "$prefix/resources/Kelvora.svg" ] || e2e_fail "$prefix/resources/Kelvora.svg missing"
 [ ! -f "$source_dir/resources/kel-logo.png" ] || [ -f "$prefix/resources/kel-logo.png" ] ||
-  fail "$prefix/resources/kel-logo.png missing"
+  e2e_fail "$prefix/resources/kel-logo.png missing"
 for scheme in "$source_dir"/resources/colorschemes/*.colorscheme; do
   [ -e "$scheme" ] || continue
-  [ -f "$prefix/colorschemes/${scheme##*/}" ] || fail "$prefix/colorschemes/${scheme##*/} missing"
+  [ -f "$prefix/colorschemes/${scheme##*/}" ] || e2e_fail "$prefix/colorschemes/${scheme##*/} missing"
 done
-[ -f "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "icon missing"
-[ -f "/usr/share/metainfo/$app_id.metainfo.xml" ] || fail "AppStream file missing"
+[ -f "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" ] || e2e_fail "icon missing"
+[ -f "/usr/share/metainfo/$app_id.metainfo.xml" ] || e2e_fail "AppStream file missing"
 
-# The installed program, started from PATH on a display, paints its terminal in the colours
-# of the Nord scheme from the installed folder.
+# The installed program, started from PATH, paints its terminal in the background colour of
+# the Nord scheme from the installed folder.
 scheme_file="$prefix/colorschemes/KelvoraNord.colorscheme"
 if [ -f "$scheme_file" ]; then
   background="$(awk -F= '/^\[/{section=$0} section=="[Background]" && $1=="Color"{print $2; exit}' "$scheme_file")"
@@ -84,40 +80,30 @@ if [ -f "$scheme_file" ]; then
   mkdir -p "$XDG_CONFIG_HOME/Kelvora"
   echo '{ "theme": "Nord" }' >"$XDG_CONFIG_HOME/Kelvora/settings.json"
 
-  exec 8>"$work/display"
-  Xvfb -displayfd 8 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; read -rt 0.1 <> <(:) || true; done
-  export DISPLAY=":$(head -n1 "$work/display")"
-  [ "$DISPLAY" != ":" ] || fail "Xvfb did not start"
-  unset QT_QPA_PLATFORM
-
-  kelvora --new >"$work/kelvora.log" 2>&1 &
-  app_pid=$!
-  window="$(timeout 60 xdotool search --sync --onlyvisible --name '^Kelvora' | head -n1)" ||
-    { cat "$work/kelvora.log"; fail "no Kelvora window"; }
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  KELVORA_BIN=kelvora e2e_start --new
+  win="$(e2e_wait_window "Kelvora" 60)"
+  eval "$(xdotool getwindowgeometry --shell "$win")"
   # Inside the terminal area, away from the sidebar, the prompt and the status bar.
   px=$((X + WIDTH * 3 / 4))
   py=$((Y + HEIGHT * 2 / 3))
   seen=""
-  for _ in $(seq 60); do
+  end=$((SECONDS + 30))
+  while [ $SECONDS -lt $end ]; do
     import -window root "$work/shot.png"
     seen="$(convert "$work/shot.png" -crop "1x1+$px+$py" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n1)"
     [ "$seen" = "$expected" ] && break
-    read -rt 0.5 <> <(:) || true
+    sleep 0.5
   done
-  [ "$seen" = "$expected" ] || fail "terminal background $seen at $px,$py, expected $expected"
-  kill "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=""
+  [ "$seen" = "$expected" ] || e2e_fail "terminal background $seen at $px,$py, expected $expected"
+  kill "$E2E_APP_PID"
+  wait "$E2E_APP_PID" 2>/dev/null || true
 else
   echo "No colour schemes in the package yet: the on-screen check is left out."
 fi
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -o DPkg::Lock::Timeout=120 kelvora >"$work/apt.log" 2>&1 ||
-  { cat "$work/apt.log"; fail "apt-get remove"; }
-[ ! -e /usr/bin/kelvora ] && [ ! -L /usr/bin/kelvora ] || fail "/usr/bin/kelvora left behind"
-[ ! -e "/usr/share/applications/$app_id.desktop" ] || fail "desktop entry left behind"
-[ ! -e "$prefix" ] || fail "$prefix left behind"
+  { cat "$work/apt.log"; e2e_fail "apt-get remove"; }
+[ ! -e /usr/bin/kelvora ] && [ ! -L /usr/bin/kelvora ] || e2e_fail "/usr/bin/kelvora left behind"
+[ ! -e "/usr/share/applications/$app_id.desktop" ] || e2e_fail "desktop entry left behind"
+[ ! -e "$prefix" ] || e2e_fail "$prefix left behind"
 echo "PASS"
