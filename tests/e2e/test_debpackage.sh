@@ -76,7 +76,8 @@ done
 scheme_file="$prefix/colorschemes/KelvoraNord.colorscheme"
 if [ -f "$scheme_file" ]; then
   background="$(awk -F= '/^\[/{section=$0} section=="[Background]" && $1=="Color"{print $2; exit}' "$scheme_file")"
-  expected="$(IFS=,; set -- $background; printf '#%02X%02X%02X' "$1" "$2" "$3")"
+  IFS=, read -r red green blue <<<"$background"
+  expected="$(printf '#%02X%02X%02X' "$red" "$green" "$blue")"
   mkdir -p "$XDG_CONFIG_HOME/Kelvora"
   echo '{ "theme": "Nord" }' >"$XDG_CONFIG_HOME/Kelvora/settings.json"
 
