@@ -21,7 +21,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 
 # Desktop integration. The entry starts the program by its installed path, so it works
 # whichever bin directory carries the command link.
-set(KELVORA_HOMEPAGE "https://${KELVORA_WEBSITE_URL}")
+if(KELVORA_WEBSITE_URL MATCHES "^https?://")
+  set(KELVORA_HOMEPAGE ${KELVORA_WEBSITE_URL})
+else()
+  set(KELVORA_HOMEPAGE "https://${KELVORA_WEBSITE_URL}")
+endif()
 set(desktop_dir ${CMAKE_BINARY_DIR}/desktop)
 configure_file(${PROJECT_SOURCE_DIR}/resources/kelvora.desktop.in
                ${desktop_dir}/${KELVORA_APP_ID}.desktop @ONLY)

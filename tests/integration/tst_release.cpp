@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 // scripts/make-release: the archive and manifest the updater fetches, and the install.sh in
-// the archive, run into a staging root.
+// the archive, run into a staging root. The release is served over HTTPS, so the updater takes
+// it the way it takes a real one.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -12,12 +13,14 @@
 #include <QtTest>
 
 #include "buildconfig.h"
+#include "settings/settings.h"
+#include "support/httpstestserver.h"
 #include "support/testenv.h"
+#include "update/updatechecker.h"
 
 namespace {
 
 const QString installDir = QStringLiteral(KELVORA_INSTALL_DIR);
-const QString urlBase = QStringLiteral("https://127.0.0.1:4443/releases/");
 // Every character the manifest writer has to escape.
 const QString changelog = QStringLiteral("Fixes:\n- \"quoted\" \\ path\ttab \u00e9");
 
@@ -59,11 +62,14 @@ private slots:
     void installerStagesARunnableTree_data();
     void installerStagesARunnableTree();
     void reinstallReplacesTheTreeOfARunningProgram();
+    void updaterVerifiesAndUnpacksTheServedRelease();
 
 private:
-    QString installRelease(const QString &root);
+    QString installRelease(const QString &root, const QString &installer = QString());
 
     QTemporaryDir work;
+    HttpsTestServer server;
+    QString urlBase;
     QString archivePath;
     QString manifestPath;
     QString releaseDir;
@@ -74,13 +80,23 @@ void TestRelease::initTestCase()
     QVERIFY(work.isValid());
     // The staged program is started without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The updater's download folder, too, stays inside this test's folder.
+    QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("tmp"))));
+    qputenv("TMPDIR", work.filePath(QStringLiteral("tmp")).toLocal8Bit());
+    // The server's folder is the release folder: the archive lies beside the manifest.
+    const QString served = work.filePath(QStringLiteral("served/releases"));
+    QVERIFY(QDir().mkpath(served));
+    QVERIFY2(server.start(work.filePath(QStringLiteral("served"))), qPrintable(server.errorString()));
+    server.trustInThisProcess();
+    urlBase = server.url(QStringLiteral("/releases/")).toString();
+
     const QString buildDir =
         QFileInfo(QStringLiteral(KELVORA_BINARY)).dir().absoluteFilePath(QStringLiteral(".."));
     const Result made =
         run(QStringLiteral("bash"),
             {QStringLiteral(KELVORA_SOURCE_DIR "/scripts/make-release"), QStringLiteral("--build-dir"),
-             buildDir, QStringLiteral("--out"), work.filePath(QStringLiteral("out")),
-             QStringLiteral("--url-base"), urlBase, QStringLiteral("--changelog"), changelog});
+             buildDir, QStringLiteral("--out"), served, QStringLiteral("--url-base"), urlBase,
+             QStringLiteral("--changelog"), changelog});
     QVERIFY2(made.exitCode == 0, qPrintable(made.output));
     const QStringList written = made.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(written.size(), 2);
@@ -137,9 +153,10 @@ void TestRelease::archiveHoldsOneFolderWithTheInstalledTree()
                  qPrintable(scheme));
 }
 
-QString TestRelease::installRelease(const QString &root)
+QString TestRelease::installRelease(const QString &root, const QString &installer)
 {
-    const Result installed = run(releaseDir + QStringLiteral("/install.sh"), {}, withDestDir(root));
+    const QString script = installer.isEmpty() ? releaseDir + QStringLiteral("/install.sh") : installer;
+    const Result installed = run(script, {}, withDestDir(root));
     return installed.exitCode == 0 ? QString()
                                    : installed.output + QStringLiteral(" (exit %1)").arg(installed.exitCode);
 }
@@ -218,6 +235,43 @@ void TestRelease::reinstallReplacesTheTreeOfARunningProgram()
     const QString parent = QFileInfo(root.path() + installDir).absolutePath();
     QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QFileInfo(installDir).fileName()});
+}
+
+void TestRelease::updaterVerifiesAndUnpacksTheServedRelease()
+{
+    TestHome home;
+    Settings settings;
+    // A program one release older is offered this one.
+    UpdateChecker checker(&settings, QStringLiteral("2.1.0"));
+    checker.setManifestUrl(server.url(QStringLiteral("/releases/") + QFileInfo(manifestPath).fileName()));
+    QSignalSpy offered(&checker, &UpdateChecker::updateAvailable);
+    QSignalSpy checked(&checker, &UpdateChecker::checkFinished);
+    checker.checkForUpdates(false);
+    QVERIFY(checked.wait(30000));
+    QCOMPARE(offered.count(), 1);
+    const QVariantList offer = offered.first();
+    QCOMPARE(offer.at(0).toString(), QStringLiteral(KELVORA_VERSION));
+    QCOMPARE(offer.at(2).toString(), changelog);
+
+    QSignalSpy ready(&checker, &UpdateChecker::installReady);
+    QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
+    checker.downloadUpdate(offer.at(1).toString(), offer.at(3).toString(), offer.at(4).toLongLong());
+    QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), 120000);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+    const QString installer = ready.first().first().toString();
+    QCOMPARE(QFileInfo(installer).dir().dirName(), QFileInfo(releaseDir).fileName());
+
+    // The located installer, run into a staging root instead of through pkexec.
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString failure = installRelease(root.path(), installer);
+    QDir(QFileInfo(installer).dir().absoluteFilePath(QStringLiteral(".."))).removeRecursively();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const Result version =
+        run(root.path() + installDir + QStringLiteral("/bin/kelvora"), {QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY2(version.output.contains(QStringLiteral("Kelvora " KELVORA_VERSION "\n")),
+             qPrintable(version.output));
 }
 
 QTEST_GUILESS_MAIN(TestRelease)
