@@ -49,6 +49,16 @@ QProcessEnvironment withDestDir(const QString &root)
     return env;
 }
 
+// Empty when the program installed under the staging root runs and names this version.
+QString stagedProgramProblem(const QString &root)
+{
+    const Result version =
+        run(root + installDir + QStringLiteral("/bin/kelvora"), {QStringLiteral("--version")});
+    if (version.exitCode == 0 && version.output.contains(QStringLiteral("Kelvora " KELVORA_VERSION "\n")))
+        return QString();
+    return QStringLiteral("exit %1: %2").arg(version.exitCode).arg(version.output);
+}
+
 } // namespace
 
 class TestRelease : public QObject
@@ -184,11 +194,8 @@ void TestRelease::installerStagesARunnableTree()
     const QString failure = installRelease(root.path());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-    const Result version =
-        run(root.path() + installDir + QStringLiteral("/bin/kelvora"), {QStringLiteral("--version")});
-    QCOMPARE(version.exitCode, 0);
-    QVERIFY2(version.output.contains(QStringLiteral("Kelvora " KELVORA_VERSION "\n")),
-             qPrintable(version.output));
+    const QString problem = stagedProgramProblem(root.path());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(QFileInfo::exists(root.path() + installDir + QStringLiteral("/resources/Kelvora.svg")));
 
     // Desktop files go to /usr/local unless the package manager already owns them.
@@ -231,7 +238,8 @@ void TestRelease::reinstallReplacesTheTreeOfARunningProgram()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     QVERIFY(!stale.exists());
-    QCOMPARE(run(binary, {QStringLiteral("--version")}).exitCode, 0);
+    const QString problem = stagedProgramProblem(root.path());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const QString parent = QFileInfo(root.path() + installDir).absolutePath();
     QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QFileInfo(installDir).fileName()});
@@ -267,11 +275,8 @@ void TestRelease::updaterVerifiesAndUnpacksTheServedRelease()
     const QString failure = installRelease(root.path(), installer);
     QDir(QFileInfo(installer).dir().absoluteFilePath(QStringLiteral(".."))).removeRecursively();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    const Result version =
-        run(root.path() + installDir + QStringLiteral("/bin/kelvora"), {QStringLiteral("--version")});
-    QCOMPARE(version.exitCode, 0);
-    QVERIFY2(version.output.contains(QStringLiteral("Kelvora " KELVORA_VERSION "\n")),
-             qPrintable(version.output));
+    const QString problem = stagedProgramProblem(root.path());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QTEST_GUILESS_MAIN(TestRelease)
