@@ -29,7 +29,7 @@ if [ -z "${KELVORA_DEB_TEST_NAMESPACE:-}" ]; then
   for f in /usr/bin/kelvora "/usr/share/applications/$app_id.desktop"; do
     [ ! -e "$f" ] && [ ! -L "$f" ] || skip "$f exists on this machine; leaving it alone"
   done
-  command -v unshare >/dev/null || skip "unshare is missing"
+  unshare --mount true 2>/dev/null || skip "no private mount namespace for /opt here"
   export KELVORA_DEB_TEST_NAMESPACE=1
   exec unshare --mount --propagation private bash "$0"
 fi
