@@ -23,6 +23,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
     QApplication::setOrganizationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationVersion(QStringLiteral(KELVORA_VERSION));
+    // Lets the desktop match windows to the installed desktop entry (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmark.Kelvora"));
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     QIcon icon;

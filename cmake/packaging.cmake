@@ -1,0 +1,66 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: 2026 Quillmark
+# What `cmake --install` puts on a machine, and the Debian package built from it with
+# `cpack -G DEB`. The program itself lives under the prefix (/opt/Kelvora); the desktop
+# entry, AppStream file, icon and the `kelvora` command go where the desktop looks for them.
+
+set(KELVORA_APP_ID com.quillmark.Kelvora)
+set(KELVORA_DESKTOP_PREFIX /usr CACHE PATH
+    "Where the desktop entry, AppStream file, icon and the kelvora command link are installed")
+
+# The program's own tree: every fallback path it looks for under its prefix.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/Kelvora.svg DESTINATION resources)
+if(EXISTS ${PROJECT_SOURCE_DIR}/resources/kel-logo.png)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/kel-logo.png DESTINATION resources)
+endif()
+if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/resources/colorschemes)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/colorschemes/ DESTINATION colorschemes
+          FILES_MATCHING PATTERN "*.colorscheme")
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+
+# Desktop integration. The entry starts the program by its installed path, so it works
+# whichever bin directory carries the command link.
+if(KELVORA_WEBSITE_URL MATCHES "^https?://")
+  set(KELVORA_HOMEPAGE ${KELVORA_WEBSITE_URL})
+else()
+  set(KELVORA_HOMEPAGE "https://${KELVORA_WEBSITE_URL}")
+endif()
+set(desktop_dir ${CMAKE_BINARY_DIR}/desktop)
+configure_file(${PROJECT_SOURCE_DIR}/resources/kelvora.desktop.in
+               ${desktop_dir}/${KELVORA_APP_ID}.desktop @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/resources/kelvora.metainfo.xml.in
+               ${desktop_dir}/${KELVORA_APP_ID}.metainfo.xml @ONLY)
+file(CREATE_LINK ${CMAKE_INSTALL_PREFIX}/bin/kelvora ${desktop_dir}/kelvora SYMBOLIC)
+
+install(FILES ${desktop_dir}/${KELVORA_APP_ID}.desktop
+        DESTINATION ${KELVORA_DESKTOP_PREFIX}/share/applications)
+install(FILES ${desktop_dir}/${KELVORA_APP_ID}.metainfo.xml
+        DESTINATION ${KELVORA_DESKTOP_PREFIX}/share/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/Kelvora.svg
+        DESTINATION ${KELVORA_DESKTOP_PREFIX}/share/icons/hicolor/scalable/apps
+        RENAME ${KELVORA_APP_ID}.svg)
+install(FILES ${desktop_dir}/kelvora DESTINATION ${KELVORA_DESKTOP_PREFIX}/bin)
+
+# Debian package. Library dependencies come from dpkg-shlibdeps; the SVG image plugin is
+# loaded at run time, so it is named here.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kelvora)
+set(CPACK_PACKAGE_VENDOR Quillmark)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Terminal emulator with a manager for saved SSH connections")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Kelvora is a tabbed terminal emulator for the Linux desktop with a sidebar of saved SSH \
+sessions in coloured groups, imports from the OpenSSH client configuration and from \
+Remmina, seven themes and the tabs of the last run restored at start.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quillmark <packages@kelvora.invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KELVORA_HOMEPAGE})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5svg5, qtermwidget5-data")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "openssh-client, pkexec | policykit-1, fonts-dejavu-core")
+include(CPack)
