@@ -10,13 +10,8 @@ set(KELVORA_DESKTOP_PREFIX /usr CACHE PATH
 
 # The program's own tree: every fallback path it looks for under its prefix.
 install(FILES ${PROJECT_SOURCE_DIR}/resources/Kelvora.svg DESTINATION resources)
-if(EXISTS ${PROJECT_SOURCE_DIR}/resources/kel-logo.png)
-  install(FILES ${PROJECT_SOURCE_DIR}/resources/kel-logo.png DESTINATION resources)
-endif()
-if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/resources/colorschemes)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/colorschemes/ DESTINATION colorschemes
-          FILES_MATCHING PATTERN "*.colorscheme")
-endif()
+install(FILES ${PROJECT_SOURCE_DIR}/resources/kel-logo.png DESTINATION resources)
+# The colour schemes are installed by resources/CMakeLists.txt, beside their copy into the build.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 
 # Desktop integration. The entry starts the program by its installed path, so it works

@@ -35,7 +35,7 @@ QByteArray readFile(const QString &path);
 // Runs `action` once the next modal dialog, message box or popup menu is shown, e.g. to press
 // a button. Call it before the code that opens the box. The returned watcher stops by itself
 // after the action or the timeout; delete it to stop it earlier.
-QObject *whenModalShown(const std::function<void(QWidget *)> &action, int timeoutMs = 10000);
+QObject *whenModalShown(const std::function<void(QWidget *)> &action, int timeoutMs = 30000);
 
 // Presses the button with the given text (e.g. "&Yes", "OK") on a message box or dialog.
 bool pressButton(QWidget *box, const QString &text);

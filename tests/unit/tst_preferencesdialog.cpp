@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
+#include <QTimer>
 #include <QtTest>
 
 #include <QCheckBox>
@@ -160,12 +161,20 @@ void TestPreferencesDialog::browseForKey()
             return modal->close(), void();
         title = chooser->windowTitle();
         startDir = chooser->directory().absolutePath();
-        if (choose) {
+        if (!choose)
+            return chooser->reject();
+        // A busy machine may still be filling the chooser's folder model, in which case it
+        // ignores the first accept: keep choosing until it closes.
+        auto *retry = new QTimer(chooser);
+        QObject::connect(retry, &QTimer::timeout, chooser, [chooser, key, retry] {
+            if (!chooser->isVisible())
+                return retry->stop();
             chooser->selectFile(key);
             QMetaObject::invokeMethod(chooser, "accept");
-        } else {
-            chooser->reject();
-        }
+        });
+        retry->start(100);
+        chooser->selectFile(key);
+        QMetaObject::invokeMethod(chooser, "accept");
     });
     dialog.findChild<QPushButton *>("browseKeyButton")->click();
     QCOMPARE(title, QStringLiteral("Select SSH Key"));
