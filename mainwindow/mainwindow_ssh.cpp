@@ -14,10 +14,12 @@
 
 namespace {
 
+// Names may come from imported files; as plain text, markup in them cannot reword the question.
 bool confirmed(QWidget *parent, const QString &title, const QString &question)
 {
-    return QMessageBox::question(parent, title, question, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
 }
 
 // The unsaved session for a typed "user@host:port": the first "@" ends the user name, a

@@ -179,6 +179,27 @@ private slots:
         }
     }
 
+    void deleteQuestionShowsMarkupAsWritten()
+    {
+        TestHome home;
+        home.writeFile(
+            ".config/Kelvora/ssh_sessions.json",
+            R"({"sessions": [{"id": "s-000000000001", "name": "<b>web</b></p><p>Nothing is removed",
+                                        "host": "web1"}]})");
+        Settings settings;
+        MainWindow window(&settings, "2.2.0");
+        auto *sidebar = window.findChild<SSHSidebarPanel *>();
+        auto *store = window.findChild<SSHSessionStore *>();
+        Qt::TextFormat format = Qt::RichText;
+        whenModalShown([&](QWidget *box) {
+            format = box->findChild<QLabel *>("qt_msgbox_label")->textFormat();
+            pressButton(box, "No");
+        });
+        emit sidebar->deleteSessionRequested(store->session("s-000000000001"));
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(store->sessions().size(), 1);
+    }
+
     void groupsAndSessionsAreEditedThroughDialogs()
     {
         TestHome home;
