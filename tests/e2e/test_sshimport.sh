@@ -82,9 +82,19 @@ CFG
 # Closing with the SSH tab open must not ask.
 echo '{"confirm_close_running": false, "auto_save_session": false}' >"$XDG_CONFIG_HOME/Kelvora/settings.json"
 
+visible_windows() { xdotool search --onlyvisible --pid "$E2E_APP_PID" 2>/dev/null | wc -l; }
+
 import_from_menu() { # File menu, fourth item: "Import SSH Config..."
   xdotool windowfocus --sync "$win"
+  local before end
+  before=$(visible_windows)
   xdotool key alt+f
+  # The keys below must reach the open menu, not the terminal.
+  end=$((SECONDS + 20))
+  until [ "$(visible_windows)" -gt "$before" ]; do
+    [ $SECONDS -lt $end ] || e2e_fail "the File menu did not open"
+    sleep 0.1
+  done
   xdotool key Down Down Down Return
 }
 

@@ -247,7 +247,8 @@ private slots:
         whenModalShown([&](QWidget *box) {
             auto *chooser = qobject_cast<QFileDialog *>(box);
             QVERIFY(chooser);
-            chooser->selectFile(key);
+            // Typed, as a user would: selectFile() depends on where the focus is.
+            chooser->findChild<QLineEdit *>("fileNameEdit")->setText(key);
             static_cast<QDialog *>(chooser)->accept(); // runs the chooser's own accept
         });
         child<QPushButton>(dialog, "browseButton")->click();

@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(session.username, QString("ops"));
 
         store.removeSession("s-000000000002"); // the tree is stale until the next refresh
-        for (const QString text : {"Lab", "no-id", "going-away"})
+        for (const char *text : {"Lab", "no-id", "going-away"})
             emit tree->itemDoubleClicked(findItem(tree, text), 0);
         emit tree->itemDoubleClicked(nullptr, 0);
         QCOMPARE(spy.size(), 1);
