@@ -4,6 +4,7 @@
 # Importing ~/.ssh/config from the File menu by keyboard, then connecting an imported session
 # from the sidebar by double-click to a real sshd on 127.0.0.1.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/windows.sh"
 e2e_setup
 
 user="$(id -un)"
@@ -82,19 +83,13 @@ CFG
 # Closing with the SSH tab open must not ask.
 echo '{"confirm_close_running": false, "auto_save_session": false}' >"$XDG_CONFIG_HOME/Kelvora/settings.json"
 
-visible_windows() { xdotool search --onlyvisible --pid "$E2E_APP_PID" 2>/dev/null | wc -l; }
+menu_open() { e2e_has_window "$E2E_APP_PID" DROPDOWN_MENU; }
 
 import_from_menu() { # File menu, fourth item: "Import SSH Config..."
   xdotool windowfocus --sync "$win"
-  local before end
-  before=$(visible_windows)
   xdotool key alt+f
   # The keys below must reach the open menu, not the terminal.
-  end=$((SECONDS + 20))
-  until [ "$(visible_windows)" -gt "$before" ]; do
-    [ $SECONDS -lt $end ] || e2e_fail "the File menu did not open"
-    sleep 0.1
-  done
+  e2e_wait_until 20 "the File menu did not open" menu_open
   xdotool key Down Down Down Return
 }
 
