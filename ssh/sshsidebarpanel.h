@@ -18,7 +18,7 @@ class SSHSidebarPanel : public QWidget
 {
     Q_OBJECT
 public:
-    SSHSidebarPanel(SSHSessionStore *store, QWidget *parent = nullptr);
+    explicit SSHSidebarPanel(SSHSessionStore *store, QWidget *parent = nullptr);
 
     // Rebuilds the tree from the store; groups open now or stored as open stay open.
     void refresh();
