@@ -18,6 +18,7 @@
 #include "settings/jsonfile.h"
 #include "settings/settings.h"
 #include "ssh/sshsessionstore.h"
+#include "ssh/sshsidebarpanel.h"
 #include "terminal/sessiontabmanager.h"
 #include "update/updatechecker.h"
 
@@ -31,6 +32,8 @@ MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *pare
     tabManager = new SessionTabManager(settings, this);
     tabManager->setObjectName(QStringLiteral("tabManager"));
     tabManager->setSessionStore(sessionStore);
+    sidebar = new SSHSidebarPanel(sessionStore, this);
+    sidebar->setObjectName(QStringLiteral("sshSidebar"));
     updateChecker = new UpdateChecker(settings, version, this);
     updateChecker->setObjectName(QStringLiteral("updateChecker"));
 
@@ -55,7 +58,11 @@ void MainWindow::setupLayout()
 {
     splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("splitter"));
+    sidebar->setMinimumWidth(180);
+    sidebar->setMaximumWidth(350);
+    splitter->addWidget(sidebar);
     splitter->addWidget(tabManager);
+    splitter->setSizes({220, 680});
     setCentralWidget(splitter);
 }
 
@@ -176,6 +183,14 @@ void MainWindow::connectParts()
     connect(tabManager, &SessionTabManager::tabCountChanged, this, &MainWindow::onTabCountChanged);
     connect(tabManager, &SessionTabManager::terminalTitleChanged, this, &MainWindow::onTitleChanged);
     connect(settings, &Settings::settingsChanged, this, &MainWindow::onSettingsChanged);
+    connect(sidebar, &SSHSidebarPanel::connectRequested, this, &MainWindow::onSSHConnect);
+    connect(sidebar, &SSHSidebarPanel::quickConnectRequested, this, &MainWindow::onQuickConnect);
+    connect(sidebar, &SSHSidebarPanel::editSessionRequested, this, &MainWindow::onEditSession);
+    connect(sidebar, &SSHSidebarPanel::editGroupRequested, this, &MainWindow::onEditGroup);
+    connect(sidebar, &SSHSidebarPanel::deleteSessionRequested, this, &MainWindow::onDeleteSession);
+    connect(sidebar, &SSHSidebarPanel::deleteGroupRequested, this, &MainWindow::onDeleteGroup);
+    connect(sidebar, &SSHSidebarPanel::newSessionRequested, this, &MainWindow::onNewSession);
+    connect(sidebar, &SSHSidebarPanel::newGroupRequested, this, &MainWindow::onNewGroup);
     connect(updateChecker, &UpdateChecker::updateAvailable, this, &MainWindow::onUpdateAvailable);
     // Shown later, never from inside the write that failed.
     connect(JsonFile::reporter(), &JsonFile::Reporter::writeFailed, this, &MainWindow::onWriteFailed,

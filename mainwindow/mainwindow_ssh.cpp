@@ -3,16 +3,128 @@
 // Saved SSH sessions: the sidebar's requests, connecting, editing and deleting.
 #include "mainwindow.h"
 
-void MainWindow::toggleSSHPanel() {}
+#include <QAction>
+#include <QMessageBox>
 
-void MainWindow::showSSHConnectDialog() {}
+#include "ssh/sshgroupdialog.h"
+#include "ssh/sshsessiondialog.h"
+#include "ssh/sshsessionstore.h"
+#include "ssh/sshsidebarpanel.h"
+#include "terminal/sessiontabmanager.h"
+
+namespace {
+
+// Names may come from imported files; as plain text, markup in them cannot reword the question.
+bool confirmed(QWidget *parent, const QString &title, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+// The unsaved session for a typed "user@host:port": the first "@" ends the user name, a
+// number after the last ":" is the port; the host may come out empty.
+SSHSession quickConnectSession(const QString &input)
+{
+    SSHSession session;
+    QString rest = input;
+    const int at = rest.indexOf(QLatin1Char('@'));
+    if (at >= 0) {
+        session.username = rest.left(at);
+        rest = rest.mid(at + 1);
+    }
+    const int colon = rest.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        bool ok = false;
+        const int port = rest.mid(colon + 1).toInt(&ok, 10);
+        if (ok) {
+            session.port = port;
+            rest = rest.left(colon);
+        }
+    }
+    session.host = rest;
+    return session;
+}
+
+} // namespace
+
+void MainWindow::toggleSSHPanel()
+{
+    sidebar->setVisible(sshPanelAction->isChecked());
+}
 
 void MainWindow::onSSHConnect(const SSHSession &session)
 {
-    Q_UNUSED(session)
+    tabManager->openSshTab(session, QString());
 }
 
 void MainWindow::onQuickConnect(const QString &input)
 {
-    Q_UNUSED(input)
+    const SSHSession session = quickConnectSession(input);
+    if (!session.host.isEmpty())
+        tabManager->openSshTab(session, input);
+}
+
+void MainWindow::showSSHConnectDialog()
+{
+    SSHSessionDialog dialog(sessionStore, SSHSession(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SSHSession session = dialog.session();
+    // Named here rather than by the store, so the new tab carries the stored copy's id.
+    session.id = generateId(QStringLiteral("s"));
+    sessionStore->addSession(session);
+    sidebar->refresh();
+    onSSHConnect(session);
+}
+
+void MainWindow::onNewSession()
+{
+    showSSHConnectDialog();
+}
+
+void MainWindow::onEditSession(const SSHSession &session)
+{
+    SSHSessionDialog dialog(sessionStore, session, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    sessionStore->updateSession(dialog.session());
+    sidebar->refresh();
+}
+
+void MainWindow::onDeleteSession(const SSHSession &session)
+{
+    if (!confirmed(this, QStringLiteral("Delete Session"),
+                   QStringLiteral("Delete SSH session \"%1\"?").arg(session.displayName())))
+        return;
+    sessionStore->removeSession(session.id);
+    sidebar->refresh();
+}
+
+void MainWindow::onNewGroup()
+{
+    SSHGroupDialog dialog(SSHGroup(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    sessionStore->addGroup(dialog.group());
+    sidebar->refresh();
+}
+
+void MainWindow::onEditGroup(const SSHGroup &group)
+{
+    SSHGroupDialog dialog(group, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    sessionStore->updateGroup(dialog.group());
+    sidebar->refresh();
+}
+
+void MainWindow::onDeleteGroup(const SSHGroup &group)
+{
+    if (!confirmed(
+            this, QStringLiteral("Delete Group"),
+            QStringLiteral("Delete group \"%1\"? Sessions will be moved to ungrouped.").arg(group.name)))
+        return;
+    sessionStore->removeGroup(group.id);
+    sidebar->refresh();
 }

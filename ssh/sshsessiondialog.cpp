@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "sshsessiondialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "ssh/sshsessionstore.h"
+
+namespace {
+
+QLineEdit *lineEdit(const char *name, const QString &text, QWidget *parent)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+} // namespace
+
+SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &session, QWidget *parent)
+    : QDialog(parent), original(session), store(store)
+{
+    setWindowTitle(session.id.isEmpty() ? QStringLiteral("New SSH Session")
+                                        : QStringLiteral("Edit SSH Session"));
+    setMinimumWidth(400);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+
+    nameEdit = lineEdit("nameEdit", session.name, this);
+    nameEdit->setPlaceholderText(QStringLiteral("Optional display name"));
+    form->addRow(QStringLiteral("Name:"), nameEdit);
+
+    hostEdit = lineEdit("hostEdit", session.host, this);
+    form->addRow(QStringLiteral("Host:"), hostEdit);
+
+    portSpin = new QSpinBox(this);
+    portSpin->setObjectName(QStringLiteral("portSpin"));
+    portSpin->setRange(1, 65535);
+    portSpin->setValue(session.port <= 0 ? 22 : session.port);
+    form->addRow(QStringLiteral("Port:"), portSpin);
+
+    usernameEdit = lineEdit("usernameEdit", session.username, this);
+    form->addRow(QStringLiteral("Username:"), usernameEdit);
+
+    authMethodCombo = new QComboBox(this);
+    authMethodCombo->setObjectName(QStringLiteral("authMethodCombo"));
+    authMethodCombo->addItems({QStringLiteral("key"), QStringLiteral("password")});
+    const int method =
+        session.authMethod.isEmpty()
+            ? -1
+            : authMethodCombo->findText(session.authMethod, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    authMethodCombo->setCurrentIndex(method < 0 ? 0 : method);
+    form->addRow(QStringLiteral("Auth Method:"), authMethodCombo);
+
+    auto *identityRow = new QHBoxLayout;
+    identityFileEdit = lineEdit("identityFileEdit", session.identityFile, this);
+    browseButton = new QPushButton(QStringLiteral("Browse..."), this);
+    browseButton->setObjectName(QStringLiteral("browseButton"));
+    identityRow->addWidget(identityFileEdit);
+    identityRow->addWidget(browseButton);
+    form->addRow(QStringLiteral("Identity File:"), identityRow);
+
+    startupCommandEdit = lineEdit("startupCommandEdit", session.startupCommand, this);
+    startupCommandEdit->setPlaceholderText(QStringLiteral("Optional command to run after connect"));
+    form->addRow(QStringLiteral("Startup Cmd:"), startupCommandEdit);
+
+    groupCombo = new QComboBox(this);
+    groupCombo->setObjectName(QStringLiteral("groupCombo"));
+    groupCombo->addItem(QStringLiteral("(None)"), QString());
+    for (const SSHGroup &group : store->groups())
+        groupCombo->addItem(group.name, group.id);
+    if (!session.groupId.isEmpty()) {
+        const int index =
+            groupCombo->findData(session.groupId, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index > 0)
+            groupCombo->setCurrentIndex(index);
+    }
+    form->addRow(QStringLiteral("Group:"), groupCombo);
+
+    layout->addLayout(form);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    layout->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &SSHSessionDialog::validate);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(authMethodCombo, &QComboBox::currentTextChanged, this, &SSHSessionDialog::onAuthMethodChanged);
+    connect(browseButton, &QPushButton::clicked, this, &SSHSessionDialog::browseIdentityFile);
+    onAuthMethodChanged(authMethodCombo->currentText());
+}
+
+SSHSession SSHSessionDialog::session() const
+{
+    SSHSession result = original;
+    result.name = nameEdit->text().trimmed();
+    result.host = hostEdit->text().trimmed();
+    result.port = portSpin->value();
+    result.username = usernameEdit->text().trimmed();
+    result.authMethod = authMethodCombo->currentText();
+    // Kept whatever the method, so switching to "password" and back loses nothing.
+    result.identityFile = identityFileEdit->text().trimmed();
+    result.startupCommand = startupCommandEdit->text().trimmed();
+    result.groupId = groupCombo->currentData().toString();
+    return result;
+}
+
+void SSHSessionDialog::onAuthMethodChanged(const QString &method)
+{
+    const bool key = method == QLatin1String("key");
+    identityFileEdit->setEnabled(key);
+    browseButton->setEnabled(key);
+}
+
+void SSHSessionDialog::browseIdentityFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select SSH Key"),
+                                                      QDir::homePath() + QStringLiteral("/.ssh"));
+    if (!path.isEmpty())
+        identityFileEdit->setText(path);
+}
+
+void SSHSessionDialog::validate()
+{
+    if (hostEdit->text().trimmed().isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Validation"), QStringLiteral("Host is required."));
+        hostEdit->setFocus();
+        return;
+    }
+    accept();
+}

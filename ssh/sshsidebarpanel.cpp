@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "sshsidebarpanel.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+
+#include "ssh/sshsessionstore.h"
+
+namespace {
+
+constexpr int KindRole = Qt::UserRole;
+constexpr int IdRole = Qt::UserRole + 1;
+const QString groupKind = QStringLiteral("group");
+const QString sessionKind = QStringLiteral("session");
+
+QTreeWidgetItem *makeItem(const QString &text, const QString &kind, const QString &id, const QString &color)
+{
+    auto *item = new QTreeWidgetItem(QStringList(text));
+    item->setData(0, KindRole, kind);
+    item->setData(0, IdRole, id);
+    if (!color.isEmpty())
+        item->setForeground(0, QBrush(QColor(color)));
+    return item;
+}
+
+QTreeWidgetItem *sessionItem(const SSHSession &session)
+{
+    return makeItem(session.displayName(), sessionKind, session.id, session.color);
+}
+
+QPushButton *button(const QString &text, const char *name, QWidget *parent)
+{
+    auto *result = new QPushButton(text, parent);
+    result->setObjectName(QString::fromLatin1(name));
+    return result;
+}
+
+} // namespace
+
+SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWidget(parent), store(store)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+
+    auto *title = new QLabel(QStringLiteral("SSH Sessions"), this);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+
+    auto *quickRow = new QHBoxLayout;
+    quickRow->setSpacing(2);
+    quickConnectEdit = new QLineEdit(this);
+    quickConnectEdit->setObjectName(QStringLiteral("quickConnectEdit"));
+    quickConnectEdit->setPlaceholderText(QStringLiteral("user@host:port"));
+    auto *connectButton = button(QStringLiteral("Connect"), "quickConnectButton", this);
+    connectButton->setFixedWidth(60);
+    quickRow->addWidget(quickConnectEdit);
+    quickRow->addWidget(connectButton);
+    layout->addLayout(quickRow);
+
+    tree = new QTreeWidget(this);
+    tree->setObjectName(QStringLiteral("sessionTree"));
+    tree->setColumnCount(1);
+    tree->setHeaderHidden(true);
+    tree->setIndentation(16);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(tree, 1);
+
+    auto *newRow = new QHBoxLayout;
+    auto *newSession = button(QStringLiteral("+ Session"), "newSessionButton", this);
+    auto *newGroup = button(QStringLiteral("+ Group"), "newGroupButton", this);
+    newRow->addWidget(newSession);
+    newRow->addWidget(newGroup);
+    layout->addLayout(newRow);
+
+    connect(quickConnectEdit, &QLineEdit::returnPressed, this, &SSHSidebarPanel::onQuickConnect);
+    connect(connectButton, &QPushButton::clicked, this, &SSHSidebarPanel::onQuickConnect);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, &SSHSidebarPanel::onItemDoubleClicked);
+    connect(tree, &QTreeWidget::customContextMenuRequested, this, &SSHSidebarPanel::showContextMenu);
+    connect(newSession, &QPushButton::clicked, this, &SSHSidebarPanel::newSessionRequested);
+    connect(newGroup, &QPushButton::clicked, this, &SSHSidebarPanel::newGroupRequested);
+
+    refresh();
+}
+
+void SSHSidebarPanel::refresh()
+{
+    QSet<QString> openNow;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = tree->topLevelItem(i);
+        if (item->isExpanded())
+            openNow.insert(item->data(0, IdRole).toString());
+    }
+    tree->clear();
+
+    // One pass over the sessions: each finds its group item(s) by id. Ids read from the file
+    // may repeat, and then every group with that id lists the session.
+    const QVector<SSHGroup> groups = store->groups();
+    QList<QTreeWidgetItem *> topLevel;
+    topLevel.reserve(groups.size());
+    QHash<QString, QVector<QTreeWidgetItem *>> groupItems;
+    for (const SSHGroup &group : groups) {
+        QTreeWidgetItem *item = makeItem(group.name, groupKind, group.id, group.color);
+        QFont font = item->font(0);
+        font.setBold(true);
+        item->setFont(0, font);
+        topLevel.append(item);
+        if (!group.id.isEmpty())
+            groupItems[group.id].append(item);
+    }
+
+    QList<QTreeWidgetItem *> ungrouped;
+    for (const SSHSession &session : store->sessions()) {
+        if (session.groupId.isEmpty()) {
+            ungrouped.append(sessionItem(session));
+            continue;
+        }
+        // A session whose group is gone is not shown at all.
+        const auto parents = groupItems.constFind(session.groupId);
+        if (parents == groupItems.constEnd())
+            continue;
+        for (QTreeWidgetItem *parent : *parents)
+            parent->addChild(sessionItem(session));
+    }
+
+    tree->addTopLevelItems(topLevel + ungrouped);
+    for (int i = 0; i < groups.size(); ++i)
+        topLevel.at(i)->setExpanded(groups.at(i).expanded || openNow.contains(groups.at(i).id));
+}
+
+void SSHSidebarPanel::saveExpandedState()
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = tree->topLevelItem(i);
+        if (item->data(0, KindRole).toString() != groupKind)
+            continue;
+        SSHGroup group = store->group(item->data(0, IdRole).toString());
+        // Each update rewrites the whole file, so leave groups that did not change alone.
+        if (group.id.isEmpty() || group.expanded == item->isExpanded())
+            continue;
+        group.expanded = item->isExpanded();
+        store->updateGroup(group);
+    }
+}
+
+void SSHSidebarPanel::onQuickConnect()
+{
+    const QString input = quickConnectEdit->text().trimmed();
+    if (input.isEmpty())
+        return;
+    emit quickConnectRequested(input);
+    quickConnectEdit->clear();
+}
+
+void SSHSidebarPanel::onItemDoubleClicked(QTreeWidgetItem *item, int column)
+{
+    Q_UNUSED(column)
+    if (!item || item->data(0, KindRole).toString() != sessionKind)
+        return;
+    const SSHSession session = store->session(item->data(0, IdRole).toString());
+    if (!session.id.isEmpty())
+        emit connectRequested(session);
+}
+
+void SSHSidebarPanel::showContextMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("sidebarMenu"));
+    // The records are looked up now, so an entry acts on what the menu was opened for.
+    QHash<QAction *, std::function<void()>> requests;
+    auto add = [&](const QString &text, std::function<void()> request) {
+        requests.insert(menu.addAction(text), std::move(request));
+    };
+    const QTreeWidgetItem *item = tree->itemAt(pos);
+    const QString kind = item ? item->data(0, KindRole).toString() : QString();
+    const QString id = item ? item->data(0, IdRole).toString() : QString();
+    if (kind == sessionKind) {
+        const SSHSession session = store->session(id);
+        if (!session.id.isEmpty()) {
+            add(QStringLiteral("Connect"), [this, session] { emit connectRequested(session); });
+            add(QStringLiteral("Edit"), [this, session] { emit editSessionRequested(session); });
+            add(QStringLiteral("Delete"), [this, session] { emit deleteSessionRequested(session); });
+            menu.addSeparator();
+        }
+    } else if (kind == groupKind) {
+        const SSHGroup group = store->group(id);
+        if (!group.id.isEmpty()) {
+            add(QStringLiteral("Edit Group"), [this, group] { emit editGroupRequested(group); });
+            add(QStringLiteral("Delete Group"), [this, group] { emit deleteGroupRequested(group); });
+            menu.addSeparator();
+        }
+    }
+    add(QStringLiteral("New Session..."), [this] { emit newSessionRequested(); });
+    add(QStringLiteral("New Group..."), [this] { emit newGroupRequested(); });
+
+    // Emitted once the menu is gone, so the dialogs that follow do not run inside its loop.
+    QAction *chosen = menu.exec(tree->viewport()->mapToGlobal(pos));
+    if (chosen && requests.contains(chosen))
+        requests.value(chosen)();
+}

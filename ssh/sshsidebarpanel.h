@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QWidget>
+
+#include "ssh/sshsession.h"
+
+class QLineEdit;
+class QPoint;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SSHSessionStore;
+
+// The tree of saved groups and sessions beside the terminals. It only asks: every request
+// leaves as a signal, and whoever changes the store calls refresh() afterwards.
+class SSHSidebarPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SSHSidebarPanel(SSHSessionStore *store, QWidget *parent = nullptr);
+
+    // Rebuilds the tree from the store; groups open now or stored as open stay open.
+    void refresh();
+    // Writes each group's open/closed state back into the store.
+    void saveExpandedState();
+
+signals:
+    void connectRequested(const SSHSession &session);
+    void quickConnectRequested(const QString &input);
+    void editSessionRequested(const SSHSession &session);
+    void editGroupRequested(const SSHGroup &group);
+    void deleteSessionRequested(const SSHSession &session);
+    void deleteGroupRequested(const SSHGroup &group);
+    void newSessionRequested();
+    void newGroupRequested();
+
+private slots:
+    void onItemDoubleClicked(QTreeWidgetItem *item, int column);
+    void onQuickConnect();
+    void showContextMenu(const QPoint &pos);
+
+private:
+    SSHSessionStore *store;
+    QTreeWidget *tree;
+    QLineEdit *quickConnectEdit;
+};

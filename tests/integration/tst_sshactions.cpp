@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <qtermwidget.h>
+
+#include "mainwindow/mainwindow.h"
+#include "settings/settings.h"
+#include "ssh/sshsessionstore.h"
+#include "support/sshtestserver.h"
+#include "support/testenv.h"
+#include "terminal/sessiontabmanager.h"
+
+// Connecting from the main window against a real sshd; the ssh wrapper records what ssh got.
+class TestSSHActions : public QObject
+{
+    Q_OBJECT
+
+private:
+    SSHTestServer server;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(server.start(), qPrintable(server.errorText()));
+        server.usePathWithWrapper();
+    }
+
+    void quickConnect_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("args"); // empty: no tab at all
+        QTest::newRow("user, host, port")
+            << "deploy@build01:2222" << QStringList{"-p", "2222", "deploy@build01"};
+        QTest::newRow("host alone") << "build01" << QStringList{"build01"};
+        QTest::newRow("two at signs") << "a@b@c:2200" << QStringList{"-p", "2200", "a@b@c"};
+        QTest::newRow("word after the colon") << "build01:ssh" << QStringList{"build01:ssh"};
+        QTest::newRow("bare colon") << "build01:" << QStringList{"build01:"};
+        QTest::newRow("port 0 is the default") << "build01:0" << QStringList{"build01"};
+        QTest::newRow("user only") << "deploy@" << QStringList{};
+        QTest::newRow("port only") << ":2222" << QStringList{};
+    }
+    void quickConnect()
+    {
+        QFETCH(QString, input);
+        QFETCH(QStringList, args);
+        TestHome home;
+        Settings settings;
+        MainWindow window(&settings, "2.2.0");
+        const int calls = server.recordedCalls().size();
+        auto *edit = window.findChild<QLineEdit *>("quickConnectEdit");
+        edit->setText(input);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (args.isEmpty()) {
+            QCOMPARE(window.tabs()->count(), 0);
+            return;
+        }
+        // The tab exists at once; ssh may fail and close it later.
+        QCOMPARE(window.tabs()->count(), 1);
+        QCOMPARE(window.tabs()->tabText(0), input);
+        QCOMPARE(window.tabs()->widget(0)->property("sshSessionId").toString(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 1, 20000);
+        QCOMPARE(server.recordedArgs(), args);
+    }
+
+    void newSessionIsStoredAndConnected()
+    {
+        TestHome home;
+        Settings settings;
+        MainWindow window(&settings, "2.2.0");
+        auto *store = window.findChild<SSHSessionStore *>();
+        const QString marker = server.scratchDir() + "/connected-new-session";
+        QAction *connectItem = nullptr;
+        for (QAction *menu : window.menuBar()->actions()) {
+            for (QAction *item : menu->menu()->actions()) {
+                if (item->text() == "SSH Connect...")
+                    connectItem = item;
+            }
+        }
+        QVERIFY(connectItem);
+
+        whenModalShown([&](QWidget *dialog) {
+            QCOMPARE(dialog->windowTitle(), QString("New SSH Session"));
+            dialog->findChild<QLineEdit *>("nameEdit")->setText("Test box");
+            dialog->findChild<QLineEdit *>("hostEdit")->setText(server.host());
+            dialog->findChild<QSpinBox *>("portSpin")->setValue(server.port());
+            dialog->findChild<QLineEdit *>("usernameEdit")->setText(server.userName());
+            dialog->findChild<QLineEdit *>("identityFileEdit")->setText(server.userKeyPath());
+            dialog->findChild<QLineEdit *>("startupCommandEdit")->setText("touch '" + marker + "'; sleep 60");
+            pressButton(dialog, "OK");
+        });
+        connectItem->trigger();
+
+        QCOMPARE(store->sessions().size(), 1);
+        const SSHSession stored = store->sessions().first();
+        QCOMPARE(stored.id.size(), 14);
+        QCOMPARE(stored.name, QString("Test box"));
+        auto *tree = window.findChild<QTreeWidget *>("sessionTree");
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QString("Test box"));
+
+        QCOMPARE(window.tabs()->count(), 1);
+        QCOMPARE(window.tabs()->tabText(0), QString("Test box"));
+        // Linked to the stored copy, so the status bar and the next start know it.
+        QCOMPARE(window.tabs()->widget(0)->property("sshSessionId").toString(), stored.id);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 30000);
+        QCOMPARE(server.recordedArgs().mid(0, 4),
+                 QStringList({"-p", QString::number(server.port()), "-i", server.userKeyPath()}));
+    }
+};
+
+QTEST_MAIN(TestSSHActions)
+#include "tst_sshactions.moc"

@@ -1,0 +1,381 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+
+#include "ssh/sshgroupdialog.h"
+#include "ssh/sshimportdialog.h"
+#include "ssh/sshsessiondialog.h"
+#include "ssh/sshsessionstore.h"
+#include "support/testenv.h"
+
+namespace {
+
+template <typename T> T *child(QWidget &parent, const char *name)
+{
+    T *widget = parent.findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no child %s", name);
+    return widget;
+}
+
+void clickOk(QDialog &dialog)
+{
+    child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+}
+
+// Presses OK on a shown dialog whose check must refuse; returns the warning's title and text.
+QString okRefused(QDialog &dialog)
+{
+    QString shown;
+    whenModalShown([&](QWidget *box) {
+        if (auto *message = qobject_cast<QMessageBox *>(box))
+            shown = message->windowTitle() + "|" + message->text();
+        pressButton(box, "OK");
+    });
+    clickOk(dialog);
+    return shown;
+}
+
+SSHSession sampleSession()
+{
+    SSHSession session;
+    session.id = "s-0123456789ab";
+    session.groupId = "g-000000000002";
+    session.name = "Build box";
+    session.host = "build01";
+    session.port = 2222;
+    session.username = "deploy";
+    session.authMethod = "password";
+    session.identityFile = "~/.ssh/id_build";
+    session.startupCommand = "tmux attach";
+    session.color = "#112233";
+    return session;
+}
+
+} // namespace
+
+class TestSSHDialogs : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestHome *home = nullptr;
+    SSHSessionStore *store = nullptr;
+
+private slots:
+    void init()
+    {
+        home = new TestHome;
+        store = new SSHSessionStore(home->path() + "/ssh_sessions.json");
+        // Two groups of the same name: the dialog must pick by id, not by text.
+        for (const char *id : {"g-000000000001", "g-000000000002"}) {
+            SSHGroup group;
+            group.id = id;
+            group.name = "Servers";
+            store->addGroup(group);
+        }
+    }
+    void cleanup()
+    {
+        delete store;
+        delete home;
+    }
+
+    void newSessionStartsBlank()
+    {
+        SSHSessionDialog dialog(store, SSHSession(), nullptr);
+        QCOMPARE(dialog.windowTitle(), QString("New SSH Session"));
+        QCOMPARE(dialog.minimumWidth(), 400);
+        QCOMPARE(child<QSpinBox>(dialog, "portSpin")->value(), 22);
+        QCOMPARE(child<QSpinBox>(dialog, "portSpin")->minimum(), 1);
+        QCOMPARE(child<QSpinBox>(dialog, "portSpin")->maximum(), 65535);
+        QCOMPARE(child<QComboBox>(dialog, "authMethodCombo")->currentText(), QString("key"));
+        QVERIFY(child<QLineEdit>(dialog, "identityFileEdit")->isEnabled());
+        QVERIFY(child<QPushButton>(dialog, "browseButton")->isEnabled());
+        QCOMPARE(child<QLineEdit>(dialog, "nameEdit")->placeholderText(), QString("Optional display name"));
+        QCOMPARE(child<QLineEdit>(dialog, "startupCommandEdit")->placeholderText(),
+                 QString("Optional command to run after connect"));
+        auto *groups = child<QComboBox>(dialog, "groupCombo");
+        QCOMPARE(groups->count(), 3);
+        QCOMPARE(groups->currentText(), QString("(None)"));
+        QCOMPARE(groups->currentData().toString(), QString());
+    }
+
+    void editShowsRecord_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("groupId");
+        QTest::addColumn<int>("shownPort");
+        QTest::addColumn<QString>("shownMethod");
+        QTest::addColumn<int>("shownGroup");
+        QTest::newRow("as stored") << 2222 << "password"
+                                   << "g-000000000002" << 2222 << "password" << 2;
+        QTest::newRow("port 0") << 0 << "key"
+                                << "g-000000000001" << 22 << "key" << 1;
+        QTest::newRow("negative port") << -4 << "key"
+                                       << "" << 22 << "key" << 0;
+        QTest::newRow("method in other case") << 22 << "Password"
+                                              << "" << 22 << "key" << 0;
+        QTest::newRow("unknown method") << 22 << "kerberos"
+                                        << "" << 22 << "key" << 0;
+        QTest::newRow("group gone") << 22 << ""
+                                    << "g-ffffffffffff" << 22 << "key" << 0;
+        QTest::newRow("group id in other case") << 22 << ""
+                                                << "G-000000000001" << 22 << "key" << 0;
+    }
+    void editShowsRecord()
+    {
+        QFETCH(int, port);
+        QFETCH(QString, method);
+        QFETCH(QString, groupId);
+        SSHSession session = sampleSession();
+        session.port = port;
+        session.authMethod = method;
+        session.groupId = groupId;
+        SSHSessionDialog dialog(store, session, nullptr);
+        QCOMPARE(dialog.windowTitle(), QString("Edit SSH Session"));
+        QCOMPARE(child<QLineEdit>(dialog, "nameEdit")->text(), session.name);
+        QCOMPARE(child<QLineEdit>(dialog, "hostEdit")->text(), session.host);
+        QCOMPARE(child<QLineEdit>(dialog, "usernameEdit")->text(), session.username);
+        QCOMPARE(child<QLineEdit>(dialog, "identityFileEdit")->text(), session.identityFile);
+        QCOMPARE(child<QLineEdit>(dialog, "startupCommandEdit")->text(), session.startupCommand);
+        QTEST(child<QSpinBox>(dialog, "portSpin")->value(), "shownPort");
+        QTEST(child<QComboBox>(dialog, "authMethodCombo")->currentText(), "shownMethod");
+        QTEST(child<QComboBox>(dialog, "groupCombo")->currentIndex(), "shownGroup");
+
+        // Accepted unchanged, what was shown is what comes back.
+        const SSHSession result = dialog.session();
+        QCOMPARE(result.port, child<QSpinBox>(dialog, "portSpin")->value());
+        QCOMPARE(result.authMethod, child<QComboBox>(dialog, "authMethodCombo")->currentText());
+        QCOMPARE(result.groupId, child<QComboBox>(dialog, "groupCombo")->currentData().toString());
+    }
+
+    void sessionIsTrimmedAndKeepsIdAndColor()
+    {
+        SSHSessionDialog dialog(store, sampleSession(), nullptr);
+        child<QLineEdit>(dialog, "nameEdit")->setText("  Web  ");
+        child<QLineEdit>(dialog, "hostEdit")->setText("\tweb01.example.org ");
+        child<QLineEdit>(dialog, "usernameEdit")->setText(" www ");
+        child<QLineEdit>(dialog, "identityFileEdit")->setText("  /keys/web key ");
+        child<QLineEdit>(dialog, "startupCommandEdit")->setText("  htop  ");
+        child<QSpinBox>(dialog, "portSpin")->setValue(70000);
+        child<QComboBox>(dialog, "groupCombo")->setCurrentIndex(0);
+        dialog.show();
+        clickOk(dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const SSHSession result = dialog.session();
+        QCOMPARE(result.id, QString("s-0123456789ab"));
+        QCOMPARE(result.color, QString("#112233"));
+        QCOMPARE(result.name, QString("Web"));
+        QCOMPARE(result.host, QString("web01.example.org"));
+        QCOMPARE(result.username, QString("www"));
+        QCOMPARE(result.identityFile, QString("/keys/web key"));
+        QCOMPARE(result.startupCommand, QString("htop"));
+        QCOMPARE(result.port, 65535);
+        QCOMPARE(result.groupId, QString());
+    }
+
+    void authMethodOnlyEnablesIdentityControls()
+    {
+        SSHSessionDialog dialog(store, sampleSession(), nullptr);
+        auto *method = child<QComboBox>(dialog, "authMethodCombo");
+        auto *identity = child<QLineEdit>(dialog, "identityFileEdit");
+        auto *browse = child<QPushButton>(dialog, "browseButton");
+        QCOMPARE(method->currentText(), QString("password"));
+        QVERIFY(!identity->isEnabled() && !browse->isEnabled());
+        method->setCurrentText("key");
+        QVERIFY(identity->isEnabled() && browse->isEnabled());
+        identity->setText(" ~/.ssh/other ");
+        method->setCurrentText("password");
+        QVERIFY(!identity->isEnabled() && !browse->isEnabled());
+        QCOMPARE(identity->text(), QString(" ~/.ssh/other "));
+        QCOMPARE(dialog.session().identityFile, QString("~/.ssh/other"));
+        QCOMPARE(dialog.session().authMethod, QString("password"));
+    }
+
+    void blankHostIsRefused()
+    {
+        SSHSessionDialog dialog(store, SSHSession(), nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *host = child<QLineEdit>(dialog, "hostEdit");
+        host->setText("   ");
+        child<QLineEdit>(dialog, "nameEdit")->setFocus();
+        QCOMPARE(okRefused(dialog), QString("Validation|Host is required."));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.focusWidget(), host);
+
+        host->setText(" db01 ");
+        clickOk(dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.session().host, QString("db01"));
+    }
+
+    void browseReplacesOnlyWhenAFileIsChosen()
+    {
+        const QString key = home->writeFile(".ssh/id_test", "not really a key");
+        SSHSessionDialog dialog(store, sampleSession(), nullptr);
+        auto *identity = child<QLineEdit>(dialog, "identityFileEdit");
+        child<QComboBox>(dialog, "authMethodCombo")->setCurrentText("key");
+        dialog.show();
+
+        QString title, folder;
+        whenModalShown([&](QWidget *box) {
+            auto *chooser = qobject_cast<QFileDialog *>(box);
+            QVERIFY(chooser);
+            title = chooser->windowTitle();
+            folder = chooser->directory().absolutePath();
+            chooser->reject();
+        });
+        child<QPushButton>(dialog, "browseButton")->click();
+        QCOMPARE(title, QString("Select SSH Key"));
+        QCOMPARE(folder, QDir(home->path() + "/.ssh").absolutePath());
+        QCOMPARE(identity->text(), QString("~/.ssh/id_build"));
+
+        whenModalShown([&](QWidget *box) {
+            auto *chooser = qobject_cast<QFileDialog *>(box);
+            QVERIFY(chooser);
+            // Typed, as a user would: selectFile() depends on where the focus is.
+            chooser->findChild<QLineEdit *>("fileNameEdit")->setText(key);
+            static_cast<QDialog *>(chooser)->accept(); // runs the chooser's own accept
+        });
+        child<QPushButton>(dialog, "browseButton")->click();
+        QCOMPARE(identity->text(), key);
+    }
+
+    void newGroupStartsGreyWithoutColor()
+    {
+        SSHGroupDialog dialog(SSHGroup(), nullptr);
+        QCOMPARE(dialog.windowTitle(), QString("New SSH Group"));
+        QCOMPARE(dialog.minimumWidth(), 350);
+        auto *swatch = child<QWidget>(dialog, "colorSwatch");
+        QCOMPARE(swatch->size(), QSize(24, 24));
+        QCOMPARE(swatch->styleSheet(), QString("background-color: #666666; border: 1px solid #666;"));
+        child<QLineEdit>(dialog, "nameEdit")->setText("  Production ");
+        const SSHGroup result = dialog.group();
+        QCOMPARE(result.name, QString("Production"));
+        QCOMPARE(result.color, QString());
+        QVERIFY(result.expanded);
+    }
+
+    void pickedColorIsLowerCaseHex()
+    {
+        SSHGroup group;
+        group.id = "g-abcdefabcdef";
+        group.name = "Lab";
+        group.color = "#00AA00";
+        group.expanded = false;
+        SSHGroupDialog dialog(group, nullptr);
+        QCOMPARE(dialog.windowTitle(), QString("Edit SSH Group"));
+        auto *swatch = child<QWidget>(dialog, "colorSwatch");
+        QCOMPARE(swatch->styleSheet(), QString("background-color: #00AA00; border: 1px solid #666;"));
+        dialog.show();
+
+        QString title;
+        QColor initial;
+        whenModalShown([&](QWidget *box) {
+            auto *chooser = qobject_cast<QColorDialog *>(box);
+            QVERIFY(chooser);
+            title = chooser->windowTitle();
+            initial = chooser->currentColor();
+            chooser->setCurrentColor(Qt::blue);
+            chooser->reject();
+        });
+        child<QPushButton>(dialog, "pickColorButton")->click();
+        QCOMPARE(title, QString("Pick Group Color"));
+        QCOMPARE(initial, QColor(0, 0xaa, 0));
+        QCOMPARE(dialog.group().color, QString("#00AA00"));
+
+        whenModalShown([&](QWidget *box) {
+            auto *chooser = qobject_cast<QColorDialog *>(box);
+            QVERIFY(chooser);
+            chooser->setCurrentColor(QColor(255, 0, 0, 128));
+            chooser->accept();
+        });
+        child<QPushButton>(dialog, "pickColorButton")->click();
+        const SSHGroup result = dialog.group();
+        QCOMPARE(result.color, QString("#ff0000"));
+        QCOMPARE(swatch->styleSheet(), QString("background-color: #ff0000; border: 1px solid #666;"));
+        QCOMPARE(result.id, group.id);
+        QCOMPARE(result.expanded, false);
+    }
+
+    void blankGroupNameIsRefused()
+    {
+        SSHGroupDialog dialog(SSHGroup(), nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *name = child<QLineEdit>(dialog, "nameEdit");
+        name->setText(" \t ");
+        child<QPushButton>(dialog, "pickColorButton")->setFocus();
+        QCOMPARE(okRefused(dialog), QString("Validation|Group name is required."));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.focusWidget(), name);
+        name->setText("Lab");
+        clickOk(dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    void importSelection_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all start checked") << "" << QStringList{"alpha", "deploy@build01:2222", "gamma"};
+        QTest::newRow("deselect all") << "deselect" << QStringList{};
+        QTest::newRow("second unchecked") << "uncheck 1" << QStringList{"alpha", "gamma"};
+        QTest::newRow("partially checked does not count") << "partial 1" << QStringList{"alpha", "gamma"};
+        QTest::newRow("deselect then select all")
+            << "deselect,select" << QStringList{"alpha", "deploy@build01:2222", "gamma"};
+    }
+    void importSelection()
+    {
+        QFETCH(QString, action);
+        QVector<SSHSession> candidates(3);
+        candidates[0].name = "alpha";
+        candidates[1].host = "build01";
+        candidates[1].username = "deploy";
+        candidates[1].port = 2222;
+        candidates[2].name = "gamma";
+        SSHImportDialog dialog(candidates, "Select sessions to import from ~/.ssh/config:", nullptr);
+        QCOMPARE(dialog.windowTitle(), QString("Import SSH Sessions"));
+        QCOMPARE(dialog.minimumSize(), QSize(450, 350));
+        QCOMPARE(child<QLabel>(dialog, "promptLabel")->text(),
+                 QString("Select sessions to import from ~/.ssh/config:"));
+        auto *list = child<QListWidget>(dialog, "sessionList");
+        for (const QString &step : action.split(',', Qt::SkipEmptyParts)) {
+            if (step == "deselect")
+                child<QPushButton>(dialog, "deselectAllButton")->click();
+            else if (step == "select")
+                child<QPushButton>(dialog, "selectAllButton")->click();
+            else if (step.startsWith("uncheck"))
+                list->item(step.section(' ', 1).toInt())->setCheckState(Qt::Unchecked);
+            else if (step.startsWith("partial"))
+                list->item(step.section(' ', 1).toInt())->setCheckState(Qt::PartiallyChecked);
+        }
+        dialog.show();
+        auto *ok = child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok);
+        QCOMPARE(ok->text(), QString("Import"));
+        ok->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QStringList shown;
+        for (const SSHSession &session : dialog.selectedSessions())
+            shown << session.displayName();
+        QTEST(shown, "expected");
+        QCOMPARE(list->item(1)->text(), QString("deploy@build01:2222"));
+    }
+};
+
+QTEST_MAIN(TestSSHDialogs)
+#include "tst_sshdialogs.moc"
