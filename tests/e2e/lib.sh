@@ -29,13 +29,25 @@ e2e_setup() {
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
   trap e2e_cleanup EXIT
-  local fifo="$E2E_HOME/displayfd"
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x800x24}" -nolisten tcp 3>"$fifo" 2>"$E2E_HOME/xvfb.log" &
-  E2E_PIDS+=($!)
-  local number
-  read -r -t 30 number <"$fifo" || e2e_fail "Xvfb did not start"
-  export DISPLAY=":$number"
+  # Two servers starting at once may both be told the same free number, and one of them then
+  # dies: only a server that is still ours once the display answers is kept.
+  local attempt number pid fifo
+  for attempt in 1 2 3 4 5; do
+    fifo="$E2E_HOME/displayfd.$attempt"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x800x24}" -nolisten tcp 3>"$fifo" 2>>"$E2E_HOME/xvfb.log" &
+    pid=$!
+    E2E_PIDS+=($pid)
+    number=""
+    read -r -t 30 number <"$fifo" || true
+    if [ -n "$number" ] && xdpyinfo -display ":$number" >/dev/null 2>&1 && kill -0 "$pid" 2>/dev/null; then
+      export DISPLAY=":$number"
+      return 0
+    fi
+    kill "$pid" 2>/dev/null || true
+    sleep 0.$((RANDOM % 9 + 1))
+  done
+  e2e_fail "Xvfb did not start"
 }
 
 # Starts the program in the background ($E2E_APP_PID); arguments go to kelvora.

@@ -163,18 +163,9 @@ void TestPreferencesDialog::browseForKey()
         startDir = chooser->directory().absolutePath();
         if (!choose)
             return chooser->reject();
-        // A busy machine may still be filling the chooser's folder model, in which case it
-        // ignores the first accept: keep choosing until it closes.
-        auto *retry = new QTimer(chooser);
-        QObject::connect(retry, &QTimer::timeout, chooser, [chooser, key, retry] {
-            if (!chooser->isVisible())
-                return retry->stop();
-            chooser->selectFile(key);
-            QMetaObject::invokeMethod(chooser, "accept");
-        });
-        retry->start(100);
-        chooser->selectFile(key);
-        QMetaObject::invokeMethod(chooser, "accept");
+        // Typed, as a user would: selectFile() depends on where the focus is.
+        chooser->findChild<QLineEdit *>("fileNameEdit")->setText(key);
+        static_cast<QDialog *>(chooser)->accept(); // runs the chooser's own accept
     });
     dialog.findChild<QPushButton *>("browseKeyButton")->click();
     QCOMPARE(title, QStringLiteral("Select SSH Key"));
