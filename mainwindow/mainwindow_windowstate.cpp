@@ -30,8 +30,14 @@ void MainWindow::restoreWindowState()
 {
     const QString geometry = settings->value(QStringLiteral("window_geometry")).toString();
     const QString state = settings->value(QStringLiteral("window_state")).toString();
-    if (!geometry.isEmpty())
-        restoreGeometry(fromBase64Text(geometry));
+    if (!geometry.isEmpty()) {
+        // Qt reads a truncated blob as zeros and would shrink the window to a speck.
+        const QRect before = this->geometry();
+        const QSize smallest = minimumSizeHint();
+        if (restoreGeometry(fromBase64Text(geometry)) &&
+            (width() < smallest.width() || height() < smallest.height()))
+            setGeometry(before);
+    }
     if (!state.isEmpty())
         restoreState(fromBase64Text(state), 0);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
