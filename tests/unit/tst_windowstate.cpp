@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QPointer>
 #include <QtTest>
 
 #include "mainwindow/mainwindow.h"
@@ -31,10 +31,11 @@ private:
         bool hasDefault = false;
     };
 
-    // Answers the next modal box with `answer` (when one appears) and records it.
-    static void answerNextBox(Question &question, const QString &answer)
+    // Answers the next modal box with `answer` (when one appears) and records it. Delete the
+    // returned watcher before `question` goes out of scope.
+    static QPointer<QObject> answerNextBox(Question &question, const QString &answer)
     {
-        whenModalShown(
+        return whenModalShown(
             [&question, answer](QWidget *widget) {
                 auto *box = qobject_cast<QMessageBox *>(widget);
                 if (!box)
@@ -97,8 +98,10 @@ private slots:
         const QByteArray geometry = window.saveGeometry();
         const QByteArray state = window.saveState(0);
         Question question;
-        answerNextBox(question, answer);
-        QCOMPARE(window.close(), closed);
+        const QPointer<QObject> watcher = answerNextBox(question, answer);
+        const bool wasClosed = window.close();
+        delete watcher.data();
+        QCOMPARE(wasClosed, closed);
 
         QCOMPARE(question.asked, asked);
         if (asked) {
