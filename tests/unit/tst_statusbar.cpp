@@ -9,6 +9,7 @@
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/testenv.h"
+#include "support/testprofile.h"
 #include "terminal/sessiontabmanager.h"
 
 // The four status fields and the window title, with real terminals.
@@ -17,8 +18,7 @@ class TestStatusBar : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestHome> home;
-    std::unique_ptr<Settings> settings;
+    std::unique_ptr<TestProfile> profile;
 
     static QString label(const MainWindow &window, const char *name)
     {
@@ -36,22 +36,13 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        home = std::make_unique<TestHome>();
-        settings = std::make_unique<Settings>();
-        settings->setValue("shell", "/bin/sh");
-    }
-    void cleanup()
-    {
-        settings.reset();
-        home.reset();
-    }
+    void init() { profile = std::make_unique<TestProfile>(); }
+    void cleanup() { profile.reset(); }
 
     void localTabAndNoTab()
     {
-        const QString dir = home->path();
-        MainWindow window(settings.get(), "2.2.0");
+        const QString dir = profile->home.path();
+        MainWindow window(&profile->settings, "2.2.0");
         window.tabs()->newTerminalTab(QString(), dir);
         QTermWidget *term = window.tabs()->currentTerminal();
         QTRY_COMPARE_WITH_TIMEOUT(term->workingDirectory(), QDir(dir).canonicalPath(), 20000);
@@ -61,7 +52,7 @@ private slots:
                  qPrintable(label(window, "sizeLabel")));
 
         // The shell field names the configured shell, whatever the tab runs.
-        settings->setValue("shell", "/usr/local/bin/fish");
+        profile->settings.setValue("shell", "/usr/local/bin/fish");
         update(window);
         QCOMPARE(label(window, "shellLabel"), QString("fish"));
 
@@ -73,7 +64,7 @@ private slots:
 
     void sizeFollowsOnTheNextTick()
     {
-        MainWindow window(settings.get(), "2.2.0");
+        MainWindow window(&profile->settings, "2.2.0");
         window.tabs()->newTerminalTab(QString(), QString());
         QTermWidget *term = window.tabs()->currentTerminal();
         window.show();
@@ -88,7 +79,7 @@ private slots:
 
     void titleFollowsTerminalTitle()
     {
-        MainWindow window(settings.get(), "2.2.0");
+        MainWindow window(&profile->settings, "2.2.0");
         window.tabs()->newTerminalTab(QString(), QString());
         window.tabs()->newTerminalTab(QString(), QString());
         QCOMPARE(window.windowTitle(), QString("Kelvora (2 tabs)"));

@@ -11,6 +11,7 @@
 #include "mainwindow/windowplacement.h"
 #include "settings/settings.h"
 #include "support/testenv.h"
+#include "support/testprofile.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/workspacestore.h"
 
@@ -20,8 +21,7 @@ class TestWindowState : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestHome> home;
-    std::unique_ptr<Settings> settings;
+    std::unique_ptr<TestProfile> profile;
 
     struct Question
     {
@@ -58,17 +58,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        home = std::make_unique<TestHome>();
-        settings = std::make_unique<Settings>();
-        settings->setValue("shell", "/bin/sh");
-    }
-    void cleanup()
-    {
-        settings.reset();
-        home.reset();
-    }
+    void init() { profile = std::make_unique<TestProfile>(); }
+    void cleanup() { profile.reset(); }
 
     void closing_data()
     {
@@ -91,8 +82,8 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(bool, closed);
 
-        settings->setValue("confirm_close_running", confirm);
-        MainWindow window(settings.get(), "2.2.0");
+        profile->settings.setValue("confirm_close_running", confirm);
+        MainWindow window(&profile->settings, "2.2.0");
         for (int i = 0; i < tabCount; ++i)
             window.tabs()->newTerminalTab(QString(), QString());
         const QByteArray geometry = window.saveGeometry();
@@ -114,36 +105,36 @@ private slots:
         // Written before the question, so also when the window stays.
         const QJsonObject saved = QJsonDocument::fromJson(readFile(WorkspaceStore::filePath())).object();
         QCOMPARE(saved.value("tabs").toArray().size(), tabCount);
-        QCOMPARE(strictBase64(settings->value("window_geometry").toString()), geometry);
-        QCOMPARE(strictBase64(settings->value("window_state").toString()), state);
+        QCOMPARE(strictBase64(profile->settings.value("window_geometry").toString()), geometry);
+        QCOMPARE(strictBase64(profile->settings.value("window_state").toString()), state);
     }
 
     void workspaceSettingsOff()
     {
         const QByteArray earlier = R"({"tabs": [{"cwd": "/"}, {"cwd": "/"}], "active_index": 0})";
-        const QString file = home->writeFile(".config/Kelvora/session.json", earlier);
-        settings->setValue("restore_session", false);
-        settings->setValue("auto_save_session", false);
-        settings->setValue("confirm_close_running", false);
-        MainWindow window(settings.get(), "2.2.0");
+        const QString file = profile->home.writeFile(".config/Kelvora/session.json", earlier);
+        profile->settings.setValue("restore_session", false);
+        profile->settings.setValue("auto_save_session", false);
+        profile->settings.setValue("confirm_close_running", false);
+        MainWindow window(&profile->settings, "2.2.0");
         QVERIFY(!window.restoreWorkspace());
         QCOMPARE(window.tabs()->count(), 0);
         window.openInitialTab(QString(), QString());
         QVERIFY(window.close());
         QCOMPARE(readFile(file), earlier);
 
-        settings->setValue("restore_session", true);
-        MainWindow next(settings.get(), "2.2.0");
+        profile->settings.setValue("restore_session", true);
+        MainWindow next(&profile->settings, "2.2.0");
         QVERIFY(next.restoreWorkspace());
         QCOMPARE(next.tabs()->count(), 2);
     }
 
     void geometryRoundTrip()
     {
-        settings->setValue("confirm_close_running", false);
+        profile->settings.setValue("confirm_close_running", false);
         QByteArray geometry, state;
         {
-            MainWindow window(settings.get(), "2.2.0");
+            MainWindow window(&profile->settings, "2.2.0");
             window.setGeometry(40, 50, 700, 500);
             QVERIFY(window.close());
             geometry = window.saveGeometry();
@@ -168,9 +159,9 @@ private slots:
     void unusableGeometryIgnored()
     {
         QFETCH(QString, text);
-        settings->setValue("window_geometry", text);
-        settings->setValue("window_state", text);
-        MainWindow window(settings.get(), "2.2.0");
+        profile->settings.setValue("window_geometry", text);
+        profile->settings.setValue("window_state", text);
+        MainWindow window(&profile->settings, "2.2.0");
         QCOMPARE(window.size(), QSize(900, 600));
     }
 

@@ -10,6 +10,7 @@
 
 #include "settings/settings.h"
 #include "support/testenv.h"
+#include "support/testprofile.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/workspacestore.h"
 
@@ -19,12 +20,11 @@ class TestWorkspaceStore : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestHome> home;
-    std::unique_ptr<Settings> settings;
+    std::unique_ptr<TestProfile> profile;
 
     QString makeDir(const QString &name) const
     {
-        const QString path = home->path() + "/" + name;
+        const QString path = profile->home.path() + "/" + name;
         QDir().mkpath(path);
         return QDir(path).canonicalPath();
     }
@@ -49,17 +49,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        home = std::make_unique<TestHome>();
-        settings = std::make_unique<Settings>();
-        settings->setValue("shell", "/bin/sh");
-    }
-    void cleanup()
-    {
-        settings.reset();
-        home.reset();
-    }
+    void init() { profile = std::make_unique<TestProfile>(); }
+    void cleanup() { profile.reset(); }
 
     void localTabsRoundTrip_data()
     {
@@ -73,7 +64,7 @@ private slots:
         const QString first = makeDir("first dir");
         const QString second = makeDir("second");
         {
-            SessionTabManager tabs(settings.get(), nullptr);
+            SessionTabManager tabs(&profile->settings, nullptr);
             tabs.newTerminalTab(QString(), first);
             tabs.newTerminalTab(QString(), second);
             tabs.setCurrentIndex(current);
@@ -92,7 +83,7 @@ private slots:
         QCOMPARE(savedFile(), expected);
         QVERIFY(readFile(WorkspaceStore::filePath()).contains("\n    \"tabs\""));
 
-        SessionTabManager restored(settings.get(), nullptr);
+        SessionTabManager restored(&profile->settings, nullptr);
         QVERIFY(WorkspaceStore().restore(&restored));
         QCOMPARE(tabTexts(restored), QStringList({"Term 1", "Term 2"}));
         QCOMPARE(restored.currentIndex(), current);
@@ -102,7 +93,7 @@ private slots:
 
     void noTabSavesEmptyListAndRestoresNothing()
     {
-        SessionTabManager tabs(settings.get(), nullptr);
+        SessionTabManager tabs(&profile->settings, nullptr);
         WorkspaceStore().save(&tabs);
         const QJsonObject saved = savedFile();
         QCOMPARE(saved.value("tabs"), QJsonValue(QJsonArray()));
@@ -163,8 +154,8 @@ private slots:
 
         const QString dir = makeDir("saved dir");
         if (!content.isEmpty())
-            home->writeFile(".config/Kelvora/session.json", content.replace("$DIR", dir.toUtf8()));
-        SessionTabManager tabs(settings.get(), nullptr);
+            profile->home.writeFile(".config/Kelvora/session.json", content.replace("$DIR", dir.toUtf8()));
+        SessionTabManager tabs(&profile->settings, nullptr);
         QCOMPARE(WorkspaceStore().restore(&tabs), restored);
         QCOMPARE(tabTexts(tabs), texts);
         QCOMPARE(tabs.currentIndex(), current);
@@ -176,16 +167,17 @@ private slots:
     void malformedFileIsKeptAside()
     {
         const QByteArray damaged = "{\"tabs\": [{\"cwd\": \"/home/me/pro";
-        home->writeFile(".config/Kelvora/session.json", damaged);
-        SessionTabManager tabs(settings.get(), nullptr);
+        profile->home.writeFile(".config/Kelvora/session.json", damaged);
+        SessionTabManager tabs(&profile->settings, nullptr);
         QVERIFY(!WorkspaceStore().restore(&tabs));
-        const QStringList copies = QDir(home->configDir()).entryList({"session.json.bad-*"}, QDir::Files);
+        const QStringList copies =
+            QDir(profile->home.configDir()).entryList({"session.json.bad-*"}, QDir::Files);
         QCOMPARE(copies.size(), 1);
-        QCOMPARE(readFile(home->configDir() + "/" + copies.first()), damaged);
+        QCOMPARE(readFile(profile->home.configDir() + "/" + copies.first()), damaged);
 
         WorkspaceStore().save(&tabs);
         QCOMPARE(savedFile().value("active_index"), QJsonValue(-1));
-        QCOMPARE(readFile(home->configDir() + "/" + copies.first()), damaged);
+        QCOMPARE(readFile(profile->home.configDir() + "/" + copies.first()), damaged);
     }
 };
 

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include "settings/settings.h"
+#include "support/testenv.h"
+
+// A private home with a settings store whose local tabs run /bin/sh, for tests that open
+// real terminals. Create one per test function; the settings go before the home.
+struct TestProfile
+{
+    TestProfile() { settings.setValue(QStringLiteral("shell"), QStringLiteral("/bin/sh")); }
+
+    TestHome home;
+    Settings settings;
+};
