@@ -7,6 +7,9 @@
 
 #include <qtermwidget.h>
 
+#include "ssh/sshsession.h"
+#include "ssh/sshsessionstore.h"
+
 QJsonObject SessionTabManager::saveState() const
 {
     QJsonArray tabs;
@@ -33,6 +36,16 @@ void SessionTabManager::restoreState(const QJsonObject &state)
     const QJsonArray tabs = state.value(QStringLiteral("tabs")).toArray();
     for (const QJsonValue &value : tabs) {
         const QJsonObject tab = value.toObject();
+        // Only an id travels in the file: what ssh runs always comes from the store.
+        const QString sessionId = tab.value(QStringLiteral("ssh_session_id")).toString();
+        if (!sessionId.isEmpty() && sessionStore) {
+            const SSHSession session = sessionStore->session(sessionId);
+            if (!session.id.isEmpty()) {
+                openSshTab(session, QString());
+                continue;
+            }
+        }
+        // A session deleted since the last run comes back as a local shell where it was.
         newTerminalTab(QString(), tab.value(QStringLiteral("cwd")).toString());
     }
     // Read as a double so that a huge or fractional number cannot overflow the conversion.
