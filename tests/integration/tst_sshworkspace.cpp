@@ -49,13 +49,6 @@ private:
         return store.sessions().constLast().id;
     }
     int logins() const { return server.serverLog().count("Accepted publickey"); }
-    static QStringList tabTexts(const SessionTabManager &tabs)
-    {
-        QStringList texts;
-        for (int i = 0; i < tabs.count(); ++i)
-            texts << tabs.tabText(i);
-        return texts;
-    }
     static QString sessionIdOf(const SessionTabManager &tabs, int index)
     {
         return tabs.widget(index)->property("sshSessionId").toString();

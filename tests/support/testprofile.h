@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #pragma once
 
+#include <QStringList>
+#include <QTabWidget>
+
 #include "settings/settings.h"
 #include "support/testenv.h"
 
@@ -14,3 +17,12 @@ struct TestProfile
     TestHome home;
     Settings settings;
 };
+
+// The texts of all tabs, left to right.
+inline QStringList tabTexts(const QTabWidget &tabs)
+{
+    QStringList texts;
+    for (int i = 0; i < tabs.count(); ++i)
+        texts << tabs.tabText(i);
+    return texts;
+}

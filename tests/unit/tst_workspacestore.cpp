@@ -29,14 +29,6 @@ private:
         return QDir(path).canonicalPath();
     }
 
-    static QStringList tabTexts(const SessionTabManager &tabs)
-    {
-        QStringList texts;
-        for (int i = 0; i < tabs.count(); ++i)
-            texts << tabs.tabText(i);
-        return texts;
-    }
-
     static QString cwdOf(const SessionTabManager &tabs, int index)
     {
         auto *terminal = qobject_cast<QTermWidget *>(tabs.widget(index));
