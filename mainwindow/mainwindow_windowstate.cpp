@@ -12,6 +12,7 @@
 
 #include "mainwindow/windowplacement.h"
 #include "settings/settings.h"
+#include "ssh/sshsidebarpanel.h"
 #include "terminal/sessiontabmanager.h"
 
 namespace {
@@ -57,6 +58,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Everything worth keeping is written first, so it is saved even when the user then
     // decides to keep the window open.
+    if (sidebar)
+        sidebar->saveExpandedState(); // the sidebar's open groups
     if (settings->value(QStringLiteral("auto_save_session"), true).toBool())
         workspaceStore.save(tabManager);
     saveWindowState();

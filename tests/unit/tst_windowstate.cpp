@@ -5,11 +5,13 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/windowplacement.h"
 #include "settings/settings.h"
+#include "ssh/sshsessionstore.h"
 #include "support/testenv.h"
 #include "support/testprofile.h"
 #include "terminal/sessiontabmanager.h"
@@ -107,6 +109,29 @@ private slots:
         QCOMPARE(saved.value("tabs").toArray().size(), tabCount);
         QCOMPARE(strictBase64(profile->settings.value("window_geometry").toString()), geometry);
         QCOMPARE(strictBase64(profile->settings.value("window_state").toString()), state);
+    }
+
+    void closingWritesOpenGroups()
+    {
+        {
+            SSHSessionStore store(QString(), nullptr);
+            SSHGroup group;
+            group.name = "servers";
+            store.addGroup(group);
+        }
+        MainWindow window(&profile->settings, "2.2.0");
+        window.openInitialTab(QString(), QString());
+        auto *tree = window.findChild<QTreeWidget *>("sessionTree");
+        QVERIFY(tree->topLevelItem(0)->isExpanded());
+        tree->topLevelItem(0)->setExpanded(false);
+        Question question;
+        const QPointer<QObject> watcher = answerNextBox(question, "&No");
+        QVERIFY(!window.close());
+        delete watcher.data();
+        QVERIFY(question.asked);
+        const QJsonObject file =
+            QJsonDocument::fromJson(readFile(profile->home.configDir() + "/ssh_sessions.json")).object();
+        QCOMPARE(file.value("groups").toArray().at(0).toObject().value("expanded"), QJsonValue(false));
     }
 
     void workspaceSettingsOff()
