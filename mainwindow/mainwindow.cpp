@@ -207,7 +207,9 @@ void MainWindow::onWriteFailed(const QString &path, const QString &error)
 
 bool MainWindow::restoreWorkspace()
 {
-    return false;
+    if (!settings->value(QStringLiteral("restore_session"), true).toBool())
+        return false;
+    return workspaceStore.restore(tabManager);
 }
 
 void MainWindow::openInitialTab(const QString &shell, const QString &directory)

@@ -9,6 +9,7 @@
 #include <qtermwidget.h>
 
 #include "settings/settings.h"
+#include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
 
 void MainWindow::onTabCountChanged(int count)
@@ -35,7 +36,14 @@ void MainWindow::updateStatusBar()
         cwdLabel->clear();
         return;
     }
-    sshLabel->clear();
+    const QString sessionId = term->property("sshSessionId").toString();
+    if (sessionId.isEmpty()) {
+        sshLabel->clear();
+    } else {
+        // A session deleted while its tab is open gives an empty record, hence an empty name.
+        const SSHSession session = sessionStore ? sessionStore->session(sessionId) : SSHSession();
+        sshLabel->setText(QStringLiteral("SSH: %1").arg(session.displayName()));
+    }
     sizeLabel->setText(QStringLiteral("%1x%2").arg(term->screenColumnsCount()).arg(term->screenLinesCount()));
     const QString shell = settings->shellProgram();
     shellLabel->setText(shell.mid(shell.lastIndexOf(QLatin1Char('/')) + 1));

@@ -5,68 +5,16 @@
 # from the sidebar by double-click to a real sshd on 127.0.0.1.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/windows.sh"
+source "$(dirname "$0")/sshd.sh"
 e2e_setup
 
-user="$(id -un)"
-srv="$E2E_HOME/sshd"
-mkdir -p "$srv" "$HOME/.ssh" "$E2E_HOME/bin" "$XDG_CONFIG_HOME/Kelvora"
+e2e_start_sshd
+user="$E2E_SSH_USER"
+port="$E2E_SSH_PORT"
+mkdir -p "$HOME/.ssh" "$XDG_CONFIG_HOME/Kelvora"
 chmod 700 "$HOME/.ssh"
-ssh-keygen -q -t ed25519 -N '' -C kelvora-e2e-host -f "$srv/host_key"
-ssh-keygen -q -t ed25519 -N '' -C kelvora-e2e-user -f "$HOME/.ssh/id_test"
-cp "$HOME/.ssh/id_test.pub" "$srv/authorized_keys"
-[ "$(id -u)" = 0 ] && mkdir -p /run/sshd # privilege separation folder
-
-# sshd on a free port: try random ones until one listens.
-port=
-for _ in $(seq 1 20); do
-  candidate=$((20000 + RANDOM % 40000))
-  cat >"$srv/sshd_config" <<CFG
-ListenAddress 127.0.0.1:$candidate
-HostKey $srv/host_key
-PidFile $srv/sshd.pid
-AuthorizedKeysFile $srv/authorized_keys
-AllowUsers $user
-PermitRootLogin prohibit-password
-PubkeyAuthentication yes
-PasswordAuthentication no
-KbdInteractiveAuthentication no
-UsePAM no
-StrictModes no
-PrintMotd no
-PrintLastLog no
-LogLevel INFO
-CFG
-  : >"$srv/log"
-  /usr/sbin/sshd -D -e -f "$srv/sshd_config" 2>>"$srv/log" &
-  sshd_pid=$!
-  end=$((SECONDS + 10))
-  while [ $SECONDS -lt $end ] && kill -0 $sshd_pid 2>/dev/null; do
-    if grep -q "Server listening on 127.0.0.1 port $candidate" "$srv/log"; then port=$candidate; break; fi
-    sleep 0.1
-  done
-  if [ -n "$port" ]; then E2E_PIDS+=($sshd_pid); break; fi
-  kill $sshd_pid 2>/dev/null || true
-  wait $sshd_pid 2>/dev/null || true
-done
-[ -n "$port" ] || e2e_fail "sshd did not start: $(cat "$srv/log")"
-
-# ssh reads the configuration of the real account, not $HOME: a wrapper points it at ours.
-printf '[127.0.0.1]:%s %s\n' "$port" "$(cut -d' ' -f1,2 "$srv/host_key.pub")" >"$E2E_HOME/known_hosts"
-cat >"$E2E_HOME/ssh_client_config" <<CFG
-Host *
-  UserKnownHostsFile $E2E_HOME/known_hosts
-  GlobalKnownHostsFile /dev/null
-  StrictHostKeyChecking yes
-  IdentityAgent none
-  IdentitiesOnly yes
-  BatchMode yes
-CFG
-cat >"$E2E_HOME/bin/ssh" <<SCRIPT
-#!/bin/sh
-exec "$(command -v ssh)" -F "$E2E_HOME/ssh_client_config" "\$@"
-SCRIPT
-chmod +x "$E2E_HOME/bin/ssh"
-export PATH="$E2E_HOME/bin:$PATH" SHELL=/bin/sh
+cp "$E2E_SSH_KEY" "$HOME/.ssh/id_test"
+export SHELL=/bin/sh
 
 cat >"$HOME/.ssh/config" <<CFG
 # what the import dialog offers
@@ -119,8 +67,8 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool mousemove $((X + 50)) $((Y + 117)) click --repeat 2 --delay 80 1
 e2e_wait_window "Kelvora (2 tabs)" 20 >/dev/null
 end=$((SECONDS + 30))
-until grep -q "Accepted publickey for $user" "$srv/log"; do
-  [ $SECONDS -lt $end ] || e2e_fail "no login at the sshd: $(cat "$srv/log")"
+until grep -q "Accepted publickey for $user" "$E2E_SSHD_LOG"; do
+  [ $SECONDS -lt $end ] || e2e_fail "no login at the sshd: $(cat "$E2E_SSHD_LOG")"
   sleep 0.1
 done
 import -window root "$E2E_HOME/connected.png"

@@ -39,5 +39,9 @@ xdotool key Return
 e2e_wait_window "Kelvora" 20 >/dev/null
 
 xdotool key alt+F4
+# One terminal is still open, so closing asks first.
+box=$(e2e_wait_window "Confirm Exit" 20)
+xdotool windowfocus --sync "$box"
+xdotool key alt+y
 e2e_wait_exit 20
 echo "PASS"

@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/windowplacement.h"
+#include "settings/settings.h"
+#include "ssh/sshsessionstore.h"
+#include "support/testenv.h"
+#include "support/testprofile.h"
+#include "terminal/sessiontabmanager.h"
+#include "terminal/workspacestore.h"
+
+// Geometry kept across runs, and what closing the window saves and asks.
+class TestWindowState : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestProfile> profile;
+
+    struct Question
+    {
+        bool asked = false;
+        QString title, text;
+        QMessageBox::StandardButtons buttons;
+        bool hasDefault = false;
+    };
+
+    // Answers the next modal box with `answer` (when one appears) and records it. Delete the
+    // returned watcher before `question` goes out of scope.
+    static QPointer<QObject> answerNextBox(Question &question, const QString &answer)
+    {
+        return whenModalShown(
+            [&question, answer](QWidget *widget) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (!box)
+                    return;
+                question.asked = true;
+                question.title = box->windowTitle();
+                question.text = box->text();
+                question.buttons = box->standardButtons();
+                question.hasDefault = box->defaultButton() != nullptr;
+                pressButton(box, answer);
+            },
+            3000);
+    }
+
+    static QByteArray strictBase64(const QString &text)
+    {
+        const auto decoded =
+            QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        return decoded ? *decoded : QByteArray("invalid");
+    }
+
+private slots:
+    void init() { profile = std::make_unique<TestProfile>(); }
+    void cleanup() { profile.reset(); }
+
+    void closing_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("tabCount");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+
+        QTest::newRow("two tabs, answer No") << true << 2 << "&No" << true << false;
+        QTest::newRow("two tabs, answer Yes") << true << 2 << "&Yes" << true << true;
+        QTest::newRow("two tabs, no confirmation") << false << 2 << QString() << false << true;
+        QTest::newRow("no tab") << true << 0 << QString() << false << true;
+    }
+    void closing()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(int, tabCount);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+
+        profile->settings.setValue("confirm_close_running", confirm);
+        MainWindow window(&profile->settings, "2.2.0");
+        for (int i = 0; i < tabCount; ++i)
+            window.tabs()->newTerminalTab(QString(), QString());
+        const QByteArray geometry = window.saveGeometry();
+        const QByteArray state = window.saveState(0);
+        Question question;
+        const QPointer<QObject> watcher = answerNextBox(question, answer);
+        const bool wasClosed = window.close();
+        delete watcher.data();
+        QCOMPARE(wasClosed, closed);
+
+        QCOMPARE(question.asked, asked);
+        if (asked) {
+            QCOMPARE(question.title, QString("Confirm Exit"));
+            QCOMPARE(question.text, QString("There are 2 active terminal(s). Close anyway?"));
+            QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+            QVERIFY(!question.hasDefault);
+        }
+        QCOMPARE(window.tabs()->count(), closed ? 0 : tabCount);
+        // Written before the question, so also when the window stays.
+        const QJsonObject saved = QJsonDocument::fromJson(readFile(WorkspaceStore::filePath())).object();
+        QCOMPARE(saved.value("tabs").toArray().size(), tabCount);
+        QCOMPARE(strictBase64(profile->settings.value("window_geometry").toString()), geometry);
+        QCOMPARE(strictBase64(profile->settings.value("window_state").toString()), state);
+    }
+
+    void closingWritesOpenGroups()
+    {
+        {
+            SSHSessionStore store(QString(), nullptr);
+            SSHGroup group;
+            group.name = "servers";
+            store.addGroup(group);
+        }
+        MainWindow window(&profile->settings, "2.2.0");
+        window.openInitialTab(QString(), QString());
+        auto *tree = window.findChild<QTreeWidget *>("sessionTree");
+        QVERIFY(tree->topLevelItem(0)->isExpanded());
+        tree->topLevelItem(0)->setExpanded(false);
+        Question question;
+        const QPointer<QObject> watcher = answerNextBox(question, "&No");
+        QVERIFY(!window.close());
+        delete watcher.data();
+        QVERIFY(question.asked);
+        const QJsonObject file =
+            QJsonDocument::fromJson(readFile(profile->home.configDir() + "/ssh_sessions.json")).object();
+        QCOMPARE(file.value("groups").toArray().at(0).toObject().value("expanded"), QJsonValue(false));
+    }
+
+    void workspaceSettingsOff()
+    {
+        const QByteArray earlier = R"({"tabs": [{"cwd": "/"}, {"cwd": "/"}], "active_index": 0})";
+        const QString file = profile->home.writeFile(".config/Kelvora/session.json", earlier);
+        profile->settings.setValue("restore_session", false);
+        profile->settings.setValue("auto_save_session", false);
+        profile->settings.setValue("confirm_close_running", false);
+        MainWindow window(&profile->settings, "2.2.0");
+        QVERIFY(!window.restoreWorkspace());
+        QCOMPARE(window.tabs()->count(), 0);
+        window.openInitialTab(QString(), QString());
+        QVERIFY(window.close());
+        QCOMPARE(readFile(file), earlier);
+
+        profile->settings.setValue("restore_session", true);
+        MainWindow next(&profile->settings, "2.2.0");
+        QVERIFY(next.restoreWorkspace());
+        QCOMPARE(next.tabs()->count(), 2);
+    }
+
+    void geometryRoundTrip()
+    {
+        profile->settings.setValue("confirm_close_running", false);
+        QByteArray geometry, state;
+        {
+            MainWindow window(&profile->settings, "2.2.0");
+            window.setGeometry(40, 50, 700, 500);
+            QVERIFY(window.close());
+            geometry = window.saveGeometry();
+            state = window.saveState(0);
+        }
+        Settings reread;
+        MainWindow window(&reread, "2.2.0");
+        QCOMPARE(window.geometry(), QRect(40, 50, 700, 500));
+        QCOMPARE(window.saveGeometry(), geometry);
+        QCOMPARE(window.saveState(0), state);
+    }
+
+    void unusableGeometryIgnored_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not Base64") << "AdnQywADAAD*!#";
+        QTest::newRow("Base64 of other bytes")
+            << QString::fromLatin1(QByteArray("not a geometry").toBase64());
+        // Qt takes the missing fields as zeros and would shrink the window to its smallest size.
+        QTest::newRow("truncated geometry") << QStringLiteral("AdnQywADAAAAAAAo");
+    }
+    void unusableGeometryIgnored()
+    {
+        QFETCH(QString, text);
+        profile->settings.setValue("window_geometry", text);
+        profile->settings.setValue("window_state", text);
+        MainWindow window(&profile->settings, "2.2.0");
+        QCOMPARE(window.size(), QSize(900, 600));
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("placed");
+
+        const QRect screen(0, 0, 1280, 800);
+        const QRect centred(189, 99, 900, 600); // centre (639, 399) minus half of 900x600
+        QTest::newRow("inside") << screen << QRect(100, 100, 900, 600) << QRect(100, 100, 900, 600);
+        QTest::newRow("one pixel at the right")
+            << screen << QRect(1279, 10, 900, 600) << QRect(1279, 10, 900, 600);
+        QTest::newRow("one pixel at the bottom")
+            << screen << QRect(10, 799, 900, 600) << QRect(10, 799, 900, 600);
+        QTest::newRow("one pixel at the top left")
+            << screen << QRect(-899, -599, 900, 600) << QRect(-899, -599, 900, 600);
+        QTest::newRow("just right of it") << screen << QRect(1280, 10, 900, 600) << centred;
+        QTest::newRow("just above it") << screen << QRect(10, -600, 900, 600) << centred;
+        QTest::newRow("on a monitor that is gone") << screen << QRect(3000, 200, 900, 600) << centred;
+        QTest::newRow("odd size") << screen << QRect(-2000, 0, 901, 601) << QRect(189, 99, 901, 601);
+        QTest::newRow("larger than the screen")
+            << screen << QRect(5000, 0, 2000, 1000) << QRect(-361, -101, 2000, 1000);
+        QTest::newRow("panel at the top")
+            << QRect(0, 30, 1280, 770) << QRect(0, 0, 900, 29) << QRect(189, 400, 900, 29);
+    }
+    void placement()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, window);
+        QFETCH(QRect, placed);
+        QCOMPARE(placedOnScreen(window, available), placed);
+    }
+};
+
+QTEST_MAIN(TestWindowState)
+#include "tst_windowstate.moc"
