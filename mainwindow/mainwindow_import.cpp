@@ -21,8 +21,7 @@ bool offerImport(const QVector<SSHSession> &candidates, const QString &prompt, S
     SSHImportDialog dialog(candidates, prompt, parent);
     if (dialog.exec() != QDialog::Accepted)
         return true;
-    for (const SSHSession &session : dialog.selectedSessions())
-        store->addSession(session);
+    store->addSessions(dialog.selectedSessions());
     sidebar->refresh();
     return true;
 }

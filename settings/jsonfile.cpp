@@ -3,6 +3,9 @@
 #include "jsonfile.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +30,25 @@ void reportFailure(const QString &path, const QString &error)
         return;
     reportedPaths().insert(path);
     emit reporter()->writeFailed(path, error);
+}
+
+// Waits for the lock in short, jittered steps. QLockFile's own wait doubles its sleep each
+// time, so a process that saves many changes in a row (an import) could keep another one out
+// long enough for it to give up. Without a usable lock at all (a read-only folder) we still
+// write what we can: losing the change would be worse than the small chance of a writer at
+// the same moment.
+bool acquire(QLockFile &lock)
+{
+    QElapsedTimer clock;
+    clock.start();
+    forever
+    {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError || clock.elapsed() > 30000)
+            return false;
+        QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+    }
 }
 
 } // namespace
@@ -90,11 +112,9 @@ QJsonObject modify(const QString &path, const QJsonObject &fallback,
 {
     const QFileInfo info(path);
     QDir().mkpath(info.absolutePath());
-    // Without a usable lock (read-only folder) we still write what we can: losing the
-    // change would be worse than the small chance of a concurrent writer.
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
-    const bool locked = lock.tryLock(5000);
+    const bool locked = acquire(lock);
 
     const ReadResult disk = read(path);
     QJsonObject object = disk.status == Status::Ok ? disk.object : fallback;

@@ -234,6 +234,18 @@ void SSHSessionStore::addSession(const SSHSession &session)
     apply([&copy](QVector<SSHGroup> &, QVector<SSHSession> &sessions) { sessions.append(copy); });
 }
 
+void SSHSessionStore::addSessions(const QVector<SSHSession> &added)
+{
+    if (added.isEmpty())
+        return;
+    QVector<SSHSession> copies = added;
+    for (SSHSession &copy : copies) {
+        if (copy.id.isEmpty())
+            copy.id = generateId(QStringLiteral("s"));
+    }
+    apply([&copies](QVector<SSHGroup> &, QVector<SSHSession> &sessions) { sessions += copies; });
+}
+
 void SSHSessionStore::updateSession(const SSHSession &session)
 {
     if (indexOfId(sessionList, session.id) < 0)

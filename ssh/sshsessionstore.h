@@ -42,6 +42,8 @@ public:
     // Ungroups the group's sessions, then removes the group.
     void removeGroup(const QString &id);
     void addSession(const SSHSession &session);
+    // Adds several sessions as one change: one read and one write of the file (imports).
+    void addSessions(const QVector<SSHSession> &sessions);
     void updateSession(const SSHSession &session);
     void removeSession(const QString &id);
 

@@ -170,6 +170,16 @@ void TestSSHSessionStore::addGivesIdsOnlyToRecordsWithout()
     QCOMPARE(sessions.at(1).id, QStringLiteral("s-custom"));
     QCOMPARE(sessions.at(2).id, QStringLiteral("s-custom"));
     QCOMPARE(describe(SSHSessionStore(path).sessions()), describe(sessions));
+
+    // Several at once (an import): the same ids rule, in order after what was there.
+    store.addSessions({named(QStringLiteral("a")), fixed, named(QStringLiteral("b"))});
+    const QVector<SSHSession> more = store.sessions();
+    QCOMPARE(more.size(), 6);
+    QCOMPARE(more.at(3).name, QStringLiteral("a"));
+    QVERIFY(QRegularExpression("^s-[0-9a-f]{12}$").match(more.at(3).id).hasMatch());
+    QCOMPARE(more.at(4).id, QStringLiteral("s-custom"));
+    QVERIFY(more.at(5).id != more.at(3).id);
+    QCOMPARE(describe(SSHSessionStore(path).sessions()), describe(more));
 }
 
 void TestSSHSessionStore::updateOfUnknownIdDoesNotWrite()
