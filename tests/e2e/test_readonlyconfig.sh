@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: 2026 Quillmark
+# A configuration folder that cannot be written (mounted read-only, which holds even for
+# root): the program runs, keeps the change in memory, says so once, and the files stay.
+if [ -z "${KELVORA_RO_TEST_NAMESPACE:-}" ]; then
+  unshare --mount true 2>/dev/null || { echo "SKIP: no private mount namespace here"; exit 77; }
+  export KELVORA_RO_TEST_NAMESPACE=1
+  exec unshare --mount --propagation private bash "$0"
+fi
+source "$(dirname "$0")/lib.sh"
+e2e_setup
+
+config="$XDG_CONFIG_HOME/Kelvora"
+mkdir -p "$config"
+printf '{\n    "theme": "Nord",\n    "confirm_close_running": false,\n    "auto_save_session": false\n}\n' >"$config/settings.json"
+cp "$config/settings.json" "$E2E_HOME/settings.before"
+mount --bind "$config" "$config"
+mount -o remount,bind,ro "$config"
+trap 'umount -l "$config" 2>/dev/null; e2e_cleanup' EXIT
+touch "$config/probe" 2>/dev/null && e2e_fail "the folder is still writable"
+
+export SHELL=/bin/sh
+e2e_start --new
+win=$(e2e_wait_window "Kelvora" 30)
+xdotool windowfocus --sync "$win"
+
+# Zooming stores "zoom_level": the write fails and a warning names the file.
+count_windows() { xdotool search --onlyvisible --name '^Kelvora$' 2>/dev/null | wc -l; }
+xdotool key ctrl+shift+equal
+end=$((SECONDS + 20))
+while [ "$(count_windows)" -lt 2 ] && [ $SECONDS -lt $end ]; do sleep 0.1; done
+[ "$(count_windows)" -ge 2 ] || e2e_fail "no warning about the failed write"
+xdotool key Return
+end=$((SECONDS + 20))
+while [ "$(count_windows)" -gt 1 ] && [ $SECONDS -lt $end ]; do sleep 0.1; done
+[ "$(count_windows)" -eq 1 ] || e2e_fail "the warning did not close"
+
+# A second failure in the same run stays quiet, and the program goes on working.
+xdotool windowfocus --sync "$win"
+xdotool key ctrl+shift+equal
+xdotool type --delay 30 "echo alive > $E2E_HOME/alive"
+xdotool key Return
+e2e_wait_file "$E2E_HOME/alive" 20
+[ "$(count_windows)" -eq 1 ] || e2e_fail "the failure was reported twice"
+
+cmp -s "$config/settings.json" "$E2E_HOME/settings.before" || e2e_fail "settings.json changed"
+[ -z "$(ls "$config" | grep -v '^settings.json$')" ] || e2e_fail "files appeared: $(ls "$config")"
+
+xdotool key alt+F4
+e2e_wait_exit 20
+echo "PASS"
