@@ -9,6 +9,7 @@ if [ -z "${KELVORA_RO_TEST_NAMESPACE:-}" ]; then
   exec unshare --mount --propagation private bash "$0"
 fi
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/windows.sh"
 e2e_setup
 
 config="$XDG_CONFIG_HOME/Kelvora"
@@ -25,16 +26,13 @@ e2e_start --new
 win=$(e2e_wait_window "Kelvora" 30)
 xdotool windowfocus --sync "$win"
 
-# Zooming stores "zoom_level": the write fails and a warning names the file.
-count_windows() { xdotool search --onlyvisible --name '^Kelvora$' 2>/dev/null | wc -l; }
+# Zooming stores "zoom_level": the write fails and a warning box (a dialog window) says so.
+warnings() { e2e_windows_of "$E2E_APP_PID" DIALOG | wc -l; }
 xdotool key ctrl+shift+equal
-end=$((SECONDS + 20))
-while [ "$(count_windows)" -lt 2 ] && [ $SECONDS -lt $end ]; do sleep 0.1; done
-[ "$(count_windows)" -ge 2 ] || e2e_fail "no warning about the failed write"
+e2e_wait_until 20 "no warning about the failed write" test "$(warnings)" -eq 1
+xdotool windowfocus --sync "$(e2e_windows_of "$E2E_APP_PID" DIALOG)"
 xdotool key Return
-end=$((SECONDS + 20))
-while [ "$(count_windows)" -gt 1 ] && [ $SECONDS -lt $end ]; do sleep 0.1; done
-[ "$(count_windows)" -eq 1 ] || e2e_fail "the warning did not close"
+e2e_wait_until 20 "the warning did not close" test "$(warnings)" -eq 0
 
 # A second failure in the same run stays quiet, and the program goes on working.
 xdotool windowfocus --sync "$win"
@@ -42,7 +40,7 @@ xdotool key ctrl+shift+equal
 xdotool type --delay 30 "echo alive > $E2E_HOME/alive"
 xdotool key Return
 e2e_wait_file "$E2E_HOME/alive" 20
-[ "$(count_windows)" -eq 1 ] || e2e_fail "the failure was reported twice"
+[ "$(warnings)" -eq 0 ] || e2e_fail "the failure was reported twice"
 
 cmp -s "$config/settings.json" "$E2E_HOME/settings.before" || e2e_fail "settings.json changed"
 [ -z "$(ls "$config" | grep -v '^settings.json$')" ] || e2e_fail "files appeared: $(ls "$config")"

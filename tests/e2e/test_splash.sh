@@ -18,11 +18,15 @@ geometry=$(xdotool getwindowgeometry "$(e2e_windows_of "$pid" UTILITY)")
 grep -q 'Position: 430,220' <<<"$geometry" || e2e_fail "splash not centred on 1280x800: $geometry"
 grep -q 'Geometry: 420x360' <<<"$geometry" || e2e_fail "splash not 420x360: $geometry"
 
-# Real pixels: the card's light top, the bare screen beside it.
-import -window root "$E2E_HOME/splash.png"
+# Real pixels: the card's light top, the bare screen beside it. A window is mapped before its
+# first paint arrives (a slow build may take a moment), so wait for the card.
 pixel() { convert "$E2E_HOME/splash.png" -crop "1x1+$1+$2" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:; }
-read -r r g b <<<"$(pixel 640 240)"
-[ "$r" -ge 225 ] && [ "$g" -ge 225 ] && [ "$b" -ge 225 ] || e2e_fail "card not painted: $r $g $b"
+card_painted() {
+  import -window root "$E2E_HOME/splash.png"
+  read -r r g b <<<"$(pixel 640 240)"
+  [ "$r" -ge 225 ] && [ "$g" -ge 225 ] && [ "$b" -ge 225 ]
+}
+e2e_wait_until 20 "card not painted" card_painted
 read -r r g b <<<"$(pixel 100 100)"
 [ "$r" -le 30 ] || e2e_fail "something painted beside the card: $r $g $b"
 
