@@ -70,7 +70,11 @@ e2e_wait_window() {
   local end=$((SECONDS + timeout))
   while [ $SECONDS -lt $end ]; do
     for id in $(xdotool search --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][().*^$+?{}|\\]/\\&/g')\$" 2>/dev/null || true); do
-      if [ "$(e2e_window_type "$id")" != UTILITY ]; then echo "$id"; return 0; fi
+      # A window that vanishes while we look has no type any more: skip it as well.
+      case "$(e2e_window_type "$id")" in
+        "" | UTILITY) ;;
+        *) echo "$id"; return 0 ;;
+      esac
     done
     sleep 0.1
   done

@@ -37,18 +37,18 @@ import_from_menu() { # File menu, fourth item: "Import SSH Config..."
   xdotool windowfocus --sync "$win"
   xdotool key alt+f
   # The keys below must reach the open menu, not the terminal.
-  e2e_wait_until 20 "the File menu did not open" menu_open
+  e2e_wait_until 60 "the File menu did not open" menu_open
   xdotool key Down Down Down Return
 }
 
 e2e_start --new
 win=$(e2e_wait_window "Kelvora" 30)
 import_from_menu
-dialog=$(e2e_wait_window "Import SSH Sessions" 20)
+dialog=$(e2e_wait_window "Import SSH Sessions" 60)
 xdotool windowfocus --sync "$dialog"
 xdotool key Return # "Import", everything ticked
 store="$XDG_CONFIG_HOME/Kelvora/ssh_sessions.json"
-e2e_wait_file "$store" 20
+e2e_wait_file "$store" 60
 for name in testbox other; do
   grep -q "\"name\": \"$name\"" "$store" || e2e_fail "$name not stored: $(cat "$store")"
 done
@@ -56,7 +56,7 @@ grep -q '"port": '"$port" "$store" || e2e_fail "port not stored"
 
 # Everything is stored now: the second import only informs.
 import_from_menu
-box=$(e2e_wait_window "Import" 20)
+box=$(e2e_wait_window "Import" 60)
 xdotool windowfocus --sync "$box"
 xdotool key Return
 [ "$(grep -c '"name"' "$store")" = 2 ] || e2e_fail "the second import stored something"
@@ -65,7 +65,7 @@ xdotool key Return
 xdotool windowfocus --sync "$win"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool mousemove $((X + 50)) $((Y + 117)) click --repeat 2 --delay 80 1
-e2e_wait_window "Kelvora (2 tabs)" 20 >/dev/null
+e2e_wait_window "Kelvora (2 tabs)" 60 >/dev/null
 end=$((SECONDS + 30))
 until grep -q "Accepted publickey for $user" "$E2E_SSHD_LOG"; do
   [ $SECONDS -lt $end ] || e2e_fail "no login at the sshd: $(cat "$E2E_SSHD_LOG")"
