@@ -23,7 +23,10 @@ touch "$config/probe" 2>/dev/null && e2e_fail "the folder is still writable"
 
 export SHELL=/bin/sh
 e2e_start --new
-win=$(e2e_wait_window "Kelvora" 30)
+# The warning box is titled "Kelvora" too, and the automatic update check may store its time
+# (and fail) before we zoom: take the main window by its type.
+e2e_wait_until 30 "the main window never showed" e2e_has_window "$E2E_APP_PID" NORMAL
+win=$(e2e_windows_of "$E2E_APP_PID" NORMAL)
 xdotool windowfocus --sync "$win"
 
 # Zooming stores "zoom_level": the write fails and a warning box (a dialog window) says so.
