@@ -8,6 +8,10 @@ E2E_PIDS=()
 
 e2e_fail() {
   echo "FAIL: $*" >&2
+  if [ -n "${E2E_HOME:-}" ] && [ -s "$E2E_HOME/kelvora.log" ]; then
+    echo "--- last lines of kelvora's output:" >&2
+    grep -v XGetInputFocus "$E2E_HOME/kelvora.log" | tail -n 30 >&2
+  fi
   if [ -n "${DISPLAY:-}" ] && [ -n "${E2E_HOME:-}" ]; then
     import -window root "$E2E_HOME/failure.png" 2>/dev/null && echo "screenshot: $E2E_HOME/failure.png" >&2
   fi
