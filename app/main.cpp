@@ -26,6 +26,10 @@ int main(int argc, char *argv[])
     // Lets the desktop match windows to the installed desktop entry (the Wayland app id).
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmark.Kelvora"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // Only the main window's own close ends Kelvora. Otherwise a tab whose program ends while
+    // the splash is the only window on screen (an offline host in the restored workspace)
+    // counts as the last window closing, and the program quits before it was ever seen.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     QIcon icon;
     const QString installedIcon = QStringLiteral(KELVORA_INSTALL_DIR "/resources/Kelvora.svg");
@@ -65,6 +69,7 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
 
     MainWindow window(&settings, QStringLiteral(KELVORA_VERSION));
+    QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     bool restored = false;
     if (!parser.isSet(newOption)) {

@@ -35,6 +35,10 @@ public:
 
     SessionTabManager *tabs() const { return tabManager; }
 
+signals:
+    // The user closed the window and confirmed it: the program ends.
+    void closed();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -10,6 +10,7 @@
 
 #include "settings/settings.h"
 #include "ssh/sshsessionstore.h"
+#include "terminal/programguard.h"
 #include "terminal/sessiontabmanager.h"
 
 void MainWindow::onTabCountChanged(int count)
@@ -47,5 +48,5 @@ void MainWindow::updateStatusBar()
     sizeLabel->setText(QStringLiteral("%1x%2").arg(term->screenColumnsCount()).arg(term->screenLinesCount()));
     const QString shell = settings->shellProgram();
     shellLabel->setText(shell.mid(shell.lastIndexOf(QLatin1Char('/')) + 1));
-    cwdLabel->setText(term->workingDirectory());
+    cwdLabel->setText(ProgramGuard::workingDirectory(term));
 }

@@ -84,4 +84,5 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
     tabManager->closeAllTabs();
     event->accept();
+    emit closed();
 }

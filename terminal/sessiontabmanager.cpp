@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
@@ -13,6 +14,31 @@
 #include <qtermwidget.h>
 
 #include "settings/settings.h"
+#include "terminal/programguard.h"
+
+namespace {
+
+// Per-terminal state, kept on the widget so it goes with it.
+const char tokenProperty[] = "guardToken";
+const char sshProperty[] = "guardSsh";
+const char startedProperty[] = "guardStarted";
+const char failedProperty[] = "guardFailed";
+const char titleProperty[] = "baseTitle";
+
+// A local program that fails later than this was used, and its tab closes as usual; one that
+// fails sooner never ran properly, and its tab stays to say why.
+constexpr qint64 earlyFailureMs = 1000;
+
+qint64 monotonicMs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
+
+const QString failedMark = QStringLiteral("\u26A0 ");
+
+} // namespace
 
 SessionTabManager::SessionTabManager(Settings *settings, QWidget *parent)
     : QTabWidget(parent), settings(settings)
@@ -41,17 +67,31 @@ QTermWidget *SessionTabManager::createTerminal()
 QTermWidget *SessionTabManager::newTerminalTab(const QString &shell, const QString &workingDirectory)
 {
     QTermWidget *terminal = createTerminal();
-    terminal->setShellProgram(shell.isEmpty() ? settings->shellProgram() : shell);
     if (!workingDirectory.isEmpty())
         terminal->setWorkingDirectory(workingDirectory);
-    terminal->startShellProgram();
+    const QString token = ProgramGuard::newToken();
+    startGuarded(terminal, false, token,
+                 ProgramGuard::localArguments(token, shell.isEmpty() ? settings->shellProgram() : shell));
     ++counter;
     addTerminalTab(terminal, QStringLiteral("Term %1").arg(counter));
     return terminal;
 }
 
+void SessionTabManager::startGuarded(QTermWidget *terminal, bool ssh, const QString &token,
+                                     const QStringList &guardArgs)
+{
+    terminal->setProperty(tokenProperty, token);
+    terminal->setProperty(sshProperty, ssh);
+    terminal->setProperty(startedProperty, monotonicMs());
+    connect(terminal, &QTermWidget::profileChanged, this, &SessionTabManager::onGuardReport);
+    terminal->setShellProgram(QStringLiteral("/bin/sh"));
+    terminal->setArgs(guardArgs);
+    terminal->startShellProgram();
+}
+
 void SessionTabManager::addTerminalTab(QTermWidget *terminal, const QString &text)
 {
+    terminal->setProperty(titleProperty, text);
     connect(terminal, &QTermWidget::finished, this, &SessionTabManager::onTerminalFinished);
     connect(terminal, &QTermWidget::titleChanged, this, &SessionTabManager::onTitleChanged);
     connect(terminal, &QTermWidget::urlActivated, this,
@@ -117,6 +157,55 @@ void SessionTabManager::onTerminalFinished()
         closeTab(index);
 }
 
+void SessionTabManager::onGuardReport(const QString &text)
+{
+    auto *terminal = qobject_cast<QTermWidget *>(sender());
+    if (!terminal)
+        return;
+    const ProgramGuard::Report report =
+        ProgramGuard::parseReport(text, terminal->property(tokenProperty).toString());
+    if (report.kind == ProgramGuard::Report::Retrying) {
+        setFailed(terminal, false);
+    } else if (report.kind == ProgramGuard::Report::Ended) {
+        const bool ssh = terminal->property(sshProperty).toBool();
+        const qint64 ran = monotonicMs() - terminal->property(startedProperty).toLongLong();
+        // A shell that was used and then left with a failing last command closes as always.
+        if (!ssh && ran >= earlyFailureMs) {
+            const int index = indexOf(terminal);
+            if (index >= 0)
+                closeTab(index);
+            return;
+        }
+        setFailed(terminal, true);
+    }
+}
+
+void SessionTabManager::setFailed(QTermWidget *terminal, bool failed)
+{
+    terminal->setProperty(failedProperty, failed);
+    const int index = indexOf(terminal);
+    if (index < 0)
+        return;
+    const QString title = terminal->property(titleProperty).toString();
+    setTabText(index, failed ? failedMark + title : title);
+}
+
+bool SessionTabManager::isFailed(int index) const
+{
+    const QWidget *page = widget(index);
+    return page && page->property(failedProperty).toBool();
+}
+
+bool SessionTabManager::reconnect(int index)
+{
+    auto *terminal = qobject_cast<QTermWidget *>(widget(index));
+    if (!terminal || !isFailed(index) || !terminal->property(sshProperty).toBool())
+        return false;
+    // The guard waits for a line; any line runs the same ssh vector again.
+    terminal->sendText(QStringLiteral("\r"));
+    return true;
+}
+
 void SessionTabManager::onTitleChanged()
 {
     auto *terminal = qobject_cast<QTermWidget *>(sender());
@@ -155,6 +244,13 @@ void SessionTabManager::showTabContextMenu(const QPoint &pos)
             if (i >= 0)
                 closeOtherTabs(i);
         });
+    if (isFailed(index) && page->property(sshProperty).toBool()) {
+        menu.addAction(QStringLiteral("Reconnect"), this, [this, pageIndex] {
+            const int i = pageIndex();
+            if (i >= 0)
+                reconnect(i);
+        });
+    }
     menu.addSeparator();
     menu.addAction(QStringLiteral("New Tab"), this, [this] { newTerminalTab(QString(), QString()); });
     if (several)
@@ -165,7 +261,7 @@ void SessionTabManager::showTabContextMenu(const QPoint &pos)
             auto *term = qobject_cast<QTermWidget *>(page);
             if (!term)
                 return;
-            const QString dir = term->workingDirectory();
+            const QString dir = ProgramGuard::workingDirectory(term);
             if (!dir.isEmpty())
                 QApplication::clipboard()->setText(dir, QClipboard::Clipboard);
         });

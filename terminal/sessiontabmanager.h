@@ -22,6 +22,11 @@ public:
     // Opens a tab running ssh for the session; an empty title means the session's display text.
     QTermWidget *openSshTab(const SSHSession &session, const QString &title);
 
+    // True while the tab at `index` shows why its program ended instead of running it.
+    bool isFailed(int index) const;
+    // Runs a failed SSH tab's connection again, in the same tab. False when it is not one.
+    bool reconnect(int index);
+
     // Closes the tab at `index` (-1: the current one). False when there is no such tab.
     bool closeTab(int index);
     void closeOtherTabs(int index);
@@ -39,8 +44,6 @@ public:
     // Applies the current settings to a new terminal before its process starts.
     void configureTerminal(QTermWidget *terminal);
 
-    int tabCounter() const { return counter; }
-
 signals:
     void currentTerminalChanged(QTermWidget *term);
     void tabCountChanged(int count);
@@ -49,12 +52,16 @@ signals:
 private slots:
     void onCurrentChanged(int index);
     void onTerminalFinished();
+    void onGuardReport(const QString &text);
     void onTitleChanged();
     void showTabContextMenu(const QPoint &pos);
 
 private:
     // Connects a freshly started terminal, adds it as the last tab and makes it current.
     void addTerminalTab(QTermWidget *terminal, const QString &text);
+    // Starts the terminal's program under the guard whose argument vector is `guardArgs`.
+    void startGuarded(QTermWidget *terminal, bool ssh, const QString &token, const QStringList &guardArgs);
+    void setFailed(QTermWidget *terminal, bool failed);
 
     Settings *settings;
     SSHSessionStore *sessionStore = nullptr;

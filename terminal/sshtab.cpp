@@ -7,6 +7,7 @@
 
 #include "settings/settings.h"
 #include "ssh/sshsession.h"
+#include "terminal/programguard.h"
 
 QTermWidget *SessionTabManager::openSshTab(const SSHSession &session, const QString &title)
 {
@@ -15,11 +16,14 @@ QTermWidget *SessionTabManager::openSshTab(const SSHSession &session, const QStr
         settings->value(QStringLiteral("default_ssh_identity_file"), QString()).toString();
     // The remote command travels only inside the argument vector; nothing is typed into the
     // terminal, and no shell ever parses the session's fields.
-    terminal->setShellProgram(QStringLiteral("ssh"));
-    terminal->setArgs(session.sshArguments(defaultKey));
-    terminal->startShellProgram();
+    const QString text = title.isEmpty() ? session.displayName() : title;
+    const QString token = ProgramGuard::newToken();
+    startGuarded(terminal, true, token,
+                 ProgramGuard::sshArguments(token, session.displayName(), session.sshArguments(defaultKey)));
     ++counter;
     terminal->setProperty("sshSessionId", session.id);
-    addTerminalTab(terminal, title.isEmpty() ? session.displayName() : title);
+    // Typed connections have no id; what they need to come back after a restart travels along.
+    terminal->setProperty("sshSession", QVariant::fromValue(session));
+    addTerminalTab(terminal, text);
     return terminal;
 }

@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "ssh/sshsession.h"
 #include "support/sshtestserver.h"
+#include "support/terminaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 
@@ -25,6 +26,8 @@ private slots:
     void typedConnectionUsesTitleAndDefaultKey();
     void hostileFieldsNeverBecomeOptions_data();
     void hostileFieldsNeverBecomeOptions();
+    void unreachableHostStaysWithReasonAndRetriesSameVector();
+    void refusedConnectionReconnectsOnEnter();
 
 private:
     SSHSession loginSession(const QString &command) const;
@@ -142,9 +145,58 @@ void TestSSHTab::hostileFieldsNeverBecomeOptions()
     const int calls = server.recordedCalls().size();
 
     tabs->openSshTab(session, QString());
-    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, 60000);
+    // ssh fails, and the tab stays to say so.
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), 60000);
     QCOMPARE(server.recordedCalls().size(), calls + 1);
     QVERIFY2(!QFileInfo::exists(marker), qPrintable(server.recordedArgs().join(' ')));
+}
+
+void TestSSHTab::unreachableHostStaysWithReasonAndRetriesSameVector()
+{
+    SSHSession session = loginSession(QString());
+    session.id = QStringLiteral("s-00000000beef");
+    session.host = QStringLiteral("nosuchhost.invalid");
+    const int calls = server.recordedCalls().size();
+    QTermWidget *terminal = tabs->openSshTab(session, QString());
+    const QString text = session.displayName();
+
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), 60000);
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(tabs->tabText(0), QString::fromUtf8("\u26A0 ") + text);
+    QTRY_VERIFY_WITH_TIMEOUT(terminalText(terminal).contains("Connection to " + text +
+                                                             " ended (exit status 255). Press Enter to "
+                                                             "reconnect, Ctrl+Shift+W to close."),
+                             20000);
+    // ssh's own words stay above ours.
+    QVERIFY2(terminalText(terminal).contains("nosuchhost.invalid"), qPrintable(terminalText(terminal)));
+
+    QVERIFY(tabs->reconnect(0));
+    QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 2, 60000);
+    const QList<QStringList> recorded = server.recordedCalls();
+    QCOMPARE(recorded.last(), recorded.at(recorded.size() - 2));
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), 60000);
+    QCOMPARE(tabs->widget(0), terminal);
+    QCOMPARE(terminal->property("sshSessionId").toString(), session.id);
+    QVERIFY(!tabs->reconnect(1));
+}
+
+void TestSSHTab::refusedConnectionReconnectsOnEnter()
+{
+    const QString marker = server.scratchDir() + "/after-reconnect";
+    const SSHSession session = loginSession("echo reconnected > " + marker);
+    server.stop();
+    server.usePathWithWrapper();
+    QTermWidget *terminal = tabs->openSshTab(session, QStringLiteral("typed title"));
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), 60000);
+    QCOMPARE(tabs->tabText(0), QString::fromUtf8("\u26A0 typed title"));
+    QVERIFY(terminalText(terminal).contains("refused"));
+
+    QVERIFY2(server.restart(), qPrintable(server.errorText()));
+    QTest::keyClick(terminalDisplay(terminal), Qt::Key_Return);
+    // The same vector logs in now; exit status 0 closes the tab as always.
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    QVERIFY(server.serverLog().contains("Accepted publickey"));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, 60000);
 }
 
 QTEST_MAIN(TestSSHTab)

@@ -107,6 +107,57 @@ private slots:
         tabs.closeAllTabs();
     }
 
+    void typedConnectionComesBackAsSsh()
+    {
+        SessionTabManager tabs(&profile.settings, nullptr);
+        SSHSession typed = loginSession(QString());
+        typed.identityFile.clear(); // a typed connection has only user, host and port
+        const int before = logins();
+        profile.settings.setValue(QStringLiteral("default_ssh_identity_file"), server.userKeyPath());
+        tabs.openSshTab(typed, QStringLiteral("me@box"));
+        QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 1, server.serverLog().right(2000).constData(), 60000);
+        WorkspaceStore().save(&tabs);
+        tabs.closeAllTabs();
+
+        QJsonObject saved = QJsonDocument::fromJson(readFile(WorkspaceStore::filePath())).object();
+        QJsonArray written = saved.value("tabs").toArray();
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.at(0).toObject().value("title").toString(), QString("me@box"));
+        QVERIFY(!written.at(0).toObject().contains("ssh_session_id"));
+        QCOMPARE(
+            written.at(0).toObject().value("ssh_quick_connect").toObject(),
+            (QJsonObject{{"host", server.host()}, {"port", server.port()}, {"username", server.userName()}}));
+
+        // Hostile and malformed entries from a hand-edited file: the hostile host stays a
+        // destination behind "--"; an entry without a usable host is a local shell.
+        const QString marker = server.scratchDir() + "/restored-proxy";
+        written.append(
+            QJsonObject{{"cwd", "/"},
+                        {"title", "evil"},
+                        {"ssh_quick_connect",
+                         QJsonObject{{"host", "-oProxyCommand=touch " + marker + " #"}, {"port", 22}}}});
+        written.append(
+            QJsonObject{{"cwd", "/"}, {"ssh_quick_connect", QJsonObject{{"host", 7}, {"port", "x"}}}});
+        saved.insert("tabs", written);
+        profile.home.writeFile(".config/Kelvora/session.json", QJsonDocument(saved).toJson());
+
+        SessionTabManager restored(&profile.settings, nullptr);
+        const int calls = server.recordedCalls().size();
+        QVERIFY(WorkspaceStore().restore(&restored));
+        QCOMPARE(tabTexts(restored), QStringList({"me@box", "evil", "Term 3"}));
+        QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 2, server.serverLog().right(2000).constData(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(restored.isFailed(1), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 2, 20000);
+        bool guarded = false;
+        for (const QStringList &call : server.recordedCalls().mid(calls))
+            guarded = guarded || call.contains("--");
+        QVERIFY(guarded);
+        QVERIFY(!QFileInfo::exists(marker));
+        QVERIFY(!restored.widget(2)->property("sshSessionId").isValid());
+        profile.settings.setValue(QStringLiteral("default_ssh_identity_file"), QString());
+        restored.closeAllTabs();
+    }
+
     void statusShowsTheStoredSession_data()
     {
         QTest::addColumn<QString>("kind");

@@ -238,6 +238,11 @@ bool SSHTestServer::start()
     return false;
 }
 
+bool SSHTestServer::restart()
+{
+    return listenPort != 0 && launch(listenPort);
+}
+
 void SSHTestServer::stop()
 {
     if (sshd.state() != QProcess::NotRunning) {

@@ -36,6 +36,8 @@ public:
 
     // Generates keys, writes the configurations and starts sshd; returns once it listens.
     bool start();
+    // Starts sshd again on the port of the last start(), e.g. after stop().
+    bool restart();
     // Stops sshd and puts PATH back if usePathWithWrapper() changed it.
     void stop();
     QString errorText() const { return error; }

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "terminaltest.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -31,6 +32,14 @@ QColor terminalBackground(QTermWidget *terminal)
     if (!display)
         return QColor();
     return display->grab().toImage().pixelColor(1, 1);
+}
+
+QString terminalText(QTermWidget *terminal)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    terminal->saveHistory(&buffer);
+    return QString::fromUtf8(buffer.data());
 }
 
 QString writeScript(const QString &path, const QByteArray &body)

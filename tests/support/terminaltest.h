@@ -17,5 +17,8 @@ QWidget *terminalDisplay(QTermWidget *terminal);
 // The colour painted in the terminal's top-left margin, i.e. its scheme's background.
 QColor terminalBackground(QTermWidget *terminal);
 
+// The terminal's history and screen as plain text, one line per row.
+QString terminalText(QTermWidget *terminal);
+
 // Writes an executable shell script (with a #!/bin/sh line) and returns its path.
 QString writeScript(const QString &path, const QByteArray &body);

@@ -11,6 +11,7 @@
 #include <qtermwidget.h>
 
 #include "settings/settings.h"
+#include "support/terminaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 
@@ -156,6 +157,57 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, 20000);
         QCOMPARE(counts.last().at(0).toInt(), 0);
         QVERIFY(!tabs.currentTerminal());
+    }
+
+    void programThatCannotRunLeavesItsReason_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << "/nonexistent/prog"
+                                      << "could not start /nonexistent/prog: no such file.";
+        QTest::newRow("not in PATH") << "no-such-program-kv"
+                                     << "could not start no-such-program-kv: no such program";
+        QTest::newRow("folder") << "/tmp"
+                                << "could not start /tmp: it is a folder.";
+        QTest::newRow("not executable") << "@plain"
+                                        << "it is not executable.";
+        QTest::newRow("fails at once") << "@fails"
+                                       << "ended (exit status 3).";
+    }
+    void programThatCannotRunLeavesItsReason()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, reason);
+        if (program == "@plain")
+            program = home->writeFile("plain", "echo\n");
+        else if (program == "@fails")
+            program = script("fails", "echo 'own words' >&2; exit 3");
+        SessionTabManager tabs(settings.get(), nullptr);
+        QTermWidget *term = tabs.newTerminalTab(program, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(tabs.isFailed(0), 20000);
+        QCOMPARE(tabs.tabText(0), QString::fromUtf8("\u26A0 Term 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(terminalText(term).contains(reason), 20000);
+        if (program.endsWith("fails"))
+            QVERIFY(terminalText(term).contains("own words"));
+        // Not an SSH tab: nothing to reconnect. Enter closes it.
+        QVERIFY(!tabs.reconnect(0));
+        QTest::keyClick(terminalDisplay(term), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, 20000);
+    }
+
+    void endingWithSuccessOrAfterUseStillCloses_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("success at once") << "exit 0";
+        // A shell left with a failing last command, after being used for a while.
+        QTest::newRow("failure after use") << "sleep 1.5; exit 4";
+    }
+    void endingWithSuccessOrAfterUseStillCloses()
+    {
+        QFETCH(QString, body);
+        SessionTabManager tabs(settings.get(), nullptr);
+        tabs.newTerminalTab(script("ends", body), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, 20000);
     }
 
     void titleGoesToTooltipAndOnlyCurrentTabAnnouncesIt()

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "programguard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <qtermwidget.h>
+
+namespace {
+
+const QString reportPrefix = QStringLiteral("kelvora-guard:");
+
+// $1 is the token, $2 the text that names the connection; the rest is ssh's vector.
+// Ctrl+C is caught (not ignored, which ssh would inherit) so that the guard survives it.
+const char sshScript[] = R"(t=$1; d=$2; shift 2
+trap : INT QUIT
+while :; do
+  ssh "$@"; s=$?
+  [ "$s" -eq 0 ] && exit 0
+  printf '\033]50;kelvora-guard:%s:ended:%s\007' "$t" "$s"
+  printf '\r\n\033[1mConnection to %s ended (exit status %s). Press Enter to reconnect, Ctrl+Shift+W to close.\033[0m\r\n' "$d" "$s"
+  read -r _ || exit "$s"
+  printf '\033]50;kelvora-guard:%s:retry\007' "$t"
+done)";
+
+// $1 is the token, $2 the program.
+const char localScript[] = R"(t=$1; p=$2
+trap : INT QUIT
+why=
+case $p in
+  */*) if [ -d "$p" ]; then why="it is a folder"
+       elif [ ! -e "$p" ]; then why="no such file"
+       elif [ ! -x "$p" ]; then why="it is not executable"; fi ;;
+  *) command -v -- "$p" >/dev/null 2>&1 || why="no such program in PATH" ;;
+esac
+if [ -n "$why" ]; then
+  s=127; m="Kelvora could not start $p: $why."
+else
+  "$p"; s=$?
+  [ "$s" -eq 0 ] && exit 0
+  m="$p ended (exit status $s)."
+fi
+printf '\033]50;kelvora-guard:%s:ended:%s\007' "$t" "$s"
+printf '\r\n\033[1m%s Press Enter to close this tab.\033[0m\r\n' "$m"
+read -r _
+exit 0)";
+
+// The text goes into the terminal, so control characters must not reach it.
+QString printable(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control)
+            out.append(c);
+    }
+    return out;
+}
+
+} // namespace
+
+namespace ProgramGuard {
+
+QString newToken()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+QStringList sshArguments(const QString &token, const QString &displayText, const QStringList &sshArgs)
+{
+    return QStringList{QStringLiteral("-c"), QString::fromLatin1(sshScript), QStringLiteral("kelvora-ssh"),
+                       token, printable(displayText)} +
+           sshArgs;
+}
+
+QStringList localArguments(const QString &token, const QString &program)
+{
+    return {QStringLiteral("-c"), QString::fromLatin1(localScript), QStringLiteral("kelvora"), token,
+            program};
+}
+
+Report parseReport(const QString &text, const QString &token)
+{
+    Report report;
+    if (token.isEmpty() || !text.startsWith(reportPrefix + token + QLatin1Char(':')))
+        return report;
+    const QString rest = text.mid(reportPrefix.size() + token.size() + 1);
+    if (rest == QLatin1String("retry")) {
+        report.kind = Report::Retrying;
+    } else if (rest.startsWith(QLatin1String("ended:"))) {
+        bool ok = false;
+        const int status = rest.mid(6).toInt(&ok);
+        if (ok) {
+            report.kind = Report::Ended;
+            report.exitStatus = status;
+        }
+    }
+    return report;
+}
+
+QString workingDirectory(QTermWidget *terminal)
+{
+    const int guard = terminal->getShellPID();
+    if (guard > 0) {
+        // The guard's one child is the program (Linux lists a task's children in /proc).
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(guard));
+        if (children.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> pids = children.readAll().trimmed().split(' ');
+            bool ok = false;
+            const int child = pids.value(0).toInt(&ok);
+            if (ok && child > 0) {
+                const QString dir = QDir(QStringLiteral("/proc/%1/cwd").arg(child)).canonicalPath();
+                if (!dir.isEmpty())
+                    return dir;
+            }
+        }
+    }
+    return terminal->workingDirectory();
+}
+
+} // namespace ProgramGuard

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QTermWidget;
+
+// A tab's program runs under a small sh guard so that a failure stays in view: the terminal
+// library tells only that its child ended, never how. The guard reports the exit status to
+// the tab manager through a private escape sequence and prints the reason in the terminal.
+namespace ProgramGuard {
+
+// What the guard reported, parsed from the text of an OSC 50 sequence.
+struct Report
+{
+    enum Kind { None, Ended, Retrying };
+    Kind kind = None;
+    int exitStatus = 0;
+};
+
+// A fresh secret for one tab, so that output of the program itself cannot pose as the guard.
+QString newToken();
+
+// The /bin/sh argument vector that runs ssh with `sshArgs`; after a failure it shows
+// `displayText` and runs the same vector again on Enter. Nothing is parsed by a shell.
+QStringList sshArguments(const QString &token, const QString &displayText, const QStringList &sshArgs);
+
+// The /bin/sh argument vector that runs a local `program`; a program that cannot be found or
+// executed, or that fails, leaves a line saying so and waits for Enter.
+QStringList localArguments(const QString &token, const QString &program);
+
+// Reads a report meant for the tab with `token`; anything else gives Kind::None.
+Report parseReport(const QString &text, const QString &token);
+
+// The folder the guarded program is in now (the guard itself never changes folder).
+QString workingDirectory(QTermWidget *terminal);
+
+} // namespace ProgramGuard
