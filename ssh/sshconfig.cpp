@@ -17,6 +17,7 @@ namespace {
 // inside itself, and the line budget bounds files included many times over.
 constexpr int maxIncludeDepth = 16;
 constexpr int maxLines = 100000;
+constexpr int maxGlobPaths = 1000;
 
 // How ssh keeps the values of a keyword. New keywords only need a line here.
 enum class Keep { First, Every };
@@ -238,6 +239,9 @@ QStringList globFiles(const QString &pattern)
                 next << prefix + name;
         }
         found = next;
+        // "Include /*/*/*" would walk the whole disk; real configurations name a handful.
+        if (found.size() > maxGlobPaths)
+            found.erase(found.begin() + maxGlobPaths, found.end());
     }
     QStringList files;
     for (const QString &path : qAsConst(found)) {
