@@ -77,8 +77,8 @@ void splitHostPort(const QString &text, QString *host, int *port)
         return;
     }
     const int colon = text.indexOf(QLatin1Char(':'));
-    // No colon, a leading one, or more than one (an IPv6 address): all host.
-    if (colon <= 0 || text.indexOf(QLatin1Char(':'), colon + 1) >= 0)
+    // No colon, or more than one (an IPv6 address): all host. A leading one leaves no host.
+    if (colon < 0 || text.indexOf(QLatin1Char(':'), colon + 1) >= 0)
         return;
     int number = 0;
     if (readPort(text.mid(colon + 1), &number)) {

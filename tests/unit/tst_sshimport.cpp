@@ -105,7 +105,6 @@ void TestSSHImport::remminaProfiles()
                                                "||Six|2001:db8::1|2200|||||",
                                                "||Bare six|2001:db8::5|22|||||",
                                                "||Bad port|odd.example:ssh|22|||||",
-                                               "||Leading colon|:2222|22|||||",
                                                "||Escapes|esc.example|22||key|C:\\keys\\id|echo a\\b c|",
                                            }));
 }

@@ -200,9 +200,9 @@ void TestSSHSession::destinations_data()
     QTest::newRow("bare colon") << "box:"
                                 << ""
                                 << "box:" << 22;
-    QTest::newRow("leading colon") << ":2222"
-                                   << ""
-                                   << ":2222" << 22;
+    QTest::newRow("port alone") << ":2222"
+                                << ""
+                                << "" << 2222;
     QTest::newRow("unclosed bracket") << "[::1:22"
                                       << ""
                                       << "[::1:22" << 22;
