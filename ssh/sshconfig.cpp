@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -296,6 +297,7 @@ SSHConfig::SSHConfig(const QString &path, const QString &sshDir)
     : sshDir(sshDir.isEmpty() ? QDir::homePath() + QStringLiteral("/.ssh") : sshDir)
 {
     readFile(path, 0);
+    indexBlocks();
 }
 
 void SSHConfig::readFile(const QString &name, int depth)
@@ -364,6 +366,33 @@ QVector<QStringList> SSHConfig::hostLines() const
     return result;
 }
 
+void SSHConfig::indexBlocks()
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line &line = lines.at(i);
+        if (line.kind == Line::Option)
+            continue;
+        const int block = blockStarts.size();
+        blockStarts.append(i);
+        // A Host line whose patterns are all names (negated or not) can only apply to the
+        // aliases it names positively; every other block is looked at for every alias.
+        bool named = line.kind == Line::Host;
+        for (const QString &pattern : line.arguments) {
+            const bool negated = pattern.startsWith(QLatin1Char('!'));
+            if (!isConcreteAlias(negated ? pattern.mid(1) : pattern))
+                named = false;
+        }
+        if (!named) {
+            generalBlocks.append(block);
+            continue;
+        }
+        for (const QString &pattern : line.arguments) {
+            if (!pattern.startsWith(QLatin1Char('!')))
+                blocksByAlias[pattern].append(block);
+        }
+    }
+}
+
 SSHHostOptions SSHConfig::resolve(const QString &alias) const
 {
     Reading reading{alias, {}};
@@ -378,7 +407,28 @@ SSHHostOptions SSHConfig::resolve(const QString &alias) const
     QVector<Scope> scopes;
     bool active = true;
     bool neverMatch = false;
-    for (const Line &line : lines) {
+    const auto readLines = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            if (active)
+                reading.take(lines.at(i));
+        }
+    };
+    readLines(0, blockStarts.isEmpty() ? lines.size() : blockStarts.first());
+
+    // Only the blocks that can matter for this alias are read, in file order; the Host blocks
+    // passed over name other hosts, so after them nothing is active.
+    const QVector<int> own = blocksByAlias.value(alias);
+    QVector<int> blocks;
+    blocks.reserve(generalBlocks.size() + own.size());
+    std::merge(generalBlocks.begin(), generalBlocks.end(), own.begin(), own.end(),
+               std::back_inserter(blocks));
+    int previous = -1;
+    for (const int block : qAsConst(blocks)) {
+        if (block != previous + 1)
+            active = false;
+        previous = block;
+        const int start = blockStarts.at(block);
+        const Line &line = lines.at(start);
         switch (line.kind) {
         case Line::IncludeBegin:
             scopes.append({active, neverMatch});
@@ -399,10 +449,9 @@ SSHHostOptions SSHConfig::resolve(const QString &alias) const
             active = !neverMatch && reading.matchMatches(line.arguments);
             break;
         case Line::Option:
-            if (active)
-                reading.take(line);
             break;
         }
+        readLines(start + 1, block + 1 < blockStarts.size() ? blockStarts.at(block + 1) : lines.size());
     }
     return reading.options;
 }

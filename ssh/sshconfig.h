@@ -59,12 +59,17 @@ public:
 private:
     void readFile(const QString &path, int depth);
     void include(const QStringList &patterns, int depth);
+    void indexBlocks();
 
     QString sshDir;
     QHash<QString, QList<QByteArray>> contents; // each file read once, however often included
     int linesRead = 0;
     QStringList reading; // the chain of files being read, to not read one inside itself
     QVector<Line> lines; // Included files are spliced in between IncludeBegin and IncludeEnd.
+    // Every line that is not an option starts a block; the index keeps resolving linear.
+    QVector<int> blockStarts;
+    QVector<int> generalBlocks;                 // looked at for every alias
+    QHash<QString, QVector<int>> blocksByAlias; // Host blocks that name their aliases
 };
 
 // Splits one configuration line into its keyword (lower case) and arguments as ssh does:
