@@ -38,7 +38,7 @@ public:
 
     // The arguments of every Host line, Includes followed, in the order ssh reads them.
     QVector<QStringList> hostLines() const;
-    // What `ssh <alias>` would use.
+    // What `ssh <alias>` would use, as written: tokens such as %h are left to the caller.
     SSHHostOptions resolve(const QString &alias) const;
 
     // Whether a Host pattern names one host (no wildcard, no negation).
