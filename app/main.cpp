@@ -15,14 +15,71 @@
 #include "settings/settings.h"
 #include "terminal/sessiontabmanager.h"
 
+namespace {
+
+void setIdentity()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmark"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELVORA_VERSION));
+}
+
+struct Options
+{
+    QCommandLineOption execute{{QStringLiteral("e"), QStringLiteral("execute")},
+                               QStringLiteral("Shell to execute"),
+                               QStringLiteral("shell")};
+    QCommandLineOption directory{{QStringLiteral("d"), QStringLiteral("directory")},
+                                 QStringLiteral("Starting directory"),
+                                 QStringLiteral("path")};
+    QCommandLineOption fresh{{QStringLiteral("n"), QStringLiteral("new")},
+                             QStringLiteral("Start fresh, ignore saved session")};
+};
+
+void describe(QCommandLineParser &parser, const Options &options)
+{
+    parser.setApplicationDescription(QStringLiteral("Kelvora - Terminal Emulator"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(options.execute);
+    parser.addOption(options.directory);
+    parser.addOption(options.fresh);
+}
+
+// --help, --version and option errors need no display (a package script, a man-page tool, a
+// session over ssh), so they are answered before one is opened, by the same parser with the
+// same texts and exit codes. An unknown option may still be one the GUI application takes
+// (-platform, -display), so errors are answered early only where no display could be opened.
+void answerWithoutDisplay(int &argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const Options options;
+    QCommandLineParser parser;
+    describe(parser, options);
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
+                           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+                           qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (parser.parse(arguments)
+            ? !parser.isSet(QStringLiteral("help")) && !parser.isSet(QStringLiteral("version"))
+            : !noDisplay)
+        return;
+    QCoreApplication app(argc, argv);
+    setIdentity();
+    parser.process(app); // prints the answer and ends the process
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    answerWithoutDisplay(argc, argv);
+
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvora"));
-    QApplication::setOrganizationName(QStringLiteral("Quillmark"));
-    QApplication::setApplicationVersion(QStringLiteral(KELVORA_VERSION));
+    setIdentity();
     // Lets the desktop match windows to the installed desktop entry (the Wayland app id).
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmark.Kelvora"));
     QApplication::setStyle(QStringLiteral("Fusion"));
@@ -40,18 +97,8 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(icon);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Kelvora - Terminal Emulator"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption executeOption({QStringLiteral("e"), QStringLiteral("execute")},
-                                           QStringLiteral("Shell to execute"), QStringLiteral("shell"));
-    const QCommandLineOption directoryOption({QStringLiteral("d"), QStringLiteral("directory")},
-                                             QStringLiteral("Starting directory"), QStringLiteral("path"));
-    const QCommandLineOption newOption({QStringLiteral("n"), QStringLiteral("new")},
-                                       QStringLiteral("Start fresh, ignore saved session"));
-    parser.addOption(executeOption);
-    parser.addOption(directoryOption);
-    parser.addOption(newOption);
+    const Options options;
+    describe(parser, options);
     parser.process(app);
 
     // Colour schemes are registered here, before any terminal exists.
@@ -72,14 +119,14 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     bool restored = false;
-    if (!parser.isSet(newOption)) {
+    if (!parser.isSet(options.fresh)) {
         splash.setMessage(QStringLiteral("Restoring session..."));
         QCoreApplication::processEvents();
         restored = window.restoreWorkspace();
     }
 
-    const QString shell = parser.value(executeOption);
-    const QString directory = parser.value(directoryOption);
+    const QString shell = parser.value(options.execute);
+    const QString directory = parser.value(options.directory);
     if (!restored || window.tabs()->count() == 0)
         window.openInitialTab(shell, directory);
 

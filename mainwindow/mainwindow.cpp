@@ -200,8 +200,9 @@ void MainWindow::connectParts()
 void MainWindow::onWriteFailed(const QString &path, const QString &error)
 {
     QMessageBox::warning(this, QStringLiteral("Kelvora"),
-                         QStringLiteral("Could not save %1:\n%2\n\nYour changes are kept until Kelvora "
-                                        "closes, but they may be lost.")
+                         QStringLiteral("Could not save %1:\n%2\n\nKelvora keeps your changes and saves "
+                                        "them with the next save that works; changes still unsaved "
+                                        "when Kelvora closes are lost.")
                              .arg(path, error));
 }
 

@@ -93,6 +93,7 @@ private:
     void restoreWindowState();
     void saveWindowState();
     void clearTerminal();
+    void zoomTerminal(QTermWidget *term, int steps);
     void onWriteFailed(const QString &path, const QString &error);
 
     Settings *settings;

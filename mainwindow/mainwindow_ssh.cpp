@@ -22,30 +22,6 @@ bool confirmed(QWidget *parent, const QString &title, const QString &question)
     return box.exec() == QMessageBox::Yes;
 }
 
-// The unsaved session for a typed "user@host:port": the first "@" ends the user name, a
-// number after the last ":" is the port; the host may come out empty.
-SSHSession quickConnectSession(const QString &input)
-{
-    SSHSession session;
-    QString rest = input;
-    const int at = rest.indexOf(QLatin1Char('@'));
-    if (at >= 0) {
-        session.username = rest.left(at);
-        rest = rest.mid(at + 1);
-    }
-    const int colon = rest.lastIndexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        bool ok = false;
-        const int port = rest.mid(colon + 1).toInt(&ok, 10);
-        if (ok) {
-            session.port = port;
-            rest = rest.left(colon);
-        }
-    }
-    session.host = rest;
-    return session;
-}
-
 } // namespace
 
 void MainWindow::toggleSSHPanel()
@@ -60,7 +36,7 @@ void MainWindow::onSSHConnect(const SSHSession &session)
 
 void MainWindow::onQuickConnect(const QString &input)
 {
-    const SSHSession session = quickConnectSession(input);
+    const SSHSession session = sessionForDestination(input);
     if (!session.host.isEmpty())
         tabManager->openSshTab(session, input);
 }

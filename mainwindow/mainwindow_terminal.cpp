@@ -12,6 +12,7 @@
 
 #include "settings/settings.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsetup.h"
 
 void MainWindow::newTab()
 {
@@ -47,40 +48,31 @@ void MainWindow::clearTerminal()
         term->clear();
 }
 
+// The stored level is the zoom of the terminal zoomed last, which new terminals take on.
 void MainWindow::zoomIn()
 {
-    QTermWidget *term = tabManager->currentTerminal();
-    if (!term)
-        return;
-    term->zoomIn();
-    settings->setValue(QStringLiteral("zoom_level"),
-                       settings->value(QStringLiteral("zoom_level"), 0).toInt() + 1);
+    if (QTermWidget *term = tabManager->currentTerminal())
+        zoomTerminal(term, terminalZoom(term) + 1);
 }
 
 void MainWindow::zoomOut()
 {
-    QTermWidget *term = tabManager->currentTerminal();
-    if (!term)
-        return;
-    term->zoomOut();
-    settings->setValue(QStringLiteral("zoom_level"),
-                       settings->value(QStringLiteral("zoom_level"), 0).toInt() - 1);
+    if (QTermWidget *term = tabManager->currentTerminal())
+        zoomTerminal(term, terminalZoom(term) - 1);
 }
 
+void MainWindow::zoomTerminal(QTermWidget *term, int steps)
+{
+    setTerminalZoom(term, settings, steps);
+    settings->setValue(QStringLiteral("zoom_level"), terminalZoom(term));
+}
+
+// Every terminal returns to exactly the configured size, whatever zoom it had.
 void MainWindow::zoomReset()
 {
-    const int level = settings->value(QStringLiteral("zoom_level"), 0).toInt();
     for (int i = 0; i < tabManager->count(); ++i) {
-        auto *term = qobject_cast<QTermWidget *>(tabManager->widget(i));
-        if (!term)
-            continue;
-        if (level <= 0) {
-            for (int n = 0; n < -level; ++n)
-                term->zoomIn();
-        } else {
-            for (int n = 0; n < level; ++n)
-                term->zoomOut();
-        }
+        if (auto *term = qobject_cast<QTermWidget *>(tabManager->widget(i)))
+            setTerminalZoom(term, settings, 0);
     }
     settings->setValue(QStringLiteral("zoom_level"), 0);
 }

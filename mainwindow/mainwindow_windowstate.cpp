@@ -35,9 +35,15 @@ void MainWindow::restoreWindowState()
         // Qt reads a truncated blob as zeros and would shrink the window to a speck.
         const QRect before = this->geometry();
         const QSize smallest = minimumSizeHint();
-        if (restoreGeometry(fromBase64Text(geometry)) &&
-            (width() < smallest.width() || height() < smallest.height()))
-            setGeometry(before);
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (restoreGeometry(fromBase64Text(geometry))) {
+            if (width() < smallest.width() || height() < smallest.height())
+                setGeometry(before);
+            // Damage or a hand edit can ask for millions of pixels; no more than all screens.
+            else if (screen && (width() > screen->virtualGeometry().width() ||
+                                height() > screen->virtualGeometry().height()))
+                resize(size().boundedTo(screen->virtualGeometry().size()));
+        }
     }
     if (!state.isEmpty())
         restoreState(fromBase64Text(state), 0);

@@ -99,7 +99,9 @@ bool write(const QString &path, const QJsonObject &object)
         return false;
     }
     const QByteArray data = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    if (file.write(data) != data.size() || !file.commit()) {
+    // QSaveFile buffers: a write that fails only when the buffer is flushed (a full disk) is
+    // not remembered by commit(), which would then put the cut-off copy in place of the file.
+    if (file.write(data) != data.size() || !file.flush() || !file.commit()) {
         reportFailure(path, file.errorString());
         file.cancelWriting();
         return false;

@@ -4,7 +4,10 @@
 
 #include <QJsonValue>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <cmath>
 
 #include "settings/jsonfile.h"
 
@@ -34,6 +37,37 @@ QJsonObject makeDefaults()
 
 // Built when the program is loaded, before main() runs.
 const QJsonObject builtInDefaults = makeDefaults();
+
+// Whole-number settings and the range the program works with; a hand-edited or damaged file
+// must not make it spin (a zoom of two billion steps) or draw nonsense.
+struct Range
+{
+    const char *key;
+    double minimum;
+    double maximum;
+};
+const Range numericRanges[] = {
+    {"font_size", 6, 72},
+    {"zoom_level", Settings::minimumZoom, Settings::maximumZoom},
+    {"scrollback_lines", 100, 100000},
+    {"terminal_padding", 0, 32},
+};
+
+// A number out of range lands on the nearest bound; anything that is not a number gets the default.
+void clampNumbers(QJsonObject &object)
+{
+    for (const Range &range : numericRanges) {
+        const QString key = QLatin1String(range.key);
+        const QJsonValue value = object.value(key);
+        if (value.isUndefined())
+            continue;
+        const double number = value.toDouble(std::nan(""));
+        if (!value.isDouble() || !std::isfinite(number))
+            object.insert(key, builtInDefaults.value(key));
+        else if (number < range.minimum || number > range.maximum || number != std::round(number))
+            object.insert(key, static_cast<int>(std::round(qBound(range.minimum, number, range.maximum))));
+    }
+}
 
 } // namespace
 
@@ -72,6 +106,7 @@ void Settings::applyDefaultsTo(QJsonObject &object)
         if (!object.contains(it.key()))
             object.insert(it.key(), it.value());
     }
+    clampNumbers(object);
 }
 
 void Settings::applyDefaults()
@@ -92,13 +127,36 @@ QVariant Settings::value(const QString &key, const QVariant &defaultValue) const
 
 void Settings::setValue(const QString &key, const QVariant &value)
 {
-    const QJsonValue json = QJsonValue::fromVariant(value);
-    current.insert(key, json);
-    // Apply the one key to what is on disk, so another running instance's changes survive.
-    current = JsonFile::modify(filePath(), current, [&](QJsonObject &object) {
-        object.insert(key, json);
-        applyDefaultsTo(object);
-    });
+    unsaved.insert(key, QJsonValue::fromVariant(value));
+    const QJsonObject before = current;
+    // Our unsaved keys are laid over what is on disk, so another running instance's changes
+    // survive, and a change that could not be written is kept until a write succeeds.
+    bool written = false;
+    current = JsonFile::modify(
+        filePath(), current,
+        [this](QJsonObject &object) {
+            for (auto it = unsaved.constBegin(); it != unsaved.constEnd(); ++it)
+                object.insert(it.key(), it.value());
+            applyDefaultsTo(object);
+        },
+        &written);
+    if (written)
+        unsaved = QJsonObject();
+
+    // What the re-read brought in from elsewhere is announced like our own change, so the
+    // window and new terminals never disagree.
+    QSet<QString> keys;
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        keys.insert(it.key());
+    for (auto it = current.constBegin(); it != current.constEnd(); ++it)
+        keys.insert(it.key());
+    keys.remove(key);
+    QStringList adopted(keys.cbegin(), keys.cend());
+    adopted.sort();
+    for (const QString &other : qAsConst(adopted)) {
+        if (before.value(other) != current.value(other))
+            emit settingsChanged(other, current.value(other).toVariant());
+    }
     emit settingsChanged(key, value);
 }
 

@@ -26,6 +26,10 @@ public:
     static QString filePath();
     static const QJsonObject &defaults();
 
+    // The zoom steps a terminal may be away from the configured font size.
+    static constexpr int minimumZoom = -10;
+    static constexpr int maximumZoom = 30;
+
 signals:
     void settingsChanged(const QString &key, const QVariant &value);
 
@@ -35,4 +39,6 @@ private:
     static void applyDefaultsTo(QJsonObject &object);
 
     QJsonObject current;
+    // Changes no write has reached the file with yet.
+    QJsonObject unsaved;
 };

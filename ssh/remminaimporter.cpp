@@ -86,25 +86,6 @@ QHash<QString, QString> readProfile(const QString &path)
     return keys;
 }
 
-// Splits "host:port". A bare IPv6 address has several colons and no port; a bracketed one
-// keeps its brackets, as ssh accepts them.
-void setServer(SSHSession &session, const QString &server)
-{
-    session.host = server;
-    const int colon = server.lastIndexOf(QLatin1Char(':'));
-    if (colon <= 0)
-        return;
-    const QString before = server.left(colon);
-    if (before.contains(QLatin1Char(':')) && !before.endsWith(QLatin1Char(']')))
-        return;
-    bool ok = false;
-    const int port = server.mid(colon + 1).toInt(&ok, 10);
-    if (!ok)
-        return;
-    session.host = before;
-    session.port = port;
-}
-
 bool readCandidate(const QString &path, SSHSession &session)
 {
     const QHash<QString, QString> keys = readProfile(path);
@@ -112,7 +93,10 @@ bool readCandidate(const QString &path, SSHSession &session)
         return false;
     session = SSHSession();
     session.name = keys.value(QStringLiteral("name"));
-    setServer(session, keys.value(QStringLiteral("server")));
+    int port = 0;
+    splitHostPort(keys.value(QStringLiteral("server")), &session.host, &port);
+    if (port)
+        session.port = port;
     session.username = keys.value(QStringLiteral("username"));
     const QString key = keys.value(QStringLiteral("ssh_privatekey"));
     if (!key.isEmpty()) {

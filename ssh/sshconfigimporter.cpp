@@ -1,74 +1,78 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-// Import of the Host blocks of an OpenSSH client configuration.
+// Import of the Host lines of an OpenSSH client configuration, each with what ssh would use.
 #include "sshsessionstore.h"
 
 #include <QDir>
-#include <QFile>
-#include <QRegularExpression>
+#include <QSet>
+
+#include <unistd.h>
+
+#include "ssh/sshconfig.h"
 
 namespace {
 
-// Reads the Host blocks as candidates, in file order; pattern blocks are skipped.
-QVector<SSHSession> readHostBlocks(QFile &file)
+// The identity as ssh would open it for this destination; a leading "~" stays for the
+// connect step to expand.
+QString identityFor(const SSHHostOptions &options, const SSHSession &session, const QString &alias)
 {
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    QVector<SSHSession> candidates;
-    SSHSession current;
-    bool open = false;
-    const auto finish = [&] {
-        if (open)
-            candidates.append(current);
-    };
+    const QString identity = options.value(QStringLiteral("identityfile"));
+    if (identity.isEmpty())
+        return QString();
+    const QString localUser = SSHConfig::localUserName();
+    const QString remoteUser = session.username.isEmpty() ? localUser : session.username;
+    return SSHConfig::expandTokens(identity,
+                                   {
+                                       {QLatin1Char('d'), QDir::homePath()},
+                                       {QLatin1Char('u'), localUser},
+                                       {QLatin1Char('h'), session.host.toLower()},
+                                       {QLatin1Char('r'), remoteUser},
+                                       {QLatin1Char('p'), QString::number(session.port ? session.port : 22)},
+                                       {QLatin1Char('n'), alias},
+                                       {QLatin1Char('i'), QString::number(getuid())},
+                                   });
+}
 
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QRegularExpressionMatch gap = whitespace.match(line);
-        if (!gap.hasMatch())
-            continue;
-        const QString keyword = line.left(gap.capturedStart()).toLower();
-        const QString value = line.mid(gap.capturedEnd()).trimmed();
-
-        if (keyword == QLatin1String("host")) {
-            finish();
-            current = SSHSession();
-            open = !value.contains(QLatin1Char('*')) && !value.contains(QLatin1Char('?'));
-            if (open)
-                current.name = value;
-        } else if (!open) {
-            continue;
-        } else if (keyword == QLatin1String("hostname")) {
-            current.host = value;
-        } else if (keyword == QLatin1String("port")) {
-            bool ok = false;
-            const int port = value.toInt(&ok, 10);
-            current.port = ok ? port : 0;
-        } else if (keyword == QLatin1String("user")) {
-            current.username = value;
-        } else if (keyword == QLatin1String("identityfile")) {
-            current.identityFile = value;
-            current.authMethod = QStringLiteral("key");
-        }
+SSHSession candidateFor(const SSHConfig &config, const QStringList &aliases)
+{
+    const QString &alias = aliases.first();
+    const SSHHostOptions options = config.resolve(alias);
+    SSHSession session;
+    session.name = aliases.join(QLatin1Char(' '));
+    const QString hostName = options.value(QStringLiteral("hostname"));
+    session.host =
+        hostName.isEmpty() ? alias : SSHConfig::expandTokens(hostName, {{QLatin1Char('h'), alias}});
+    if (options.contains(QStringLiteral("port"))) {
+        bool ok = false;
+        const int port = options.value(QStringLiteral("port")).toInt(&ok, 10);
+        session.port = ok && port > 0 && port <= 65535 ? port : 0;
     }
-    finish();
-    return candidates;
+    session.username = options.value(QStringLiteral("user"));
+    session.identityFile = identityFor(options, session, alias);
+    if (!session.identityFile.isEmpty())
+        session.authMethod = QStringLiteral("key");
+    return session;
 }
 
 } // namespace
 
 QVector<SSHSession> SSHSessionStore::importFromSSHConfig(const QString &path) const
 {
-    QFile file(path.isEmpty() ? QDir::homePath() + QStringLiteral("/.ssh/config") : path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QVector<SSHSession> candidates = readHostBlocks(file);
-    // A block without HostName connects to its alias, as `ssh alias` would; with several
-    // aliases on the Host line, to the first.
-    for (SSHSession &candidate : candidates) {
-        if (candidate.host.isEmpty())
-            candidate.host = candidate.name.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
+    const SSHConfig config(path.isEmpty() ? QDir::homePath() + QStringLiteral("/.ssh/config") : path);
+    QVector<SSHSession> candidates;
+    QSet<QString> seen;
+    for (const QStringList &patterns : config.hostLines()) {
+        QStringList aliases;
+        for (const QString &pattern : patterns) {
+            if (SSHConfig::isConcreteAlias(pattern))
+                aliases << pattern;
+        }
+        // An alias named in several blocks is offered once, with the first line that names it.
+        if (aliases.isEmpty() || seen.contains(aliases.first()))
+            continue;
+        for (const QString &alias : qAsConst(aliases))
+            seen.insert(alias);
+        candidates.append(candidateFor(config, aliases));
     }
     return withoutStored(candidates);
 }

@@ -35,6 +35,15 @@ struct SSHGroup
     bool expanded = true;
 };
 
+// Splits "host[:port]": a bare IPv6 address (several colons) is a host without a port, and
+// "[address]:port" gives the address without brackets. `port` is 0 when none is given (":0"
+// too: the default port); text whose port part is not a port number is taken whole as the host.
+// ":port" alone leaves the host empty: there is nothing to connect to.
+void splitHostPort(const QString &text, QString *host, int *port);
+
+// "[user@]host[:port]" as typed into quick connect, split by the rules of splitHostPort.
+SSHSession sessionForDestination(const QString &text);
+
 // "<prefix>-" followed by 12 lower-case hexadecimal digits of a new random UUID.
 QString generateId(const QString &prefix);
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "settings/jsonfile.h"
 #include "settings/settings.h"
@@ -21,15 +20,14 @@ QString text(const QJsonObject &object, const char *key)
     return object.value(QLatin1String(key)).toString();
 }
 
-// A whole JSON number that fits an int; anything else gives 22.
+// A whole number from 0 (ssh's default) to 65535; anything else gives 22.
 int port(const QJsonObject &object)
 {
     const QJsonValue value = object.value(QLatin1String("port"));
     if (!value.isDouble())
         return 22;
     const double number = value.toDouble();
-    if (std::floor(number) != number || number < std::numeric_limits<int>::min() ||
-        number > std::numeric_limits<int>::max())
+    if (std::floor(number) != number || number < 0 || number > 65535)
         return 22;
     return static_cast<int>(number);
 }
@@ -132,25 +130,43 @@ SSHSessionStore::SSHSessionStore(const QString &path, QObject *parent)
 
 void SSHSessionStore::load()
 {
-    groupList.clear();
-    sessionList.clear();
+    savedGroups.clear();
+    savedSessions.clear();
     const JsonFile::ReadResult file = JsonFile::read(path);
     if (file.status == JsonFile::Status::Ok)
-        readLists(file.object, groupList, sessionList);
+        readLists(file.object, savedGroups, savedSessions);
+    groupList = savedGroups;
+    sessionList = savedSessions;
+    for (const Change &change : qAsConst(unsaved))
+        change(groupList, sessionList);
 }
 
 void SSHSessionStore::apply(const Change &change)
 {
-    QJsonObject ours;
-    writeLists(ours, groupList, sessionList);
-    // The lists written are exactly what the file now holds, so they become ours as they are.
+    // Every change no write has reached the file with yet is applied again to what the file
+    // holds now, so a failed write loses nothing and the next one that works saves it all.
+    unsaved.append(change);
+    QJsonObject base;
+    writeLists(base, savedGroups, savedSessions);
     QVector<SSHGroup> groups;
     QVector<SSHSession> sessions;
-    JsonFile::modify(path, ours, [&](QJsonObject &root) {
-        readLists(root, groups, sessions);
-        change(groups, sessions);
-        writeLists(root, groups, sessions);
-    });
+    bool written = false;
+    JsonFile::modify(
+        path, base,
+        [&](QJsonObject &root) {
+            readLists(root, groups, sessions);
+            savedGroups = groups;
+            savedSessions = sessions;
+            for (const Change &pending : qAsConst(unsaved))
+                pending(groups, sessions);
+            writeLists(root, groups, sessions);
+        },
+        &written);
+    if (written) {
+        unsaved.clear();
+        savedGroups = groups;
+        savedSessions = sessions;
+    }
     groupList = std::move(groups);
     sessionList = std::move(sessions);
 }
@@ -160,7 +176,7 @@ void SSHSessionStore::save()
     // Our lists replace the file's, but still under the lock and with a malformed file kept aside.
     const QVector<SSHGroup> groups = groupList;
     const QVector<SSHSession> sessions = sessionList;
-    apply([&groups, &sessions](QVector<SSHGroup> &g, QVector<SSHSession> &s) {
+    apply([groups, sessions](QVector<SSHGroup> &g, QVector<SSHSession> &s) {
         g = groups;
         s = sessions;
     });
@@ -198,14 +214,14 @@ void SSHSessionStore::addGroup(const SSHGroup &group)
     SSHGroup copy = group;
     if (copy.id.isEmpty())
         copy.id = generateId(QStringLiteral("g"));
-    apply([&copy](QVector<SSHGroup> &groups, QVector<SSHSession> &) { groups.append(copy); });
+    apply([copy](QVector<SSHGroup> &groups, QVector<SSHSession> &) { groups.append(copy); });
 }
 
 void SSHSessionStore::updateGroup(const SSHGroup &group)
 {
     if (indexOfId(groupList, group.id) < 0)
         return;
-    apply([&group](QVector<SSHGroup> &groups, QVector<SSHSession> &) {
+    apply([group](QVector<SSHGroup> &groups, QVector<SSHSession> &) {
         // Another instance may have removed it meanwhile; then there is nothing to update.
         const int i = indexOfId(groups, group.id);
         if (i >= 0)
@@ -215,7 +231,7 @@ void SSHSessionStore::updateGroup(const SSHGroup &group)
 
 void SSHSessionStore::removeGroup(const QString &id)
 {
-    apply([&id](QVector<SSHGroup> &groups, QVector<SSHSession> &sessions) {
+    apply([id](QVector<SSHGroup> &groups, QVector<SSHSession> &sessions) {
         for (SSHSession &session : sessions) {
             if (session.groupId == id)
                 session.groupId.clear();
@@ -231,7 +247,7 @@ void SSHSessionStore::addSession(const SSHSession &session)
     SSHSession copy = session;
     if (copy.id.isEmpty())
         copy.id = generateId(QStringLiteral("s"));
-    apply([&copy](QVector<SSHGroup> &, QVector<SSHSession> &sessions) { sessions.append(copy); });
+    apply([copy](QVector<SSHGroup> &, QVector<SSHSession> &sessions) { sessions.append(copy); });
 }
 
 void SSHSessionStore::addSessions(const QVector<SSHSession> &added)
@@ -243,14 +259,14 @@ void SSHSessionStore::addSessions(const QVector<SSHSession> &added)
         if (copy.id.isEmpty())
             copy.id = generateId(QStringLiteral("s"));
     }
-    apply([&copies](QVector<SSHGroup> &, QVector<SSHSession> &sessions) { sessions += copies; });
+    apply([copies](QVector<SSHGroup> &, QVector<SSHSession> &sessions) { sessions += copies; });
 }
 
 void SSHSessionStore::updateSession(const SSHSession &session)
 {
     if (indexOfId(sessionList, session.id) < 0)
         return;
-    apply([&session](QVector<SSHGroup> &, QVector<SSHSession> &sessions) {
+    apply([session](QVector<SSHGroup> &, QVector<SSHSession> &sessions) {
         const int i = indexOfId(sessions, session.id);
         if (i >= 0)
             sessions[i] = session;
@@ -259,7 +275,7 @@ void SSHSessionStore::updateSession(const SSHSession &session)
 
 void SSHSessionStore::removeSession(const QString &id)
 {
-    apply([&id](QVector<SSHGroup> &, QVector<SSHSession> &sessions) {
+    apply([id](QVector<SSHGroup> &, QVector<SSHSession> &sessions) {
         sessions.erase(std::remove_if(sessions.begin(), sessions.end(),
                                       [&id](const SSHSession &session) { return session.id == id; }),
                        sessions.end());

@@ -14,7 +14,7 @@
 //
 // Every change re-reads the file under a lock, applies itself to what is on disk and writes
 // the result, so two running instances never drop each other's additions; afterwards the
-// lists in memory equal the file.
+// lists in memory equal the file, plus any change that could not be written yet.
 class SSHSessionStore : public QObject
 {
     Q_OBJECT
@@ -54,13 +54,18 @@ public:
 
 private:
     using Change = std::function<void(QVector<SSHGroup> &, QVector<SSHSession> &)>;
-    // Applies `change` to the file's lists (or to ours when the file is unusable), writes
-    // them and takes them as our own.
+    // Applies `change`, after every earlier change that could not be written, to the file's
+    // lists (or to the last ones it held when it is unusable), writes them and takes them as
+    // our own.
     void apply(const Change &change);
     // Leaves out candidates whose host, port and user a stored session already has.
     QVector<SSHSession> withoutStored(const QVector<SSHSession> &candidates) const;
 
     QString path;
+    // The lists as the file last held them, and the changes not written since.
+    QVector<SSHGroup> savedGroups;
+    QVector<SSHSession> savedSessions;
+    QVector<Change> unsaved;
     QVector<SSHGroup> groupList;
     QVector<SSHSession> sessionList;
 };

@@ -23,12 +23,35 @@ QTermWidget::KeyboardCursorShape cursorShapeForStyle(const QString &style)
     return QTermWidget::KeyboardCursorShape::BlockCursor;
 }
 
-void applyTerminalAppearance(QTermWidget *terminal, const Settings *settings)
+namespace {
+
+const char zoomProperty[] = "kelvoraZoom";
+
+void applyFont(QTermWidget *terminal, const Settings *settings)
 {
     QFont font(settings->value(QStringLiteral("font_family"), QStringLiteral("Monospace")).toString(), -1, -1,
                false);
-    font.setPointSize(settings->value(QStringLiteral("font_size"), 11).toInt());
+    font.setPointSize(
+        qMax(1, settings->value(QStringLiteral("font_size"), 11).toInt() + terminalZoom(terminal)));
     terminal->setTerminalFont(font);
+}
+
+} // namespace
+
+int terminalZoom(const QTermWidget *terminal)
+{
+    return terminal->property(zoomProperty).toInt();
+}
+
+void setTerminalZoom(QTermWidget *terminal, const Settings *settings, int steps)
+{
+    terminal->setProperty(zoomProperty, qBound(Settings::minimumZoom, steps, Settings::maximumZoom));
+    applyFont(terminal, settings);
+}
+
+void applyTerminalAppearance(QTermWidget *terminal, const Settings *settings)
+{
+    applyFont(terminal, settings);
     terminal->setHistorySize(settings->value(QStringLiteral("scrollback_lines"), 10000).toInt());
     terminal->setMargin(settings->value(QStringLiteral("terminal_padding"), 4).toInt());
     terminal->setKeyboardCursorShape(cursorShapeForStyle(
@@ -93,10 +116,6 @@ void SessionTabManager::configureTerminal(QTermWidget *terminal)
     // This library emits finished() only with auto-close on; the widget never closes itself.
     terminal->setAutoClose(true);
     terminal->setFlowControlEnabled(true);
-    // After the font, so the steps count from the configured size.
-    const int zoom = settings->value(QStringLiteral("zoom_level"), 0).toInt();
-    for (int i = 0; i < zoom; ++i)
-        terminal->zoomIn();
-    for (int i = 0; i > zoom; --i)
-        terminal->zoomOut();
+    // New terminals open at the zoom last chosen.
+    setTerminalZoom(terminal, settings, settings->value(QStringLiteral("zoom_level"), 0).toInt());
 }

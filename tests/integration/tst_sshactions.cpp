@@ -42,6 +42,8 @@ private slots:
         QTest::newRow("word after the colon") << "build01:ssh" << QStringList{"build01:ssh"};
         QTest::newRow("bare colon") << "build01:" << QStringList{"build01:"};
         QTest::newRow("port 0 is the default") << "build01:0" << QStringList{"build01"};
+        QTest::newRow("bare IPv6") << "fe80::1" << QStringList{"fe80::1"};
+        QTest::newRow("user, IPv6, port") << "deploy@[::1]:2200" << QStringList{"-p", "2200", "deploy@::1"};
         QTest::newRow("user only") << "deploy@" << QStringList{};
         QTest::newRow("port only") << ":2222" << QStringList{};
     }

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/resource.h>
+
 TestHome::TestHome()
 {
     oldHome = qgetenv("HOME");
@@ -43,6 +46,24 @@ QString TestHome::writeFile(const QString &relativePath, const QByteArray &conte
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(content);
     return path;
+}
+
+FileSizeLimit::FileSizeLimit(long bytes)
+{
+    oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    oldSoft = limit.rlim_cur;
+    oldHard = limit.rlim_max;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    const rlimit limit{static_cast<rlim_t>(oldSoft), static_cast<rlim_t>(oldHard)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
 }
 
 QByteArray readFile(const QString &path)

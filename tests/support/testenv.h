@@ -29,6 +29,22 @@ private:
     QByteArray oldHome, oldConfig, oldData, oldCache;
 };
 
+// While it lives, no file this process writes may grow past `bytes`, as on a full disk (it
+// holds for root too, unlike a read-only folder). SIGXFSZ is ignored meanwhile, so a write
+// past the limit fails instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    unsigned long long oldSoft, oldHard;
+    void (*oldHandler)(int);
+};
+
 // Reads a whole file (empty when it cannot be read).
 QByteArray readFile(const QString &path);
 

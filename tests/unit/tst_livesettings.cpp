@@ -19,6 +19,8 @@ private slots:
     void zoomInThenReset();
     void zoomOutThenReset();
     void zoomWithoutTab();
+    void zoomOnThreeTabs();
+    void zoomIsBounded();
     void themeChange();
     void terminalKeys_data();
     void terminalKeys();
@@ -54,12 +56,56 @@ void TestLiveSettings::zoomInThenReset()
     QTermWidget *newer = fixture->openTab();
     QCOMPARE(size(newer), 13);
 
-    // Every terminal takes the steps back out, also the one that never grew.
+    // Every terminal returns to the configured size; the one that never grew stays as it was.
     run("zoomReset");
     QCOMPARE(zoomLevel(), 0);
     QCOMPARE(size(zoomed), 11);
     QCOMPARE(size(newer), 11);
-    QCOMPARE(size(older), 9);
+    QCOMPARE(size(older), 11);
+}
+
+void TestLiveSettings::zoomOnThreeTabs()
+{
+    SessionTabManager *tabs = fixture->window->tabs();
+    QTermWidget *a = fixture->openTab();
+    QTermWidget *b = fixture->openTab();
+    QTermWidget *c = fixture->openTab();
+    tabs->setCurrentWidget(a);
+    run("zoomIn");
+    run("zoomIn");
+    tabs->setCurrentWidget(b);
+    run("zoomOut");
+    // The stored level is the zoom of the tab zoomed last, counted from its own size.
+    QCOMPARE(zoomLevel(), -1);
+    QCOMPARE((QList<int>{size(a), size(b), size(c)}), (QList<int>{13, 10, 11}));
+    tabs->setCurrentWidget(a);
+    run("zoomIn");
+    QCOMPARE(zoomLevel(), 3);
+    QCOMPARE(size(a), 14);
+
+    // A new font size keeps each tab's zoom on top of it.
+    fixture->settings->setValue("font_size", 14);
+    QCOMPARE((QList<int>{size(a), size(b), size(c)}), (QList<int>{17, 13, 14}));
+    QTermWidget *d = fixture->openTab();
+    QCOMPARE(size(d), 17);
+
+    run("zoomReset");
+    QCOMPARE(zoomLevel(), 0);
+    for (QTermWidget *terminal : {a, b, c, d})
+        QCOMPARE(size(terminal), 14);
+    QCOMPARE(size(fixture->openTab()), 14);
+}
+
+void TestLiveSettings::zoomIsBounded()
+{
+    // A stored level far out of range (a hand edit) neither hangs nor makes a font of no size.
+    fixture->settings->setValue("zoom_level", -2000000000);
+    QTermWidget *terminal = fixture->openTab();
+    QCOMPARE(size(terminal), 1);
+    for (int i = 0; i < 3; ++i)
+        run("zoomOut");
+    QCOMPARE(size(terminal), 1);
+    QCOMPARE(zoomLevel(), -10);
 }
 
 void TestLiveSettings::zoomOutThenReset()

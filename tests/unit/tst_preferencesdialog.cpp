@@ -107,7 +107,9 @@ void TestPreferencesDialog::storedValuesAreNormalised()
     home.writeFile(".config/Kelvora/settings.json", QJsonDocument(file).toJson());
 
     Settings settings;
-    QCOMPARE(settings.value(key), stored);
+    // Numbers are clamped as they are read; other values reach the dialog as stored.
+    const bool number = stored.type() == QVariant::Int;
+    QCOMPARE(settings.value(key).toString(), (number ? written : stored).toString());
     PreferencesDialog dialog(&settings, nullptr);
     click(dialog, QDialogButtonBox::Ok);
     QCOMPARE(settings.value(key).toString(), written.toString());

@@ -59,7 +59,7 @@ private slots:
         Settings settings;
         QCOMPARE(settings.value("theme").toString(), QString("Nord"));
         QCOMPARE(settings.value("scrollback_lines").toInt(), 10000);
-        QCOMPARE(settings.value("font_size").toInt(), 0); // wrong type: the caller's conversion decides
+        QCOMPARE(settings.value("font_size").toInt(), 11); // not a number: the default
         settings.setValue("cursor_blink", false);
         const QJsonObject saved = fileObject();
         QCOMPARE(saved.value("my_extra").toArray().size(), 2);
@@ -182,6 +182,87 @@ private slots:
         QCOMPARE(failures.count(), 1);
         QCOMPARE(failures.at(0).at(0).toString(), Settings::filePath());
         QVERIFY(!failures.at(0).at(1).toString().isEmpty());
+    }
+
+    void changesThatCouldNotBeWrittenAreKept()
+    {
+        TestHome home;
+        Settings settings;
+        settings.setValue("theme", "Dark");
+        const QByteArray before = readFile(Settings::filePath());
+        {
+            // The file exists and reads fine, but no write can land (a full disk).
+            FileSizeLimit full(16);
+            settings.setValue("theme", "Nord");
+            settings.setValue("font_size", 15);
+            settings.setValue("cursor_style", "bar");
+            QCOMPARE(readFile(Settings::filePath()), before);
+        }
+        QCOMPARE(settings.value("theme").toString(), QString("Nord"));
+        QCOMPARE(settings.value("font_size").toInt(), 15);
+        QCOMPARE(settings.value("cursor_style").toString(), QString("bar"));
+
+        settings.setValue("cursor_blink", false);
+        const QJsonObject saved = fileObject();
+        QCOMPARE(saved.value("theme").toString(), QString("Nord"));
+        QCOMPARE(saved.value("font_size").toInt(), 15);
+        QCOMPARE(saved.value("cursor_style").toString(), QString("bar"));
+        QCOMPARE(saved.value("cursor_blink").toBool(), false);
+    }
+
+    void valuesFromElsewhereAreAnnounced()
+    {
+        TestHome home;
+        Settings first;
+        Settings second;
+        second.setValue("theme", "Light");
+        second.setValue("font_size", 14);
+        QSignalSpy spy(&first, &Settings::settingsChanged);
+        first.setValue("cursor_style", "bar");
+        QStringList announced;
+        for (const QList<QVariant> &call : spy)
+            announced << call.at(0).toString() + "=" + call.at(1).toString();
+        QCOMPARE(announced, (QStringList{"font_size=14", "theme=Light", "cursor_style=bar"}));
+        QCOMPARE(first.value("theme").toString(), QString("Light"));
+    }
+
+    void numbersAreClamped_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("huge zoom") << QByteArray(R"({"zoom_level": 2000000000})") << "zoom_level" << 30;
+        QTest::newRow("very negative zoom") << QByteArray(R"({"zoom_level": -5e12})") << "zoom_level" << -10;
+        QTest::newRow("zoom as text") << QByteArray(R"({"zoom_level": "3"})") << "zoom_level" << 0;
+        QTest::newRow("zoom true") << QByteArray(R"({"zoom_level": true})") << "zoom_level" << 0;
+        QTest::newRow("font size 0") << QByteArray(R"({"font_size": 0})") << "font_size" << 6;
+        QTest::newRow("font size 1e300") << QByteArray(R"({"font_size": 1e300})") << "font_size" << 72;
+        QTest::newRow("fractional font size") << QByteArray(R"({"font_size": 11.6})") << "font_size" << 12;
+        QTest::newRow("font size null") << QByteArray(R"({"font_size": null})") << "font_size" << 11;
+        QTest::newRow("font size in range") << QByteArray(R"({"font_size": 14})") << "font_size" << 14;
+        QTest::newRow("negative scrollback")
+            << QByteArray(R"({"scrollback_lines": -1})") << "scrollback_lines" << 100;
+        QTest::newRow("endless scrollback")
+            << QByteArray(R"({"scrollback_lines": 2147483648})") << "scrollback_lines" << 100000;
+        QTest::newRow("padding object")
+            << QByteArray(R"({"terminal_padding": {}})") << "terminal_padding" << 4;
+        QTest::newRow("padding huge")
+            << QByteArray(R"({"terminal_padding": 1e9})") << "terminal_padding" << 32;
+    }
+
+    void numbersAreClamped()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, key);
+        QFETCH(int, expected);
+        TestHome home;
+        home.writeFile(".config/Kelvora/settings.json", json);
+        Settings settings;
+        QCOMPARE(settings.value(key).toInt(), expected);
+        QCOMPARE(settings.value(key).toDouble(), double(expected));
+        // What a change writes back is the sane value as well.
+        settings.setValue("theme", "Nord");
+        QCOMPARE(fileObject().value(key).toDouble(), double(expected));
     }
 };
 

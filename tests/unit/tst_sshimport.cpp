@@ -71,13 +71,12 @@ void TestSSHImport::sshConfigBlocks()
     const QVector<SSHSession> candidates = store->importFromSSHConfig(fixtures + "/ssh_config/config");
     QCOMPARE(describe(candidates), (QStringList{
                                        "||web|web.example.com|2222|deploy||||",
-                                       "||db|db.internal|0|second|key|~/.ssh/db_key||",
-                                       "||bare-alias other-alias|bare-alias|22|me||||",
-                                       "||kv|kv|22|||||",
+                                       "||db|db.internal|0|first|key|~/.ssh/db_key||",
+                                       "||bare-alias other-alias|wildcard.example|22|me||||",
+                                       "||kv|kv.example|22|wildcard-user||||",
                                        "||stored-other-user|stored.example|22|bob||||",
                                        "||stored-other-port|stored.example|2200|alice||||",
-                                       "||twin|twin.example|22|||||",
-                                       "||twin|twin.example|22|||||",
+                                       "||twin|twin.example|22|wildcard-user||||",
                                    }));
     QCOMPARE(store->sessions().size(), 1); // importing never changes the store
 }
@@ -103,10 +102,9 @@ void TestSSHImport::remminaProfiles()
                                                "||Build box|build01|2222|deploy|key|/home/u/.ssh/id_ed25519|"
                                                "ls -la, pwd|",
                                                "||Lower case|plain.example|22|||||",
-                                               "||Six|[2001:db8::1]|2200|||||",
+                                               "||Six|2001:db8::1|2200|||||",
                                                "||Bare six|2001:db8::5|22|||||",
                                                "||Bad port|odd.example:ssh|22|||||",
-                                               "||Leading colon|:2222|22|||||",
                                                "||Escapes|esc.example|22||key|C:\\keys\\id|echo a\\b c|",
                                            }));
 }

@@ -15,6 +15,8 @@ private slots:
     void displayNameAndArguments_data();
     void displayNameAndArguments();
     void generatedIds();
+    void destinations_data();
+    void destinations();
 };
 
 void TestSSHSession::displayNameAndArguments_data()
@@ -148,6 +150,74 @@ void TestSSHSession::generatedIds()
     }
     QCOMPARE(seen.size(), 200);
     QVERIFY(generateId(QStringLiteral("g")).startsWith(QLatin1String("g-")));
+}
+
+void TestSSHSession::destinations_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("host") << "box"
+                          << ""
+                          << "box" << 22;
+    QTest::newRow("user, host, port") << "deploy@build01:2222"
+                                      << "deploy"
+                                      << "build01" << 2222;
+    QTest::newRow("at sign in the user") << "a@b@c:2200"
+                                         << "a@b"
+                                         << "c" << 2200;
+    QTest::newRow("bare IPv6") << "fe80::1"
+                               << ""
+                               << "fe80::1" << 22;
+    QTest::newRow("bare IPv6 with user") << "root@2001:db8::5"
+                                         << "root"
+                                         << "2001:db8::5" << 22;
+    QTest::newRow("bracketed IPv6") << "[::1]"
+                                    << ""
+                                    << "::1" << 22;
+    QTest::newRow("bracketed IPv6 and port") << "[::1]:2200"
+                                             << ""
+                                             << "::1" << 2200;
+    QTest::newRow("user, IPv6, port") << "me@[fe80::1%eth0]:2222"
+                                      << "me"
+                                      << "fe80::1%eth0" << 2222;
+    QTest::newRow("IPv4 and port") << "10.0.0.1:2022"
+                                   << ""
+                                   << "10.0.0.1" << 2022;
+    QTest::newRow("port 0 is the default") << "box:0"
+                                           << ""
+                                           << "box" << 22;
+    QTest::newRow("word after the colon") << "box:ssh"
+                                          << ""
+                                          << "box:ssh" << 22;
+    QTest::newRow("port too big") << "box:70000"
+                                  << ""
+                                  << "box:70000" << 22;
+    QTest::newRow("signed port") << "box:+22"
+                                 << ""
+                                 << "box:+22" << 22;
+    QTest::newRow("bare colon") << "box:"
+                                << ""
+                                << "box:" << 22;
+    QTest::newRow("port alone") << ":2222"
+                                << ""
+                                << "" << 2222;
+    QTest::newRow("unclosed bracket") << "[::1:22"
+                                      << ""
+                                      << "[::1:22" << 22;
+    QTest::newRow("junk after the bracket") << "[::1]x"
+                                            << ""
+                                            << "[::1]x" << 22;
+}
+
+void TestSSHSession::destinations()
+{
+    QFETCH(QString, text);
+    const SSHSession session = sessionForDestination(text);
+    QTEST(session.username, "user");
+    QTEST(session.host, "host");
+    QTEST(session.port, "port");
 }
 
 QTEST_GUILESS_MAIN(TestSSHSession)

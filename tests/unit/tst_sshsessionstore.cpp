@@ -94,6 +94,7 @@ private slots:
     void changeOnVanishedOrBrokenFileKeepsMemory_data();
     void changeOnVanishedOrBrokenFileKeepsMemory();
     void failedWriteIsReportedOnce();
+    void changesThatCouldNotBeWrittenAreKept();
     void emptyPathUsesConfigDir();
 
 private:
@@ -149,6 +150,9 @@ void TestSSHSessionStore::wrongTypesLoadAsDefaults()
                                              "s-000000000003|||c.example|2200|||||",
                                              "||||22|||||",
                                              "s-000000000005|||e.example|22|||||",
+                                             "s-000000000006|||f.example|22|||||",
+                                             "s-000000000007|||g.example|22|||||",
+                                             "s-000000000008|||h.example|0|||||",
                                          }));
 }
 
@@ -344,6 +348,39 @@ void TestSSHSessionStore::failedWriteIsReportedOnce()
     QCOMPARE(failures.count(), 1);
     QCOMPARE(failures.at(0).at(0).toString(), path);
     QCOMPARE(names(store.sessions()), (QStringList{"a", "b"}));
+}
+
+void TestSSHSessionStore::changesThatCouldNotBeWrittenAreKept()
+{
+    const QString path = tmp.filePath(QStringLiteral("full/ssh_sessions.json"));
+    SSHSessionStore store(path);
+    store.addSession(named(QStringLiteral("old")));
+    const QByteArray before = readFile(path);
+    SSHGroup first;
+    first.name = QStringLiteral("G1");
+    SSHGroup second;
+    second.name = QStringLiteral("G2");
+    {
+        // The file exists and reads fine, but no write can land (a full disk).
+        FileSizeLimit full(16);
+        store.addGroup(first);
+        store.addGroup(second);
+        store.addSession(named(QStringLiteral("third")));
+        QCOMPARE(readFile(path), before);
+    }
+    QCOMPARE(store.groups().size(), 2);
+    QCOMPARE(store.groups().at(0).name, QStringLiteral("G1"));
+    QCOMPARE(store.groups().at(1).name, QStringLiteral("G2"));
+    QCOMPARE(names(store.sessions()), (QStringList{"old", "third"}));
+
+    // Meanwhile another instance adds its own; the next write that works keeps both.
+    SSHSessionStore other(path);
+    other.addSession(named(QStringLiteral("elsewhere")));
+    store.addSession(named(QStringLiteral("fourth")));
+    const SSHSessionStore reread(path);
+    QCOMPARE(reread.groups().size(), 2);
+    QCOMPARE(names(reread.sessions()), (QStringList{"old", "elsewhere", "third", "fourth"}));
+    QCOMPARE(names(store.sessions()), names(reread.sessions()));
 }
 
 void TestSSHSessionStore::emptyPathUsesConfigDir()

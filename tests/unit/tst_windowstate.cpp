@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -188,6 +189,42 @@ private slots:
         profile->settings.setValue("window_state", text);
         MainWindow window(&profile->settings, "2.2.0");
         QCOMPARE(window.size(), QSize(900, 600));
+    }
+
+    // The window may span several screens, but never grows past all of them together.
+    void hugeGeometryFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::newRow("sane") << QRect(100, 100, 500, 400);
+        QTest::newRow("huge") << QRect(0, 0, 2000000000, 2000000000);
+        QTest::newRow("far away and huge") << QRect(-2000000000, -2000000000, 2000000000, 2000000000);
+        QTest::newRow("negative size") << QRect(10, 10, -500, -500);
+    }
+    void hugeGeometryFitsTheScreen()
+    {
+        QFETCH(QRect, frame);
+        // A real saved geometry with its rectangles replaced, as a hand edit or damage would.
+        const auto bytes = [](const QRect &rect) {
+            QByteArray data;
+            QDataStream out(&data, QIODevice::WriteOnly);
+            out << rect;
+            return data;
+        };
+        const QRect saved(100, 100, 500, 400);
+        QByteArray blob;
+        {
+            MainWindow window(&profile->settings, "2.2.0");
+            window.setGeometry(saved);
+            blob = window.saveGeometry();
+        }
+        QVERIFY(blob.contains(bytes(saved)));
+        blob.replace(bytes(saved), bytes(frame));
+        profile->settings.setValue("window_geometry", QString::fromLatin1(blob.toBase64()));
+        MainWindow window(&profile->settings, "2.2.0");
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        QVERIFY(window.width() <= qMax(900, screen->virtualGeometry().width()));
+        QVERIFY(window.height() <= qMax(600, screen->virtualGeometry().height()));
+        QVERIFY(screen->availableGeometry().intersects(window.geometry()));
     }
 
     void placement_data()

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The options an OpenSSH client configuration gives one destination, keyword (lower case)
+// to the arguments of each line that counted, in the order ssh obtained them.
+class SSHHostOptions
+{
+public:
+    bool contains(const QString &keyword) const { return values.contains(keyword); }
+    // The first argument of the first line that counted; empty when none did.
+    QString value(const QString &keyword) const;
+    // The arguments of every line that counted (one entry for a first-value-wins keyword).
+    QVector<QStringList> all(const QString &keyword) const { return values.value(keyword); }
+
+    void add(const QString &keyword, const QStringList &arguments) { values[keyword].append(arguments); }
+
+private:
+    QHash<QString, QVector<QStringList>> values;
+};
+
+// An OpenSSH client configuration file read the way ssh reads it: Include followed, Host and
+// Match blocks applied to the destination they match, the first value obtained for a keyword
+// kept (accumulating keywords such as IdentityFile keep every value). Only keywords listed
+// in the reader's table are collected; anything else is read and ignored. A Match criterion
+// that needs the network, a canonical name or a command makes its block never match, so
+// reading a configuration never runs anything.
+class SSHConfig
+{
+public:
+    // `sshDir` anchors relative Include paths, as ~/.ssh does for ssh; empty means ~/.ssh.
+    explicit SSHConfig(const QString &path, const QString &sshDir = QString());
+
+    // The arguments of every Host line, Includes followed, in the order ssh reads them.
+    QVector<QStringList> hostLines() const;
+    // What `ssh <alias>` would use, as written: tokens such as %h are left to the caller.
+    SSHHostOptions resolve(const QString &alias) const;
+
+    // Whether a Host pattern names one host (no wildcard, no negation).
+    static bool isConcreteAlias(const QString &pattern);
+    // The user ssh logs in as when the configuration names none.
+    static QString localUserName();
+    // ssh's "%x" expansion: each known token is replaced, "%%" gives "%", others stay as written.
+    static QString expandTokens(const QString &text, const QHash<QChar, QString> &tokens);
+
+    struct Line
+    {
+        enum Kind { Option, Host, Match, IncludeBegin, IncludeEnd };
+        Kind kind = Option;
+        QString keyword;
+        QStringList arguments;
+    };
+
+private:
+    void readFile(const QString &path, int depth);
+    void include(const QStringList &patterns, int depth);
+    void indexBlocks();
+
+    QString sshDir;
+    QHash<QString, QList<QByteArray>> contents; // each file read once, however often included
+    int linesRead = 0;
+    QStringList reading; // the chain of files being read, to not read one inside itself
+    QVector<Line> lines; // Included files are spliced in between IncludeBegin and IncludeEnd.
+    // Every line that is not an option starts a block; the index keeps resolving linear.
+    QVector<int> blockStarts;
+    QVector<int> generalBlocks;                 // looked at for every alias
+    QHash<QString, QVector<int>> blocksByAlias; // Host blocks that name their aliases
+};
+
+// Splits one configuration line into its keyword (lower case) and arguments as ssh does:
+// "Key Value", "Key=Value" and "Key = Value" alike, double or single quotes, backslash
+// escapes, and "#" at the start of an argument ending the line. False for blank lines,
+// comments and lines ssh would reject.
+bool splitSshConfigLine(const QString &line, QString *keyword, QStringList *arguments);
