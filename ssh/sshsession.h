@@ -25,6 +25,8 @@ struct SSHSession
     QStringList remoteForwards;  // -R, the same, or "[bind:]port"
     QStringList dynamicForwards; // -D, "[bind:]port"
     bool forwardAgent = false;   // -A
+    // What an import could not carry over, shown in the import list; never stored.
+    QString importNote;
 
     // The one-line text by which the session is shown.
     QString displayName() const;

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "ssh/sshimportdialog.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshsessiondialog.h"
 #include "ssh/sshsessionstore.h"
@@ -248,6 +249,20 @@ private slots:
         QVERIFY(odd.sessions().at(0).jumpHosts.isEmpty());
         QCOMPARE(odd.sessions().at(0).localForwards, QStringList{"8080:web:80"});
         QVERIFY(!odd.sessions().at(0).forwardAgent);
+    }
+
+    void importListSaysWhatWasLeftOut()
+    {
+        SSHSession proxied;
+        proxied.name = "legacy";
+        proxied.host = "legacy.example";
+        proxied.importNote = "ProxyCommand not imported";
+        SSHSession plain;
+        plain.name = "plain";
+        SSHImportDialog dialog({proxied, plain}, "Select");
+        auto *list = child<QListWidget>(dialog, "sessionList");
+        QCOMPARE(list->item(0)->text(), QString::fromUtf8("legacy \u2014 ProxyCommand not imported"));
+        QCOMPARE(list->item(1)->text(), QString("plain"));
     }
 
     void dialogEditsTheRoute()

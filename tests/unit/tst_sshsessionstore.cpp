@@ -281,7 +281,8 @@ void TestSSHSessionStore::saveAndReloadRoundTrip()
                     {},
                     {},
                     {},
-                    false};
+                    false,
+                    {}};
     store.addSession(full);
     store.addSession(SSHSession());
 
