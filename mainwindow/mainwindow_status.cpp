@@ -9,6 +9,7 @@
 #include <qtermwidget.h>
 
 #include "settings/settings.h"
+#include "ssh/sshroute.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/programguard.h"
 #include "terminal/sessiontabmanager.h"
@@ -43,7 +44,7 @@ void MainWindow::updateStatusBar()
     } else {
         // A session deleted while its tab is open gives an empty record, hence an empty name.
         const SSHSession session = sessionStore ? sessionStore->session(sessionId) : SSHSession();
-        sshLabel->setText(QStringLiteral("SSH: %1").arg(session.displayName()));
+        sshLabel->setText(QStringLiteral("SSH: %1").arg(session.displayName() + SSHRoute::viaText(session)));
     }
     sizeLabel->setText(QStringLiteral("%1x%2").arg(term->screenColumnsCount()).arg(term->screenLinesCount()));
     const QString shell = settings->shellProgram();

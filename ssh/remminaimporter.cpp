@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QHash>
 
+#include "ssh/sshroute.h"
+
 namespace {
 
 // Undoes the escapes of a key-file string value (\s \n \t \r \\). Anything else stays as
@@ -86,6 +88,28 @@ QHash<QString, QString> readProfile(const QString &path)
     return keys;
 }
 
+// The SSH tunnel a profile goes through, as one jump host; none when the profile states none
+// or states one that could not be passed to ssh safely.
+QStringList tunnelHop(const QHash<QString, QString> &keys)
+{
+    if (keys.value(QStringLiteral("ssh_tunnel_enabled")).trimmed() != QLatin1String("1"))
+        return {};
+    QString host;
+    int port = 0;
+    splitHostPort(keys.value(QStringLiteral("ssh_tunnel_server")).trimmed(), &host, &port);
+    if (host.isEmpty())
+        return {};
+    QString hop = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    if (port > 0)
+        hop += QLatin1Char(':') + QString::number(port);
+    const QString user = keys.value(QStringLiteral("ssh_tunnel_username")).trimmed();
+    if (!user.isEmpty())
+        hop = user + QLatin1Char('@') + hop;
+    if (!SSHRoute::jumpHostError(hop).isEmpty())
+        return {};
+    return {hop};
+}
+
 bool readCandidate(const QString &path, SSHSession &session)
 {
     const QHash<QString, QString> keys = readProfile(path);
@@ -104,6 +128,7 @@ bool readCandidate(const QString &path, SSHSession &session)
         session.authMethod = QStringLiteral("key");
     }
     session.startupCommand = keys.value(QStringLiteral("exec"));
+    session.jumpHosts = tunnelHop(keys);
     return !session.host.isEmpty();
 }
 

@@ -25,10 +25,11 @@ enum class Keep { First, Every };
 const QHash<QString, Keep> &collected()
 {
     static const QHash<QString, Keep> table = {
-        {QStringLiteral("hostname"), Keep::First},
-        {QStringLiteral("user"), Keep::First},
-        {QStringLiteral("port"), Keep::First},
-        {QStringLiteral("identityfile"), Keep::Every},
+        {QStringLiteral("hostname"), Keep::First},      {QStringLiteral("user"), Keep::First},
+        {QStringLiteral("port"), Keep::First},          {QStringLiteral("identityfile"), Keep::Every},
+        {QStringLiteral("proxyjump"), Keep::First},     {QStringLiteral("proxycommand"), Keep::First},
+        {QStringLiteral("forwardagent"), Keep::First},  {QStringLiteral("localforward"), Keep::Every},
+        {QStringLiteral("remoteforward"), Keep::Every}, {QStringLiteral("dynamicforward"), Keep::Every},
     };
     return table;
 }
@@ -205,6 +206,12 @@ struct Reading
         if (keep == collected().constEnd() || line.arguments.isEmpty() || line.arguments.first().isEmpty())
             return;
         if (*keep == Keep::First && options.contains(line.keyword))
+            return;
+        // ProxyJump and ProxyCommand compete: whichever comes first rules out the other.
+        const QString jump = QStringLiteral("proxyjump");
+        const QString command = QStringLiteral("proxycommand");
+        if ((line.keyword == jump && options.contains(command)) ||
+            (line.keyword == command && options.contains(jump)))
             return;
         options.add(line.keyword, line.arguments);
     }

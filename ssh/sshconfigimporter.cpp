@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "ssh/sshconfig.h"
+#include "ssh/sshroute.h"
 
 namespace {
 
@@ -33,6 +34,48 @@ QString identityFor(const SSHHostOptions &options, const SSHSession &session, co
                                    });
 }
 
+// ssh_config writes forwards as "port host:hostport" (two arguments) or "[bind:]port"; the
+// command line joins them with ":". Entries Kelvora cannot pass on safely are left out.
+QStringList forwardsFor(const SSHHostOptions &options, const QString &keyword, SSHRoute::ForwardKind kind)
+{
+    QStringList specs;
+    for (const QStringList &arguments : options.all(keyword)) {
+        const QString spec = arguments.join(QLatin1Char(':'));
+        if (SSHRoute::forwardError(kind, spec).isEmpty() && !specs.contains(spec))
+            specs << spec;
+    }
+    return specs;
+}
+
+// The route ssh would take: ProxyJump ("none" means a direct connection), forwards, agent.
+void takeRoute(const SSHHostOptions &options, SSHSession &session)
+{
+    const QString jump = options.value(QStringLiteral("proxyjump"));
+    if (!jump.isEmpty() && jump.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0) {
+        const QStringList hops = SSHRoute::splitJumpHosts(jump);
+        bool valid = true;
+        for (const QString &hop : hops)
+            valid = valid && SSHRoute::jumpHostError(hop).isEmpty();
+        if (valid)
+            session.jumpHosts = hops;
+        else
+            session.importNote = QStringLiteral("ProxyJump \"%1\" not imported").arg(jump);
+    }
+    session.localForwards =
+        forwardsFor(options, QStringLiteral("localforward"), SSHRoute::ForwardKind::Local);
+    session.remoteForwards =
+        forwardsFor(options, QStringLiteral("remoteforward"), SSHRoute::ForwardKind::Remote);
+    session.dynamicForwards =
+        forwardsFor(options, QStringLiteral("dynamicforward"), SSHRoute::ForwardKind::Dynamic);
+    session.forwardAgent =
+        options.value(QStringLiteral("forwardagent")).compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+    // ssh uses the first of ProxyJump and ProxyCommand it meets; a command is never run or kept.
+    const QString command = options.value(QStringLiteral("proxycommand"));
+    if (!command.isEmpty() && command.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0 &&
+        session.jumpHosts.isEmpty())
+        session.importNote = QStringLiteral("ProxyCommand not imported");
+}
+
 SSHSession candidateFor(const SSHConfig &config, const QStringList &aliases)
 {
     const QString &alias = aliases.first();
@@ -51,6 +94,7 @@ SSHSession candidateFor(const SSHConfig &config, const QStringList &aliases)
     session.identityFile = identityFor(options, session, alias);
     if (!session.identityFile.isEmpty())
         session.authMethod = QStringLiteral("key");
+    takeRoute(options, session);
     return session;
 }
 

@@ -25,6 +25,11 @@ SSHImportDialog::SSHImportDialog(const QVector<SSHSession> &candidates, const QS
     list->setObjectName(QStringLiteral("sessionList"));
     for (const SSHSession &session : candidates) {
         auto *item = new QListWidgetItem(session.displayName(), list);
+        // Said in the list, so nothing is dropped without the user knowing.
+        if (!session.importNote.isEmpty()) {
+            item->setText(item->text() + QStringLiteral(" \u2014 ") + session.importNote);
+            item->setToolTip(QStringLiteral("<qt>%1</qt>").arg(session.importNote.toHtmlEscaped()));
+        }
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }

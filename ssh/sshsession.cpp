@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QUuid>
 
+#include "ssh/sshroute.h"
+
 namespace {
 
 // 0 and 22 both mean "ssh's default port".
@@ -40,6 +42,8 @@ QStringList SSHSession::sshArguments(const QString &defaultIdentityFile) const
             key = QDir::homePath() + key.mid(1);
         args << QStringLiteral("-i") << key;
     }
+
+    args << SSHRoute::routeArguments(*this);
 
     const QString destination = username.isEmpty() ? host : username + QLatin1Char('@') + host;
     // ssh reads options again after the destination, so a host, user or command taken from

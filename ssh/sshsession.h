@@ -19,6 +19,14 @@ struct SSHSession
     QString identityFile;
     QString startupCommand;
     QString color;
+    // How to get there and what travels along; empty for a direct connection.
+    QStringList jumpHosts;       // ssh -J hops, "[user@]host[:port]"
+    QStringList localForwards;   // -L, "[bind:]port:host:hostport"
+    QStringList remoteForwards;  // -R, the same, or "[bind:]port"
+    QStringList dynamicForwards; // -D, "[bind:]port"
+    bool forwardAgent = false;   // -A
+    // What an import could not carry over, shown in the import list; never stored.
+    QString importNote;
 
     // The one-line text by which the session is shown.
     QString displayName() const;

@@ -12,8 +12,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ssh/sshroute.h"
+#include "ssh/sshrouteeditor.h"
 #include "ssh/sshsessionstore.h"
 
 namespace {
@@ -89,6 +92,27 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
     form->addRow(QStringLiteral("Group:"), groupCombo);
 
     layout->addLayout(form);
+
+    // Jump hosts and forwards fold away: most sessions never need them.
+    advancedButton = new QToolButton(this);
+    advancedButton->setObjectName(QStringLiteral("advancedButton"));
+    advancedButton->setText(QStringLiteral("Advanced"));
+    advancedButton->setCheckable(true);
+    advancedButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    advancedButton->setAutoRaise(true);
+    routeEditor = new SSHRouteEditor(session, this);
+    routeEditor->setObjectName(QStringLiteral("routeEditor"));
+    connect(advancedButton, &QToolButton::toggled, this, [this](bool open) {
+        advancedButton->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        routeEditor->setVisible(open);
+    });
+    const bool used = SSHRouteEditor::isUsed(session);
+    advancedButton->setArrowType(used ? Qt::DownArrow : Qt::RightArrow);
+    advancedButton->setChecked(used);
+    routeEditor->setVisible(used);
+    layout->addWidget(advancedButton);
+    layout->addWidget(routeEditor);
+
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(buttons);
@@ -112,6 +136,7 @@ SSHSession SSHSessionDialog::session() const
     result.identityFile = identityFileEdit->text().trimmed();
     result.startupCommand = startupCommandEdit->text().trimmed();
     result.groupId = groupCombo->currentData().toString();
+    routeEditor->apply(result);
     return result;
 }
 
@@ -135,6 +160,15 @@ void SSHSessionDialog::validate()
     if (hostEdit->text().trimmed().isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Validation"), QStringLiteral("Host is required."));
         hostEdit->setFocus();
+        return;
+    }
+    const QString routeProblem = SSHRoute::routeError(session());
+    if (!routeProblem.isEmpty()) {
+        advancedButton->setChecked(true);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Validation"), routeProblem, QMessageBox::Ok,
+                        this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return;
     }
     accept();

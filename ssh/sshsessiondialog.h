@@ -10,6 +10,8 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QToolButton;
+class SSHRouteEditor;
 class SSHSessionStore;
 
 // Creates or edits one saved SSH connection. Never writes to the store itself.
@@ -38,5 +40,7 @@ private:
     QPushButton *browseButton;
     QLineEdit *startupCommandEdit;
     QComboBox *groupCombo;
+    QToolButton *advancedButton;
+    SSHRouteEditor *routeEditor;
     SSHSessionStore *store;
 };

@@ -32,6 +32,17 @@ int port(const QJsonObject &object)
     return static_cast<int>(number);
 }
 
+// The strings of a JSON array; anything else in it, or a value that is no array, is ignored.
+QStringList textList(const QJsonObject &object, const char *key)
+{
+    QStringList list;
+    for (const QJsonValue &value : object.value(QLatin1String(key)).toArray()) {
+        if (value.isString())
+            list << value.toString();
+    }
+    return list;
+}
+
 SSHGroup groupFromJson(const QJsonObject &object)
 {
     SSHGroup group;
@@ -56,6 +67,11 @@ SSHSession sessionFromJson(const QJsonObject &object)
     session.identityFile = text(object, "identity_file");
     session.startupCommand = text(object, "startup_command");
     session.color = text(object, "color");
+    session.jumpHosts = textList(object, "jump_hosts");
+    session.localForwards = textList(object, "local_forwards");
+    session.remoteForwards = textList(object, "remote_forwards");
+    session.dynamicForwards = textList(object, "dynamic_forwards");
+    session.forwardAgent = object.value(QLatin1String("forward_agent")).toBool(false);
     return session;
 }
 
@@ -69,7 +85,7 @@ QJsonObject toJson(const SSHGroup &group)
 
 QJsonObject toJson(const SSHSession &session)
 {
-    return QJsonObject{{QStringLiteral("id"), session.id},
+    QJsonObject object{{QStringLiteral("id"), session.id},
                        {QStringLiteral("group_id"), session.groupId},
                        {QStringLiteral("name"), session.name},
                        {QStringLiteral("host"), session.host},
@@ -79,6 +95,19 @@ QJsonObject toJson(const SSHSession &session)
                        {QStringLiteral("identity_file"), session.identityFile},
                        {QStringLiteral("startup_command"), session.startupCommand},
                        {QStringLiteral("color"), session.color}};
+    // Only sessions that use them carry the route keys; older readers ignore them.
+    const std::pair<const char *, const QStringList &> lists[] = {
+        {"jump_hosts", session.jumpHosts},
+        {"local_forwards", session.localForwards},
+        {"remote_forwards", session.remoteForwards},
+        {"dynamic_forwards", session.dynamicForwards}};
+    for (const auto &list : lists) {
+        if (!list.second.isEmpty())
+            object.insert(QLatin1String(list.first), QJsonArray::fromStringList(list.second));
+    }
+    if (session.forwardAgent)
+        object.insert(QStringLiteral("forward_agent"), true);
+    return object;
 }
 
 void readLists(const QJsonObject &root, QVector<SSHGroup> &groups, QVector<SSHSession> &sessions)

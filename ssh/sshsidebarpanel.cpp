@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "ssh/sshroute.h"
 #include "ssh/sshsessionstore.h"
 
 namespace {
@@ -35,7 +36,10 @@ QTreeWidgetItem *makeItem(const QString &text, const QString &kind, const QStrin
 
 QTreeWidgetItem *sessionItem(const SSHSession &session)
 {
-    return makeItem(session.displayName(), sessionKind, session.id, session.color);
+    QTreeWidgetItem *item = makeItem(session.displayName(), sessionKind, session.id, session.color);
+    // Where the session goes and by which way; escaped, since names and hosts come from files.
+    item->setToolTip(0, QStringLiteral("<qt>%1</qt>").arg(SSHRoute::routeText(session).toHtmlEscaped()));
+    return item;
 }
 
 QPushButton *button(const QString &text, const char *name, QWidget *parent)

@@ -55,7 +55,16 @@ inline void checkSshArguments(const QStringList &args)
             ++i;
             break;
         }
-        if (option != QLatin1String("-p") && option != QLatin1String("-i"))
+        if (option == QLatin1String("-A")) {
+            ++i;
+            continue;
+        }
+        static const QStringList withValue{"-p", "-i", "-J", "-L", "-R", "-D"};
+        if (!withValue.contains(option))
+            __builtin_trap();
+        // A route value is never itself an option (ssh would take it as the argument anyway).
+        if (option != QLatin1String("-i") && i + 1 < args.size() &&
+            args.at(i + 1).startsWith(QLatin1Char('-')))
             __builtin_trap();
         i += 2;
     }

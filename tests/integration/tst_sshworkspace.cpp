@@ -170,6 +170,8 @@ private slots:
                                           << "";
         QTest::newRow("session deleted while open") << "deleted"
                                                     << "SSH: ";
+        QTest::newRow("session behind jump hosts") << "routed"
+                                                   << "SSH: build box via bastion, me@inner:2222";
     }
     void statusShowsTheStoredSession()
     {
@@ -182,8 +184,12 @@ private slots:
 
         MainWindow window(&profile.settings, "2.2.0");
         auto *store = window.findChild<SSHSessionStore *>();
-        const SSHSession session = kind == "quick" ? loginSession(QString()) : store->session(id);
+        SSHSession session = kind == "quick" ? loginSession(QString()) : store->session(id);
         QCOMPARE(session.id, id);
+        if (kind == "routed") {
+            session.jumpHosts = QStringList{"bastion", "me@inner:2222"};
+            store->updateSession(session);
+        }
         window.tabs()->openSshTab(session, kind == "quick" ? unnamedText() : QString());
         if (kind == "deleted")
             store->removeSession(id);

@@ -176,7 +176,7 @@ bool SSHTestServer::launch(quint16 candidatePort)
                                     "PubkeyAuthentication yes\nPasswordAuthentication no\n"
                                     "KbdInteractiveAuthentication no\nUsePAM no\nStrictModes no\n"
                                     "PrintMotd no\nPrintLastLog no\nX11Forwarding no\n"
-                                    "AllowTcpForwarding no\nAllowAgentForwarding no\nLogLevel INFO\n";
+                                    "AllowTcpForwarding local\nAllowAgentForwarding no\nLogLevel INFO\n";
     QByteArray known;
     QFile hostPub(filePath(QStringLiteral("host_key.pub")));
     if (hostPub.open(QIODevice::ReadOnly)) {

@@ -295,6 +295,34 @@ void TestSSHConfig::agreesWithSsh()
         else
             QVERIFY2(candidate.identityFile == expected,
                      qPrintable(where + ": identity " + candidate.identityFile + " vs " + expected));
+
+        // The route: jump hosts, forwards in ssh's notation, agent forwarding.
+        const QString jumps = candidate.jumpHosts.join(',');
+        QVERIFY2(jumps == ssh.value("proxyjump").value(0),
+                 qPrintable(where + ": jump " + jumps + " vs " + ssh.value("proxyjump").value(0)));
+        const struct
+        {
+            const char *keyword;
+            const QStringList &ours;
+        } forwards[] = {{"localforward", candidate.localForwards},
+                        {"remoteforward", candidate.remoteForwards},
+                        {"dynamicforward", candidate.dynamicForwards}};
+        for (const auto &forward : forwards) {
+            QStringList printed = ssh.value(forward.keyword);
+            for (QString &spec : printed) // "8080 [localhost]:80" -> "8080:localhost:80"
+                spec = spec.replace(" [socks]:0", "").replace(' ', ':').remove('[').remove(']');
+            QStringList ours = forward.ours;
+            for (QString &spec : ours)
+                spec.remove('[').remove(']');
+            printed.sort();
+            ours.sort();
+            QVERIFY2(ours == printed, qPrintable(where + ": " + forward.keyword + " " + ours.join(' ') +
+                                                 " vs " + printed.join(' ')));
+        }
+        QVERIFY2(candidate.forwardAgent == (ssh.value("forwardagent").value(0) == "yes"),
+                 qPrintable(where + ": forwardagent"));
+        // A ProxyCommand is never imported, and the import list says so.
+        QCOMPARE(candidate.importNote.contains("ProxyCommand"), ssh.contains("proxycommand"));
     }
 }
 

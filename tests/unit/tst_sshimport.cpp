@@ -106,7 +106,20 @@ void TestSSHImport::remminaProfiles()
                                                "||Bare six|2001:db8::5|22|||||",
                                                "||Bad port|odd.example:ssh|22|||||",
                                                "||Escapes|esc.example|22||key|C:\\keys\\id|echo a\\b c|",
+                                               "||Behind bastion|inner.example|22|||||",
+                                               "||Tunnel six|inner6.example|22|||||",
+                                               "||Tunnel off|off.example|22|||||",
+                                               "||Tunnel hostile|h.example|22|||||",
                                            }));
+    // A profile's SSH tunnel becomes the jump host, when it is on and safe to pass to ssh.
+    QHash<QString, QStringList> jumps;
+    for (const SSHSession &session : candidates)
+        jumps.insert(session.name, session.jumpHosts);
+    QCOMPARE(jumps.value("Behind bastion"), QStringList{"jump@bastion.example:2222"});
+    QCOMPARE(jumps.value("Tunnel six"), QStringList{"[2001:db8::9]:2200"});
+    QCOMPARE(jumps.value("Tunnel off"), QStringList());
+    QCOMPARE(jumps.value("Tunnel hostile"), QStringList());
+    QCOMPARE(jumps.value("Build box"), QStringList());
 }
 
 void TestSSHImport::remminaSearchesBothFoldersInOrder()

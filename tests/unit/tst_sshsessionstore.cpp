@@ -276,7 +276,13 @@ void TestSSHSessionStore::saveAndReloadRoundTrip()
                     QStringLiteral("key"),
                     QStringLiteral("~/.ssh/id"),
                     QStringLiteral("tmux attach || tmux"),
-                    QStringLiteral("#00ff00")};
+                    QStringLiteral("#00ff00"),
+                    {},
+                    {},
+                    {},
+                    {},
+                    false,
+                    {}};
     store.addSession(full);
     store.addSession(SSHSession());
 

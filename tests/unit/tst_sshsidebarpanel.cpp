@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include "ssh/sshsessionstore.h"
@@ -134,6 +135,16 @@ private slots:
         QCOMPARE(db2->foreground(0).color(), QColor("#00ff00"));
         QVERIFY(!db2->font(0).bold());
         QVERIFY(!findItem(tree, "loose-one")->data(0, Qt::ForegroundRole).isValid());
+
+        // The tooltip tells where a session goes and by which way, as plain text.
+        SSHSession routed = store.session("s-00000000000e");
+        routed.name = "db1";
+        routed.host = "<b>db1.example</b>";
+        routed.jumpHosts = QStringList{"bastion"};
+        store.updateSession(routed);
+        panel.refresh();
+        QCOMPARE(QTextDocumentFragment::fromHtml(findItem(tree, "db1")->toolTip(0)).toPlainText(),
+                 QString("<b>db1.example</b> via bastion"));
 
         // The tree shows the store only as of the last refresh.
         store.removeGroup("g-00000000000b");

@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "sshroute.h"
+
+#include <array>
+
+#include "ssh/sshsession.h"
+
+namespace {
+
+bool hasSpaceOrControl(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSpace() || c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
+
+// Why `text` is not a port number in [minimum, 65535]; empty when it is one.
+QString portError(const QString &text, int minimum)
+{
+    bool ok = false;
+    const int port = text.toInt(&ok, 10);
+    if (!ok || text.startsWith(QLatin1Char('+')) || port < minimum || port > 65535)
+        return QStringLiteral("\"%1\" is not a port number (1-65535)").arg(text);
+    return QString();
+}
+
+// Splits at colons that are not inside [brackets]; an unclosed bracket gives no fields.
+QStringList colonFields(const QString &text)
+{
+    QStringList fields;
+    QString current;
+    bool inBrackets = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('[') && !inBrackets) {
+            inBrackets = true;
+        } else if (c == QLatin1Char(']') && inBrackets) {
+            inBrackets = false;
+        } else if (c == QLatin1Char(':') && !inBrackets) {
+            fields << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (inBrackets)
+        return {};
+    fields << current;
+    return fields;
+}
+
+// Why `host` cannot name a host in a forward or hop: empty, an option, or a bracket
+// that does not enclose the whole address.
+QString hostError(const QString &host)
+{
+    if (host.isEmpty())
+        return QStringLiteral("the host is missing");
+    if (host.startsWith(QLatin1Char('-')))
+        return QStringLiteral("a host may not begin with \"-\"");
+    const bool bracketed = host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'));
+    if (bracketed ? host.size() < 3 : host.contains(QLatin1Char('[')) || host.contains(QLatin1Char(']')))
+        return QStringLiteral("brackets must enclose the whole IPv6 address");
+    return QString();
+}
+
+struct ForwardList
+{
+    SSHRoute::ForwardKind kind;
+    const QStringList &specs;
+};
+
+// The session's forwards in the order they go on the command line.
+std::array<ForwardList, 3> forwardLists(const SSHSession &session)
+{
+    return {{{SSHRoute::ForwardKind::Local, session.localForwards},
+             {SSHRoute::ForwardKind::Remote, session.remoteForwards},
+             {SSHRoute::ForwardKind::Dynamic, session.dynamicForwards}}};
+}
+
+} // namespace
+
+namespace SSHRoute {
+
+QString forwardFlag(ForwardKind kind)
+{
+    switch (kind) {
+    case ForwardKind::Local:
+        return QStringLiteral("-L");
+    case ForwardKind::Remote:
+        return QStringLiteral("-R");
+    case ForwardKind::Dynamic:
+        break;
+    }
+    return QStringLiteral("-D");
+}
+
+QString jumpHostError(const QString &hop)
+{
+    if (hop.isEmpty())
+        return QStringLiteral("it is empty");
+    if (hop.startsWith(QLatin1Char('-')))
+        return QStringLiteral("it may not begin with \"-\"");
+    if (hasSpaceOrControl(hop) || hop.contains(QLatin1Char(',')))
+        return QStringLiteral("it may not contain spaces or commas");
+    QString rest = hop;
+    const int at = rest.lastIndexOf(QLatin1Char('@'));
+    if (at >= 0) {
+        if (at == 0)
+            return QStringLiteral("the user name before \"@\" is missing");
+        rest = rest.mid(at + 1);
+    }
+    QString host = rest;
+    if (rest.startsWith(QLatin1Char('['))) {
+        const int close = rest.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return QStringLiteral("brackets must enclose the whole IPv6 address");
+        host = rest.left(close + 1);
+        const QString after = rest.mid(close + 1);
+        if (!after.isEmpty()) {
+            if (!after.startsWith(QLatin1Char(':')))
+                return QStringLiteral("only \":port\" may follow the address");
+            const QString error = portError(after.mid(1), 1);
+            if (!error.isEmpty())
+                return error;
+        }
+    } else {
+        const int colon = rest.indexOf(QLatin1Char(':'));
+        if (colon >= 0) {
+            if (rest.indexOf(QLatin1Char(':'), colon + 1) >= 0)
+                return QStringLiteral("an IPv6 address must be in brackets, e.g. [::1]:22");
+            host = rest.left(colon);
+            const QString error = portError(rest.mid(colon + 1), 1);
+            if (!error.isEmpty())
+                return error;
+        }
+    }
+    return hostError(host);
+}
+
+QString forwardError(ForwardKind kind, const QString &spec)
+{
+    if (spec.isEmpty())
+        return QStringLiteral("it is empty");
+    if (spec.startsWith(QLatin1Char('-')))
+        return QStringLiteral("it may not begin with \"-\"");
+    if (hasSpaceOrControl(spec))
+        return QStringLiteral("it may not contain spaces");
+    const QStringList fields = colonFields(spec);
+    if (fields.isEmpty())
+        return QStringLiteral("brackets must enclose the whole IPv6 address");
+    // A listening side alone: dynamic forwards, and remote ones that act as a SOCKS proxy.
+    const bool listenOnly = fields.size() <= 2;
+    if (listenOnly && kind == ForwardKind::Local)
+        return QStringLiteral("it needs port:host:hostport");
+    if (!listenOnly && kind == ForwardKind::Dynamic)
+        return QStringLiteral("it needs [bind_address:]port");
+    if (fields.size() > 4)
+        return QStringLiteral("it has too many \":\" parts");
+    // bind_address:port:host:hostport, counted from the end.
+    const int listenPortField = listenOnly ? fields.size() - 1 : fields.size() - 3;
+    const bool hasBind = listenPortField == 1;
+    if (hasBind) {
+        const QString bind = fields.first();
+        if (bind != QLatin1String("*")) {
+            const QString error = hostError(bind);
+            if (!error.isEmpty())
+                return QStringLiteral("bind address: ") + error;
+        }
+    }
+    QString error = portError(fields.at(listenPortField), kind == ForwardKind::Remote ? 0 : 1);
+    if (!error.isEmpty())
+        return error;
+    if (listenOnly)
+        return QString();
+    error = hostError(fields.at(listenPortField + 1));
+    if (!error.isEmpty())
+        return error;
+    return portError(fields.last(), 1);
+}
+
+QString forwardProblem(ForwardKind kind, const QString &spec)
+{
+    const QString error = forwardError(kind, spec);
+    if (error.isEmpty())
+        return QString();
+    return QStringLiteral("Forward %1 \"%2\" is not valid: %3.").arg(forwardFlag(kind), spec, error);
+}
+
+QStringList splitJumpHosts(const QString &line)
+{
+    QStringList hops;
+    for (const QString &piece : line.split(QLatin1Char(','))) {
+        const QString hop = piece.trimmed();
+        if (!hop.isEmpty())
+            hops << hop;
+    }
+    return hops;
+}
+
+QString routeError(const SSHSession &session)
+{
+    for (const QString &hop : session.jumpHosts) {
+        const QString error = jumpHostError(hop);
+        if (!error.isEmpty())
+            return QStringLiteral("Jump host \"%1\" is not valid: %2.").arg(hop, error);
+    }
+    for (const ForwardList &list : forwardLists(session)) {
+        for (const QString &spec : list.specs) {
+            const QString problem = forwardProblem(list.kind, spec);
+            if (!problem.isEmpty())
+                return problem;
+        }
+    }
+    return QString();
+}
+
+QStringList routeArguments(const SSHSession &session)
+{
+    QStringList args;
+    QStringList hops;
+    for (const QString &hop : session.jumpHosts) {
+        if (jumpHostError(hop).isEmpty())
+            hops << hop;
+    }
+    if (!hops.isEmpty())
+        args << QStringLiteral("-J") << hops.join(QLatin1Char(','));
+    for (const ForwardList &list : forwardLists(session)) {
+        for (const QString &spec : list.specs) {
+            if (forwardError(list.kind, spec).isEmpty())
+                args << forwardFlag(list.kind) << spec;
+        }
+    }
+    if (session.forwardAgent)
+        args << QStringLiteral("-A");
+    return args;
+}
+
+QString viaText(const SSHSession &session)
+{
+    if (session.jumpHosts.isEmpty())
+        return QString();
+    return QStringLiteral(" via ") + session.jumpHosts.join(QStringLiteral(", "));
+}
+
+QString routeText(const SSHSession &session)
+{
+    SSHSession unnamed = session;
+    unnamed.name.clear();
+    return unnamed.displayName() + viaText(session);
+}
+
+} // namespace SSHRoute

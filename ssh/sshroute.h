@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct SSHSession;
+
+// The way to a server and what travels along: jump hosts (ssh -J) and port forwards
+// (-L, -R, -D). Every value is checked here before it is stored or put on a command line.
+namespace SSHRoute {
+
+enum class ForwardKind { Local, Remote, Dynamic };
+
+// "-L", "-R" or "-D".
+QString forwardFlag(ForwardKind kind);
+
+// Why `hop` ("[user@]host[:port]", IPv6 in brackets) cannot be a jump host; empty when it can.
+QString jumpHostError(const QString &hop);
+// Why `spec` is not a forward of this kind in ssh's notation ("[bind:]port:host:hostport",
+// or "[bind:]port" for dynamic ones); empty when it is one.
+QString forwardError(ForwardKind kind, const QString &spec);
+
+// The sentence for an invalid forward, naming it ("Forward -L \"x\" is not valid: ..."); empty
+// when it is valid.
+QString forwardProblem(ForwardKind kind, const QString &spec);
+
+// The hops of a line such as "admin@bastion:2222, inner": split at commas, trimmed, empty
+// pieces dropped.
+QStringList splitJumpHosts(const QString &line);
+
+// The first problem of the session's route as a sentence naming the bad entry; empty when
+// every entry is valid.
+QString routeError(const SSHSession &session);
+
+// The options for the session's route, in a fixed order: -J, -L..., -R..., -D..., -A.
+// Entries that are not valid (a hand-edited file) are left out, so none can become an option.
+QStringList routeArguments(const SSHSession &session);
+
+// " via bastion" (or " via a, b") for sessions with jump hosts, else empty.
+QString viaText(const SSHSession &session);
+// "user@host:port" followed by viaText(): where a session goes, whatever its name.
+QString routeText(const SSHSession &session);
+
+} // namespace SSHRoute

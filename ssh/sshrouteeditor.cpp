@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "sshrouteeditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ssh/sshroute.h"
+
+using SSHRoute::ForwardKind;
+
+namespace {
+
+constexpr int kindRole = Qt::UserRole;
+constexpr int specRole = Qt::UserRole + 1;
+
+const ForwardKind kinds[] = {ForwardKind::Local, ForwardKind::Remote, ForwardKind::Dynamic};
+
+} // namespace
+
+SSHRouteEditor::SSHRouteEditor(const SSHSession &session, QWidget *parent) : QWidget(parent)
+{
+    auto *form = new QFormLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+
+    jumpHostsEdit = new QLineEdit(session.jumpHosts.join(QStringLiteral(", ")), this);
+    jumpHostsEdit->setObjectName(QStringLiteral("jumpHostsEdit"));
+    jumpHostsEdit->setPlaceholderText(QStringLiteral("Optional: user@bastion:22, next-hop"));
+    form->addRow(QStringLiteral("Jump Hosts:"), jumpHostsEdit);
+
+    auto *forwards = new QVBoxLayout;
+    forwardList = new QListWidget(this);
+    forwardList->setObjectName(QStringLiteral("forwardList"));
+    forwardList->setMaximumHeight(90);
+    forwards->addWidget(forwardList);
+    auto *addRow = new QHBoxLayout;
+    forwardKindCombo = new QComboBox(this);
+    forwardKindCombo->setObjectName(QStringLiteral("forwardKindCombo"));
+    forwardKindCombo->addItems(
+        {QStringLiteral("Local (-L)"), QStringLiteral("Remote (-R)"), QStringLiteral("Dynamic (-D)")});
+    forwardEdit = new QLineEdit(this);
+    forwardEdit->setObjectName(QStringLiteral("forwardEdit"));
+    forwardEdit->setPlaceholderText(QStringLiteral("8080:localhost:80"));
+    addForwardButton = new QPushButton(QStringLiteral("Add"), this);
+    addForwardButton->setObjectName(QStringLiteral("addForwardButton"));
+    removeForwardButton = new QPushButton(QStringLiteral("Remove"), this);
+    removeForwardButton->setObjectName(QStringLiteral("removeForwardButton"));
+    addRow->addWidget(forwardKindCombo);
+    addRow->addWidget(forwardEdit, 1);
+    addRow->addWidget(addForwardButton);
+    addRow->addWidget(removeForwardButton);
+    forwards->addLayout(addRow);
+    form->addRow(QStringLiteral("Forwards:"), forwards);
+
+    const QStringList *lists[] = {&session.localForwards, &session.remoteForwards, &session.dynamicForwards};
+    for (int kind = 0; kind < 3; ++kind) {
+        for (const QString &spec : *lists[kind])
+            addForwardItem(kind, spec);
+    }
+
+    forwardAgentCheck = new QCheckBox(QStringLiteral("Forward agent (-A)"), this);
+    forwardAgentCheck->setObjectName(QStringLiteral("forwardAgentCheck"));
+    forwardAgentCheck->setChecked(session.forwardAgent);
+    auto *agentNote =
+        new QLabel(QStringLiteral("Lets the remote host use your local keys while you are connected."), this);
+    agentNote->setObjectName(QStringLiteral("forwardAgentNote"));
+    agentNote->setTextFormat(Qt::PlainText);
+    agentNote->setWordWrap(true);
+    auto *agent = new QVBoxLayout;
+    agent->addWidget(forwardAgentCheck);
+    agent->addWidget(agentNote);
+    form->addRow(QString(), agent);
+
+    connect(addForwardButton, &QPushButton::clicked, this, &SSHRouteEditor::addForward);
+    connect(forwardEdit, &QLineEdit::returnPressed, this, &SSHRouteEditor::addForward);
+    connect(removeForwardButton, &QPushButton::clicked, this, &SSHRouteEditor::removeForward);
+}
+
+bool SSHRouteEditor::isUsed(const SSHSession &session)
+{
+    return !session.jumpHosts.isEmpty() || !session.localForwards.isEmpty() ||
+           !session.remoteForwards.isEmpty() || !session.dynamicForwards.isEmpty() || session.forwardAgent;
+}
+
+void SSHRouteEditor::apply(SSHSession &session) const
+{
+    session.jumpHosts = SSHRoute::splitJumpHosts(jumpHostsEdit->text());
+    QStringList *lists[] = {&session.localForwards, &session.remoteForwards, &session.dynamicForwards};
+    for (QStringList *list : lists)
+        list->clear();
+    for (int row = 0; row < forwardList->count(); ++row) {
+        const QListWidgetItem *item = forwardList->item(row);
+        lists[item->data(kindRole).toInt()]->append(item->data(specRole).toString());
+    }
+    session.forwardAgent = forwardAgentCheck->isChecked();
+}
+
+void SSHRouteEditor::addForwardItem(int kind, const QString &spec)
+{
+    auto *item =
+        new QListWidgetItem(SSHRoute::forwardFlag(kinds[kind]) + QLatin1Char(' ') + spec, forwardList);
+    item->setData(kindRole, kind);
+    item->setData(specRole, spec);
+}
+
+void SSHRouteEditor::addForward()
+{
+    const QString spec = forwardEdit->text().trimmed();
+    const int kind = forwardKindCombo->currentIndex();
+    const QString problem = SSHRoute::forwardProblem(kinds[kind], spec);
+    if (!problem.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Validation"), problem, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        forwardEdit->setFocus();
+        return;
+    }
+    addForwardItem(kind, spec);
+    forwardEdit->clear();
+}
+
+void SSHRouteEditor::removeForward()
+{
+    delete forwardList->currentItem();
+}
