@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontComboBox>
+#include <QFontInfo>
+#include <QStringListModel>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -132,8 +134,18 @@ QWidget *PreferencesDialog::createAppearanceTab()
     QGroupBox *fontGroup = newGroup(QStringLiteral("Font"), &form);
     fontFamilyBox = new QFontComboBox;
     fontFamilyBox->setObjectName(QStringLiteral("fontFamilyBox"));
-    fontFamilyBox->setCurrentFont(
-        QFont(settings->value(QStringLiteral("font_family"), QStringLiteral("Monospace")).toString()));
+    // Terminals want fixed-width fonts. A proportional family chosen before is offered too,
+    // first in the list, so opening and closing the dialog never replaces it.
+    fontFamilyBox->setFontFilters(QFontComboBox::MonospacedFonts);
+    const QString family =
+        settings->value(QStringLiteral("font_family"), QStringLiteral("Monospace")).toString();
+    if (!QFontInfo(QFont(family)).fixedPitch()) {
+        if (auto *families = qobject_cast<QStringListModel *>(fontFamilyBox->model())) {
+            families->insertRows(0, 1);
+            families->setData(families->index(0), family);
+        }
+    }
+    fontFamilyBox->setCurrentFont(QFont(family));
     form->addRow(QStringLiteral("Family:"), fontFamilyBox);
     fontSizeSpin =
         newSpinBox("fontSizeSpin", 6, 72, 1, settings->value(QStringLiteral("font_size"), 11).toInt());

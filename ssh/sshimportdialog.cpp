@@ -24,7 +24,15 @@ SSHImportDialog::SSHImportDialog(const QVector<SSHSession> &candidates, const QS
     list = new QListWidget(this);
     list->setObjectName(QStringLiteral("sessionList"));
     for (const SSHSession &session : candidates) {
-        auto *item = new QListWidgetItem(session.displayName(), list);
+        // What is imported, not just its name: the address, and the command run on arrival.
+        QString address = session.host + QLatin1Char(':') + QString::number(session.port);
+        if (!session.username.isEmpty())
+            address.prepend(session.username + QLatin1Char('@'));
+        const QString name = session.displayName();
+        auto *item = new QListWidgetItem(
+            name == address ? name : QStringLiteral("%1  \u2014  %2").arg(name, address), list);
+        if (!session.startupCommand.isEmpty())
+            item->setToolTip(QStringLiteral("Runs: %1").arg(session.startupCommand));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
