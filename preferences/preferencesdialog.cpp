@@ -139,13 +139,13 @@ QWidget *PreferencesDialog::createAppearanceTab()
     fontFamilyBox->setFontFilters(QFontComboBox::MonospacedFonts);
     const QString family =
         settings->value(QStringLiteral("font_family"), QStringLiteral("Monospace")).toString();
-    if (!QFontInfo(QFont(family)).fixedPitch()) {
-        if (auto *families = qobject_cast<QStringListModel *>(fontFamilyBox->model())) {
-            families->insertRows(0, 1);
-            families->setData(families->index(0), family);
-        }
-    }
     fontFamilyBox->setCurrentFont(QFont(family));
+    auto *families = qobject_cast<QStringListModel *>(fontFamilyBox->model());
+    if (families && !QFontInfo(QFont(family)).fixedPitch()) {
+        families->insertRows(0, 1);
+        families->setData(families->index(0), family);
+        fontFamilyBox->setCurrentIndex(0);
+    }
     form->addRow(QStringLiteral("Family:"), fontFamilyBox);
     fontSizeSpin =
         newSpinBox("fontSizeSpin", 6, 72, 1, settings->value(QStringLiteral("font_size"), 11).toInt());
