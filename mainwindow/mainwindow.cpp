@@ -140,8 +140,11 @@ void MainWindow::setupMenus()
     // F10 opens the menu bar from anywhere, terminals included, which keep Alt+letter.
     auto *menuKey = new QAction(this);
     menuKey->setShortcut(QKeySequence(Qt::Key_F10));
-    connect(menuKey, &QAction::triggered, this,
-            [this, file] { menuBar()->setActiveAction(file->menuAction()); });
+    connect(menuKey, &QAction::triggered, this, [this, file] {
+        // As an access key would: the File menu open, its first entry highlighted.
+        menuBar()->setActiveAction(file->menuAction());
+        file->setActiveAction(file->actions().value(0));
+    });
     addAction(menuKey);
     addItem(help, QStringLiteral("Check for Updates..."), QString(), this, &MainWindow::checkForUpdates);
     help->addSeparator();

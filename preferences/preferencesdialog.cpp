@@ -183,6 +183,9 @@ QWidget *PreferencesDialog::createSessionTab()
     defaultKeyEdit = new QLineEdit(settings->value(QStringLiteral("default_ssh_identity_file")).toString());
     defaultKeyEdit->setObjectName(QStringLiteral("defaultKeyEdit"));
     defaultKeyEdit->setPlaceholderText(QStringLiteral("Default identity file for all SSH sessions"));
+    // Wide enough for the whole hint, borders and padding of any theme included.
+    for (QLineEdit *edit : {shellEdit, defaultKeyEdit})
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 24);
     auto *browse = new QPushButton(QStringLiteral("Browse..."));
     browse->setObjectName(QStringLiteral("browseKeyButton"));
     connect(browse, &QPushButton::clicked, this, &PreferencesDialog::browseSSHKey);

@@ -113,6 +113,7 @@ const char refinements[] =
     "QCheckBox::indicator:checked { image: url(:/resources/icons/check-{tone}.svg); }"
     "QCheckBox::indicator:focus { border-color: {focus}; }"
     "QSpinBox { padding-right: 18px; }"
+    "QSpinBox QLineEdit { border: none; padding: 0px; background-color: transparent; }"
     "QSpinBox::up-button, QSpinBox::down-button { subcontrol-origin: border; width: 17px; "
     "background-color: {tabBar}; border-left: 1px solid {frame}; }"
     "QSpinBox::up-button { subcontrol-position: top right; border-bottom: 1px solid {frame}; }"

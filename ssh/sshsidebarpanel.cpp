@@ -71,6 +71,9 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     quickConnectEdit = new QLineEdit(this);
     quickConnectEdit->setObjectName(QStringLiteral("quickConnectEdit"));
     quickConnectEdit->setPlaceholderText(QStringLiteral("user@host:port"));
+    // The whole hint shows, borders and padding of any theme included.
+    quickConnectEdit->setMinimumWidth(
+        quickConnectEdit->fontMetrics().horizontalAdvance(quickConnectEdit->placeholderText()) + 24);
     auto *connectButton = button(QStringLiteral("Connect"), "quickConnectButton", this);
     quickRow->addWidget(quickConnectEdit);
     quickRow->addWidget(connectButton);

@@ -116,7 +116,9 @@ private slots:
         QCOMPARE(sidebar->maximumWidth(), QWIDGETSIZE_MAX);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY2(qAbs(sidebar->width() - 220) <= 20, qPrintable(QString::number(sidebar->width())));
+        // 220 wide at first, unless the font makes its contents need more.
+        const int expectedWidth = qMax(220, sidebar->minimumSizeHint().width());
+        QVERIFY2(qAbs(sidebar->width() - expectedWidth) <= 20, qPrintable(QString::number(sidebar->width())));
 
         QAction *panel = menuItem(window, "&View", "SSH Sessions Panel");
         panel->trigger();

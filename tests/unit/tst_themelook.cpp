@@ -12,12 +12,15 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTabWidget>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <qtermwidget.h>
 
+#include "preferences/preferencesdialog.h"
 #include "settings/theme.h"
 #include "ssh/sshsessionstore.h"
 #include "ssh/sshsidebarpanel.h"
@@ -57,6 +60,34 @@ double strongestContrast(const QImage &image, const QRect &area, QRgb against)
 QImage shot(QWidget *widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Empty when the widget's text fits the room it is drawn in; otherwise what is cut.
+QString clipped(QWidget *widget)
+{
+    QString text;
+    int room = 0;
+    if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = text = button->text();
+        room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        if (!edit->text().isEmpty() || edit->placeholderText().isEmpty())
+            return QString();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? 1 : 0;
+        text = edit->placeholderText();
+        const QMargins margins = edit->textMargins();
+        // The line edit keeps two pixels free on either side of its text.
+        room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
+               margins.left() - margins.right() - 4;
+    }
+    const int needed = widget->fontMetrics().horizontalAdvance(text);
+    if (text.isEmpty() || room >= needed)
+        return QString();
+    return QStringLiteral("\"%1\": %2 px for %3 px").arg(text).arg(room).arg(needed);
 }
 
 QRgb rgb(const QString &hex)
@@ -111,29 +142,34 @@ Theme TestThemeLook::useTheme()
     return themeForName(name);
 }
 
-// A button narrower than its text shows it cut ("onne" for "Connect"), at any window size.
+// A button or hint narrower than its text shows it cut ("onne" for "Connect"), at any window
+// size and in the preferences.
 void TestThemeLook::buttonsShowTheirWholeText()
 {
     useTheme();
     for (const QSize size : {QSize(900, 600), QSize(420, 300)}) {
         fixture->window->resize(size);
         QTest::qWait(0);
-        for (QPushButton *button : fixture->window->findChildren<QPushButton *>()) {
-            if (!button->isVisible())
-                continue;
-            QStyleOptionButton option;
-            option.initFrom(button);
-            option.text = button->text();
-            const QRect contents =
-                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-            const int needed = button->fontMetrics().horizontalAdvance(button->text());
-            QVERIFY2(contents.width() >= needed,
-                     qPrintable(QStringLiteral("%1 at %2x%3: %4 px for text of %5 px")
-                                    .arg(button->text())
-                                    .arg(size.width())
-                                    .arg(size.height())
-                                    .arg(contents.width())
-                                    .arg(needed)));
+        for (QWidget *widget : fixture->window->findChildren<QWidget *>()) {
+            if (widget->isVisible())
+                QVERIFY2(clipped(widget).isEmpty(), qPrintable(QStringLiteral("%1x%2 window, %3")
+                                                                   .arg(size.width())
+                                                                   .arg(size.height())
+                                                                   .arg(clipped(widget))));
+        }
+    }
+
+    PreferencesDialog preferences(fixture->settings.data(), fixture->window.data());
+    preferences.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preferences));
+    auto *pages = preferences.findChild<QTabWidget *>();
+    QVERIFY(pages);
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QTest::qWait(0);
+        for (QWidget *widget : pages->currentWidget()->findChildren<QWidget *>()) {
+            if (widget->isVisible())
+                QVERIFY2(clipped(widget).isEmpty(), qPrintable(clipped(widget)));
         }
     }
 }
