@@ -94,7 +94,7 @@ const char styleSheetTemplate[] =
 const char refinements[] =
     "QTabWidget::pane { border-color: {frame}; }"
     "QTabBar::tab { border-color: {frame}; }"
-    "QTabBar::tab:selected { border-top: 2px solid {focus}; }"
+    "QTabBar::tab:selected { border-top: 2px solid {foreground}; }"
     "QTabBar::tab:hover:!selected { background-color: {hover}; }"
     "QTabBar::close-button { image: url(:/resources/icons/close-{tone}.svg); subcontrol-position: right; }"
     "QTabBar::close-button:hover { background-color: {hover}; border-radius: 2px; }"
@@ -202,7 +202,7 @@ QString themeRefinements(const Theme &theme)
         {"{panelText}", theme.panelText},
         {"{tabBar}", theme.tabBar},
         {"{frame}", blend(theme.border, theme.foreground, 0.3)},
-        {"{focus}", blend(theme.border, theme.foreground, 0.65)},
+        {"{focus}", blend(theme.border, theme.foreground, 0.8)},
         {"{hover}", blend(theme.background, theme.foreground, 0.12)},
         {"{muted}", themeMutedColor(theme)},
         {"{tone}", isDark(theme.background) ? QStringLiteral("light") : QStringLiteral("dark")},

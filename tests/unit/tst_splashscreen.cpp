@@ -248,9 +248,12 @@ void TestSplashScreen::fadesFinishAndAnimationsStopWhenHidden()
 
     splash.close();
     QCOMPARE(running(splash), 0);
+    // Its window, and the buffer behind it, go once the event loop runs.
+    QTRY_VERIFY(!splash.windowHandle());
 
     // Shown again, the loader moves again.
     splash.show();
+    QVERIFY(splash.windowHandle());
     QCOMPARE(running(splash), 1);
     splash.hide();
     QCOMPARE(running(splash), 0);

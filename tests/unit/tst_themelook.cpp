@@ -254,6 +254,15 @@ void TestThemeLook::glyphsAndTextStandOut()
     const QImage closeImage = shot(close);
     QVERIFY2(strongestContrast(closeImage, closeImage.rect(), closeImage.pixel(0, 0)) >= 3,
              "the tab close glyph cannot be seen");
+    // The current tab stands out from the others, not only by a shade of background.
+    tabBar->setCurrentIndex(0);
+    QTest::qWait(0);
+    const QImage tabs = shot(tabBar);
+    const QRect current = tabBar->tabRect(0), other = tabBar->tabRect(1);
+    const QRgb otherBackground = tabs.pixel(other.left() + 4, other.center().y());
+    QVERIFY2(strongestContrast(tabs, QRect(current.left() + 4, current.top(), current.width() - 8, 3),
+                               otherBackground) >= 3,
+             "the current tab cannot be told from the others");
 }
 
 // Popups without a parent in the window's reach, the find bar and lists take the theme's
