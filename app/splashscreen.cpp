@@ -125,6 +125,13 @@ void SplashScreen::hideEvent(QHideEvent *event)
             fade->setCurrentTime(fade->totalDuration());
     }
     QWidget::hideEvent(event);
+    // Nor hold on to its window and the pixels behind it (a translucent 420 x 360 buffer
+    // in the X server's shared memory): once back in the event loop, let them go. A later
+    // show() makes a new window.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            destroy();
+    });
 }
 
 void SplashScreen::setMessage(const QString &message)

@@ -8,8 +8,9 @@
 #   - the time for `cat` of a 40 MB text file to finish inside the terminal;
 #   - resident memory with 1 and with 10 tabs.
 #   bench/side_by_side.sh [build-dir]        (IDLE_SECONDS=20, RUNS=3,
-#                                            SCROLLBACK=10000 by default)
-# Targets: idle CPU at most twice the baseline's; cat time and memory per tab within 10 %.
+#                                            SCROLLBACK=10000 by default; RUNS=0: memory only)
+# Targets: idle CPU at most twice the baseline's; cat time within 10 %; memory with one tab
+# and per further tab within 5 %.
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 source "$root/tests/e2e/lib.sh"
@@ -138,10 +139,12 @@ runs_row() {
   [ "$runs" -gt 1 ] && printf '%-34s %12s | %s\n' "  runs" "${2# }" "${3# }"
   return 0
 }
-runs_row "idle CPU over ${idle_seconds} s, ms" "${idle_ms[kelvora]}" "${idle_ms[baseline]}"
-runs_row "idle CPU over ${idle_seconds} s, ticks" "${idle_ticks[kelvora]}" "${idle_ticks[baseline]}"
-runs_row "idle context switches" "${idle_switches[kelvora]}" "${idle_switches[baseline]}"
-runs_row "cat 40 MiB, s" "${cat_s[kelvora]}" "${cat_s[baseline]}"
+if [ "$runs" -gt 0 ]; then
+  runs_row "idle CPU over ${idle_seconds} s, ms" "${idle_ms[kelvora]}" "${idle_ms[baseline]}"
+  runs_row "idle CPU over ${idle_seconds} s, ticks" "${idle_ticks[kelvora]}" "${idle_ticks[baseline]}"
+  runs_row "idle context switches" "${idle_switches[kelvora]}" "${idle_switches[baseline]}"
+  runs_row "cat 40 MiB, s" "${cat_s[kelvora]}" "${cat_s[baseline]}"
+fi
 row "RSS with 1 tab, KiB" "${rss1[kelvora]}" "${rss1[baseline]}"
 row "RSS with 10 tabs, KiB" "${rss10[kelvora]}" "${rss10[baseline]}"
 row "RSS per extra tab, KiB" "$(per_tab kelvora)" "$(per_tab baseline)"

@@ -37,6 +37,20 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/Kelvora.svg
         RENAME ${KELVORA_APP_ID}.svg)
 install(FILES ${desktop_dir}/kelvora DESTINATION ${KELVORA_DESKTOP_PREFIX}/bin)
 
+# What a Debian system expects beside a command: its manual page and, in the package's doc
+# folder, the copyright and a changelog. Compressed without a name or time stamp, so the
+# package builds the same twice.
+set(doc_dir ${CMAKE_BINARY_DIR}/doc)
+configure_file(${PROJECT_SOURCE_DIR}/resources/kelvora.1 ${doc_dir}/kelvora.1 COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/resources/debian/changelog.in ${doc_dir}/changelog @ONLY)
+foreach(doc kelvora.1 changelog)
+  execute_process(COMMAND gzip -9nc ${doc_dir}/${doc} OUTPUT_FILE ${doc_dir}/${doc}.gz
+                  COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+install(FILES ${doc_dir}/kelvora.1.gz DESTINATION ${KELVORA_DESKTOP_PREFIX}/share/man/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/debian/copyright ${doc_dir}/changelog.gz
+        DESTINATION ${KELVORA_DESKTOP_PREFIX}/share/doc/kelvora)
+
 # Debian package. Library dependencies come from dpkg-shlibdeps; the SVG image plugin is
 # loaded at run time, so it is named here.
 set(CPACK_GENERATOR DEB)
@@ -44,10 +58,12 @@ set(CPACK_PACKAGE_NAME kelvora)
 set(CPACK_PACKAGE_VENDOR Quillmark)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Terminal emulator with a manager for saved SSH connections")
+# Lines of the long description stay under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Kelvora is a tabbed terminal emulator for the Linux desktop with a sidebar of saved SSH \
-sessions in coloured groups, imports from the OpenSSH client configuration and from \
-Remmina, seven themes and the tabs of the last run restored at start.")
+    "Kelvora is a tabbed terminal emulator for the Linux desktop with a sidebar
+of saved SSH sessions in coloured groups, imports from the OpenSSH client
+configuration and from Remmina, seven themes and the tabs of the last run
+restored at start.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -58,10 +58,13 @@ void MainWindow::setupLayout()
 {
     splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("splitter"));
-    sidebar->setMinimumWidth(180);
-    sidebar->setMaximumWidth(350);
     splitter->addWidget(sidebar);
     splitter->addWidget(tabManager);
+    // A wider window widens the terminals; the sidebar keeps the width it was dragged to.
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setCollapsible(0, false);
+    splitter->setCollapsible(1, false);
     splitter->setSizes({220, 680});
     setCentralWidget(splitter);
 }
@@ -113,6 +116,9 @@ void MainWindow::setupMenus()
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
     view->addAction(sshPanelAction);
+    addItem(view, QStringLiteral("Focus SSH Sessions"), QStringLiteral("Ctrl+Shift+E"), this,
+            &MainWindow::focusSidebar)
+        ->setObjectName(QStringLiteral("focusSidebarAction"));
     view->addSeparator();
     addItem(view, QStringLiteral("Zoom In"), QStringLiteral("Ctrl+Shift+="), this, &MainWindow::zoomIn);
     addItem(view, QStringLiteral("Zoom Out"), QStringLiteral("Ctrl+Shift+-"), this, &MainWindow::zoomOut);
@@ -131,6 +137,15 @@ void MainWindow::setupMenus()
     addItem(tools, QStringLiteral("Preferences..."), QString(), this, &MainWindow::showPreferences);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    // F10 opens the menu bar from anywhere, terminals included, which keep Alt+letter.
+    auto *menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(menuKey, &QAction::triggered, this, [this, file] {
+        // As an access key would: the File menu open, its first entry highlighted.
+        menuBar()->setActiveAction(file->menuAction());
+        file->setActiveAction(file->actions().value(0));
+    });
+    addAction(menuKey);
     addItem(help, QStringLiteral("Check for Updates..."), QString(), this, &MainWindow::checkForUpdates);
     help->addSeparator();
     addItem(help, QStringLiteral("About Kelvora"), QString(), this, &MainWindow::showAbout);

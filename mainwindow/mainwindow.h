@@ -56,6 +56,7 @@ private slots:
     void prevTab();
     void toggleFullscreen();
     void toggleSSHPanel();
+    void focusSidebar();
     void showSSHConnectDialog();
     void showPreferences();
     void showAbout();

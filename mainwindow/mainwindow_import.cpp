@@ -21,8 +21,12 @@ bool offerImport(const QVector<SSHSession> &candidates, const QString &prompt, S
     SSHImportDialog dialog(candidates, prompt, parent);
     if (dialog.exec() != QDialog::Accepted)
         return true;
+    const int before = store->sessions().size();
     store->addSessions(dialog.selectedSessions());
     sidebar->refresh();
+    // New sessions go to the end of the list: show the user where the first one landed.
+    if (store->sessions().size() > before)
+        sidebar->selectSession(store->sessions().at(before).id);
     return true;
 }
 

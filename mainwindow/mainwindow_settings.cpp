@@ -3,6 +3,11 @@
 // Applying changed settings to the window and the open terminals.
 #include "mainwindow.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPalette>
+
 #include <qtermwidget.h>
 
 #include "preferences/preferencesdialog.h"
@@ -29,6 +34,62 @@ Theme currentTheme(const Settings *settings)
     return themeForName(settings->value(QStringLiteral("theme"), QStringLiteral("Dark")).toString());
 }
 
+// What the stylesheet cannot reach follows the application palette: menus and dialogs
+// without a parent, placeholder text, links, and the terminal's find bar.
+QPalette themePalette(const Theme &theme)
+{
+    QPalette palette{QColor(theme.tabBar), QColor(theme.panel)};
+    const QPair<QPalette::ColorRole, QString> roles[] = {
+        {QPalette::WindowText, theme.panelText},          {QPalette::Base, theme.background},
+        {QPalette::AlternateBase, theme.tabBar},          {QPalette::Text, theme.foreground},
+        {QPalette::ButtonText, theme.panelText},          {QPalette::Highlight, theme.selection},
+        {QPalette::HighlightedText, theme.selectionText}, {QPalette::ToolTipBase, theme.panel},
+        {QPalette::ToolTipText, theme.panelText},         {QPalette::PlaceholderText, themeMutedColor(theme)},
+        {QPalette::Link, themeLinkColor(theme)},          {QPalette::LinkVisited, themeLinkColor(theme)},
+    };
+    for (const auto &role : roles)
+        palette.setColor(role.first, QColor(role.second));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(themeMutedColor(theme)));
+    return palette;
+}
+
+// The stylesheet's text colour also becomes the placeholder colour, so an empty field would
+// look filled in. Every line edit, in any window, gets the muted colour back whenever its
+// palette is set.
+class PlaceholderTint : public QObject
+{
+public:
+    explicit PlaceholderTint(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+    void setColor(const QColor &muted)
+    {
+        color = muted;
+        for (QWidget *widget : QApplication::allWidgets())
+            tint(widget);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::Polish)
+            tint(watched);
+        return false;
+    }
+
+private:
+    void tint(QObject *object) const
+    {
+        auto *edit = qobject_cast<QLineEdit *>(object);
+        if (!edit || !color.isValid() || edit->palette().color(QPalette::PlaceholderText) == color)
+            return;
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::PlaceholderText, color);
+        edit->setPalette(palette);
+    }
+
+    QColor color;
+};
+
 } // namespace
 
 void MainWindow::onSettingsChanged(const QString &key, const QVariant &value)
@@ -50,7 +111,11 @@ void MainWindow::onSettingsChanged(const QString &key, const QVariant &value)
 
 void MainWindow::applyTheme()
 {
-    setStyleSheet(themeStyleSheet(currentTheme(settings)));
+    const Theme theme = currentTheme(settings);
+    QApplication::setPalette(themePalette(theme));
+    setStyleSheet(themeStyleSheet(theme));
+    static PlaceholderTint *placeholders = new PlaceholderTint(qApp);
+    placeholders->setColor(QColor(themeMutedColor(theme)));
     applyColorScheme();
 }
 

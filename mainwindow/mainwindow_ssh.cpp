@@ -29,6 +29,12 @@ void MainWindow::toggleSSHPanel()
     sidebar->setVisible(sshPanelAction->isChecked());
 }
 
+void MainWindow::focusSidebar()
+{
+    sshPanelAction->setChecked(true);
+    sidebar->focusSessions();
+}
+
 void MainWindow::onSSHConnect(const SSHSession &session)
 {
     tabManager->openSshTab(session, QString());

@@ -140,7 +140,15 @@ bool selectionPresent(bool announced, const SessionTabManager *tabs)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Alt+letter belongs to the shell (forward-word, transpose...) while a terminal has
+        // focus; the menus stay one F10 away, and keep their access keys everywhere else.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::AltModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
+            key->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() == Qt::ControlModifier) {
             if (key->key() == Qt::Key_C && selectionPresent(hasSelection, tabManager)) {
@@ -156,7 +164,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         if (QTermWidget *term = tabManager->currentTerminal()) {
             const bool selected = !term->selectedText(true).isEmpty();
             const QPointer<QTermWidget> target = term;
-            QMenu menu;
+            QMenu menu(this);
             QAction *copy = menu.addAction(QStringLiteral("Copy"), this, &MainWindow::onCopy);
             copy->setEnabled(selected);
             menu.addAction(QStringLiteral("Paste"), this, &MainWindow::onPaste);

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontComboBox>
+#include <QFontInfo>
+#include <QStringListModel>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -132,8 +134,18 @@ QWidget *PreferencesDialog::createAppearanceTab()
     QGroupBox *fontGroup = newGroup(QStringLiteral("Font"), &form);
     fontFamilyBox = new QFontComboBox;
     fontFamilyBox->setObjectName(QStringLiteral("fontFamilyBox"));
-    fontFamilyBox->setCurrentFont(
-        QFont(settings->value(QStringLiteral("font_family"), QStringLiteral("Monospace")).toString()));
+    // Terminals want fixed-width fonts. A proportional family chosen before is offered too,
+    // first in the list, so opening and closing the dialog never replaces it.
+    fontFamilyBox->setFontFilters(QFontComboBox::MonospacedFonts);
+    const QString family =
+        settings->value(QStringLiteral("font_family"), QStringLiteral("Monospace")).toString();
+    fontFamilyBox->setCurrentFont(QFont(family));
+    auto *families = qobject_cast<QStringListModel *>(fontFamilyBox->model());
+    if (families && !QFontInfo(QFont(family)).fixedPitch()) {
+        families->insertRows(0, 1);
+        families->setData(families->index(0), family);
+        fontFamilyBox->setCurrentIndex(0);
+    }
     form->addRow(QStringLiteral("Family:"), fontFamilyBox);
     fontSizeSpin =
         newSpinBox("fontSizeSpin", 6, 72, 1, settings->value(QStringLiteral("font_size"), 11).toInt());
@@ -171,6 +183,9 @@ QWidget *PreferencesDialog::createSessionTab()
     defaultKeyEdit = new QLineEdit(settings->value(QStringLiteral("default_ssh_identity_file")).toString());
     defaultKeyEdit->setObjectName(QStringLiteral("defaultKeyEdit"));
     defaultKeyEdit->setPlaceholderText(QStringLiteral("Default identity file for all SSH sessions"));
+    // Wide enough for the whole hint, borders and padding of any theme included.
+    for (QLineEdit *edit : {shellEdit, defaultKeyEdit})
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 24);
     auto *browse = new QPushButton(QStringLiteral("Browse..."));
     browse->setObjectName(QStringLiteral("browseKeyButton"));
     connect(browse, &QPushButton::clicked, this, &PreferencesDialog::browseSSHKey);

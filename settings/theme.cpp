@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "theme.h"
 
+#include <QPair>
+
 namespace {
 
 // Display name and colour scheme first, then the colours in field order.
@@ -86,7 +88,77 @@ const char styleSheetTemplate[] =
     "QFontComboBox QAbstractItemView { background-color: %2; color: %3;  selection-background-color: %5; "
     "selection-color: %6; }";
 
+// Laid over the rules above. The colours in braces are the theme's own or blends of them, so
+// every theme gets readable placeholders, visible focus, hover apart from selection, and
+// glyphs (arrows, ticks, tab close) in a tone that shows on its background.
+const char refinements[] =
+    "QTabWidget::pane { border-color: {frame}; }"
+    "QTabBar::tab { border-color: {frame}; }"
+    "QTabBar::tab:selected { border-top: 2px solid {foreground}; }"
+    "QTabBar::tab:hover:!selected { background-color: {hover}; }"
+    "QTabBar::close-button { image: url(:/resources/icons/close-{tone}.svg); subcontrol-position: right; }"
+    "QTabBar::close-button:hover { background-color: {hover}; border-radius: 2px; }"
+    "QToolBar::separator { background-color: {frame}; width: 1px; margin: 4px 3px; }"
+    "QTreeWidget::item:hover:!selected, QListWidget::item:hover:!selected { background-color: {hover}; }"
+    "QTreeWidget::branch:has-children:closed { image: url(:/resources/icons/branch-closed-{tone}.svg); }"
+    "QTreeWidget::branch:has-children:open { image: url(:/resources/icons/branch-open-{tone}.svg); }"
+    "QListWidget { background-color: {background}; color: {foreground}; border: 1px solid {frame}; }"
+    "QListWidget::item { padding: 3px 2px; }"
+    "QListWidget::item:selected { background-color: {selection}; color: {selectionText}; }"
+    "QTreeWidget:focus, QListWidget:focus, QLineEdit:focus, QComboBox:focus, QFontComboBox:focus, "
+    "QSpinBox:focus { border: 1px solid {focus}; }"
+    "QPushButton:focus { border: 1px solid {focus}; }"
+    "QCheckBox::indicator { width: 13px; height: 13px; border: 1px solid {frame}; border-radius: 2px; "
+    "background-color: {background}; }"
+    "QCheckBox::indicator:checked { image: url(:/resources/icons/check-{tone}.svg); }"
+    "QCheckBox::indicator:focus { border-color: {focus}; }"
+    "QSpinBox { padding-right: 18px; }"
+    "QSpinBox QLineEdit { border: none; padding: 0px; background-color: transparent; }"
+    "QSpinBox::up-button, QSpinBox::down-button { subcontrol-origin: border; width: 17px; "
+    "background-color: {tabBar}; border-left: 1px solid {frame}; }"
+    "QSpinBox::up-button { subcontrol-position: top right; border-bottom: 1px solid {frame}; }"
+    "QSpinBox::down-button { subcontrol-position: bottom right; }"
+    "QSpinBox::up-button:hover, QSpinBox::down-button:hover { background-color: {hover}; }"
+    "QSpinBox::up-arrow { image: url(:/resources/icons/up-{tone}.svg); width: 8px; height: 8px; }"
+    "QSpinBox::down-arrow { image: url(:/resources/icons/down-{tone}.svg); width: 8px; height: 8px; }"
+    "QLineEdit:disabled, QComboBox:disabled, QFontComboBox:disabled, QSpinBox:disabled "
+    "{ color: {muted}; background-color: {panel}; }"
+    "QPushButton:disabled { color: {muted}; background-color: {panel}; }"
+    "QLabel:disabled, QCheckBox:disabled, QMenu::item:disabled { color: {muted}; }"
+    "QWidget#SearchBar { background-color: {panel}; color: {panelText}; }";
+
+int channel(const QString &hex, int index)
+{
+    return hex.midRef(1 + 2 * index, 2).toInt(nullptr, 16);
+}
+
+// `from` moved the fraction `amount` of the way towards `to`, both as #RRGGBB.
+QString blend(const QString &from, const QString &to, double amount)
+{
+    QString result = QStringLiteral("#");
+    for (int i = 0; i < 3; ++i) {
+        const int value = qRound(channel(from, i) + (channel(to, i) - channel(from, i)) * amount);
+        result += QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return result;
+}
+
+bool isDark(const QString &hex)
+{
+    return 0.299 * channel(hex, 0) + 0.587 * channel(hex, 1) + 0.114 * channel(hex, 2) < 128;
+}
+
 } // namespace
+
+QString themeMutedColor(const Theme &theme)
+{
+    return blend(theme.foreground, theme.background, 0.5);
+}
+
+QString themeLinkColor(const Theme &theme)
+{
+    return isDark(theme.background) ? QStringLiteral("#6CB6FF") : QStringLiteral("#0059B3");
+}
 
 Theme themeForName(const QString &name)
 {
@@ -113,7 +185,30 @@ QString themeStyleSheet(const Theme &theme)
 {
     // Two passes: one multi-argument arg() takes at most nine arguments, and %10 is read as ten.
     return QString::fromLatin1(styleSheetTemplate)
-        .arg(theme.background, theme.panel, theme.panelText, theme.border, theme.selection,
-             theme.selectionText, theme.tabBar, theme.foreground)
-        .arg(theme.statusBar, theme.statusBarText);
+               .arg(theme.background, theme.panel, theme.panelText, theme.border, theme.selection,
+                    theme.selectionText, theme.tabBar, theme.foreground)
+               .arg(theme.statusBar, theme.statusBarText) +
+           themeRefinements(theme);
+}
+
+QString themeRefinements(const Theme &theme)
+{
+    const QPair<const char *, QString> colours[] = {
+        {"{background}", theme.background},
+        {"{foreground}", theme.foreground},
+        {"{selection}", theme.selection},
+        {"{selectionText}", theme.selectionText},
+        {"{panel}", theme.panel},
+        {"{panelText}", theme.panelText},
+        {"{tabBar}", theme.tabBar},
+        {"{frame}", blend(theme.border, theme.foreground, 0.3)},
+        {"{focus}", blend(theme.border, theme.foreground, 0.8)},
+        {"{hover}", blend(theme.background, theme.foreground, 0.12)},
+        {"{muted}", themeMutedColor(theme)},
+        {"{tone}", isDark(theme.background) ? QStringLiteral("light") : QStringLiteral("dark")},
+    };
+    QString sheet = QString::fromLatin1(refinements);
+    for (const auto &colour : colours)
+        sheet.replace(QLatin1String(colour.first), colour.second);
+    return sheet;
 }

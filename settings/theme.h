@@ -27,5 +27,11 @@ struct Theme
 Theme themeForName(const QString &name);
 // The display names of the built-in themes, "Dark" first.
 QStringList themeNames();
-// The window stylesheet coloured for the theme.
+// The window stylesheet coloured for the theme: the base rules, then themeRefinements().
 QString themeStyleSheet(const Theme &theme);
+// Rules for what the base rules leave unreadable: focus, hover, disabled, glyphs, lists.
+QString themeRefinements(const Theme &theme);
+// Text that is there but not typed or not active: placeholders, disabled controls.
+QString themeMutedColor(const Theme &theme);
+// A link colour readable on the theme's background.
+QString themeLinkColor(const Theme &theme);

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "settings/plaintext.h"
+
 SSHImportDialog::SSHImportDialog(const QVector<SSHSession> &candidates, const QString &prompt,
                                  QWidget *parent)
     : QDialog(parent), candidates(candidates)
@@ -24,12 +26,23 @@ SSHImportDialog::SSHImportDialog(const QVector<SSHSession> &candidates, const QS
     list = new QListWidget(this);
     list->setObjectName(QStringLiteral("sessionList"));
     for (const SSHSession &session : candidates) {
-        auto *item = new QListWidgetItem(session.displayName(), list);
+        // What is imported, not just its name: the address, and the command run on arrival.
+        QString address = session.host + QLatin1Char(':') + QString::number(session.port);
+        if (!session.username.isEmpty())
+            address.prepend(session.username + QLatin1Char('@'));
+        const QString name = session.displayName();
+        QString text = name == address ? name : QStringLiteral("%1  \u2014  %2").arg(name, address);
+        QStringList tips;
+        if (!session.startupCommand.isEmpty())
+            tips << QStringLiteral("Runs: %1").arg(session.startupCommand);
         // Said in the list, so nothing is dropped without the user knowing.
         if (!session.importNote.isEmpty()) {
-            item->setText(item->text() + QStringLiteral(" \u2014 ") + session.importNote);
-            item->setToolTip(QStringLiteral("<qt>%1</qt>").arg(session.importNote.toHtmlEscaped()));
+            text += QStringLiteral("  \u2014  ") + session.importNote;
+            tips << session.importNote;
         }
+        auto *item = new QListWidgetItem(text, list);
+        if (!tips.isEmpty())
+            item->setToolTip(plainToolTip(tips.join(QLatin1Char('\n'))));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }

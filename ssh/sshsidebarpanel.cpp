@@ -9,11 +9,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
+#include <QShortcut>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <functional>
 
+#include "settings/plaintext.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshsessionstore.h"
 
@@ -37,8 +40,9 @@ QTreeWidgetItem *makeItem(const QString &text, const QString &kind, const QStrin
 QTreeWidgetItem *sessionItem(const SSHSession &session)
 {
     QTreeWidgetItem *item = makeItem(session.displayName(), sessionKind, session.id, session.color);
-    // Where the session goes and by which way; escaped, since names and hosts come from files.
-    item->setToolTip(0, QStringLiteral("<qt>%1</qt>").arg(SSHRoute::routeText(session).toHtmlEscaped()));
+    // The whole name and where it goes by which way, for when the sidebar is too narrow.
+    item->setToolTip(0,
+                     plainToolTip(session.displayName() + QLatin1Char('\n') + SSHRoute::routeText(session)));
     return item;
 }
 
@@ -68,8 +72,10 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     quickConnectEdit = new QLineEdit(this);
     quickConnectEdit->setObjectName(QStringLiteral("quickConnectEdit"));
     quickConnectEdit->setPlaceholderText(QStringLiteral("user@host:port"));
+    // The whole hint shows, borders and padding of any theme included.
+    quickConnectEdit->setMinimumWidth(
+        quickConnectEdit->fontMetrics().horizontalAdvance(quickConnectEdit->placeholderText()) + 24);
     auto *connectButton = button(QStringLiteral("Connect"), "quickConnectButton", this);
-    connectButton->setFixedWidth(60);
     quickRow->addWidget(quickConnectEdit);
     quickRow->addWidget(connectButton);
     layout->addLayout(quickRow);
@@ -95,8 +101,26 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     connect(tree, &QTreeWidget::customContextMenuRequested, this, &SSHSidebarPanel::showContextMenu);
     connect(newSession, &QPushButton::clicked, this, &SSHSidebarPanel::newSessionRequested);
     connect(newGroup, &QPushButton::clicked, this, &SSHSidebarPanel::newGroupRequested);
+    // Double-click is not the only way in: Enter, keypad Enter and Space connect too.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), tree, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            QTreeWidgetItem *item = tree->currentItem();
+            if (item && item->data(0, KindRole).toString() == groupKind)
+                item->setExpanded(!item->isExpanded());
+            else
+                onItemDoubleClicked(item, 0);
+        });
+    }
 
     refresh();
+}
+
+QSize SSHSidebarPanel::minimumSizeHint() const
+{
+    QSize size = QWidget::minimumSizeHint();
+    size.setWidth(qMax(size.width(), 180));
+    return size;
 }
 
 void SSHSidebarPanel::refresh()
@@ -142,6 +166,27 @@ void SSHSidebarPanel::refresh()
     tree->addTopLevelItems(topLevel + ungrouped);
     for (int i = 0; i < groups.size(); ++i)
         topLevel.at(i)->setExpanded(groups.at(i).expanded || openNow.contains(groups.at(i).id));
+}
+
+void SSHSidebarPanel::focusSessions()
+{
+    if (!tree->currentItem() && tree->topLevelItemCount() > 0)
+        tree->setCurrentItem(tree->topLevelItem(0));
+    tree->setFocus(Qt::ShortcutFocusReason);
+}
+
+void SSHSidebarPanel::selectSession(const QString &id)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem *item = *it;
+        if (item->data(0, KindRole).toString() != sessionKind || item->data(0, IdRole).toString() != id)
+            continue;
+        if (item->parent())
+            item->parent()->setExpanded(true);
+        tree->setCurrentItem(item);
+        tree->scrollToItem(item);
+        return;
+    }
 }
 
 void SSHSidebarPanel::saveExpandedState()

@@ -20,8 +20,15 @@ class SSHSidebarPanel : public QWidget
 public:
     explicit SSHSidebarPanel(SSHSessionStore *store, QWidget *parent = nullptr);
 
+    // Never narrower than its buttons need, whatever the stylesheet's padding.
+    QSize minimumSizeHint() const override;
+
     // Rebuilds the tree from the store; groups open now or stored as open stay open.
     void refresh();
+    // Makes the session with this id current and scrolls to it, opening its group.
+    void selectSession(const QString &id);
+    // Puts the keyboard into the session tree, on its first row when nothing is current.
+    void focusSessions();
     // Writes each group's open/closed state back into the store.
     void saveExpandedState();
 

@@ -232,7 +232,7 @@ void SessionTabManager::showTabContextMenu(const QPoint &pos)
     const bool several = count() > 1;
     auto pageIndex = [this, page] { return page ? indexOf(page) : -1; };
 
-    QMenu menu;
+    QMenu menu(this);
     menu.addAction(QStringLiteral("Close"), this, [this, pageIndex] {
         const int i = pageIndex();
         if (i >= 0)

@@ -53,6 +53,11 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.lo
   { cat "$work/cpack.log"; e2e_fail "cpack"; }
 deb="$(ls "$work"/deb/kelvora_*.deb)"
 
+# lintian finds nothing to say but that the program lives under /opt, which it does on purpose.
+command -v lintian >/dev/null || e2e_fail "lintian is missing: run scripts/setup-deps --test"
+lintian --suppress-tags dir-or-file-in-opt "$deb" >"$work/lintian.log" 2>&1 || true
+if grep -E '^[EW]: ' "$work/lintian.log"; then e2e_fail "lintian reports the tags above"; fi
+
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
   -o DPkg::Lock::Timeout=120 "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; e2e_fail "apt-get install"; }
 

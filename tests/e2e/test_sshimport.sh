@@ -35,7 +35,7 @@ menu_open() { e2e_has_window "$E2E_APP_PID" DROPDOWN_MENU; }
 
 import_from_menu() { # File menu, fourth item: "Import SSH Config..."
   xdotool windowfocus --sync "$win"
-  xdotool key alt+f
+  xdotool key F10 # the terminal has focus and keeps Alt+F; F10 opens the File menu
   # The keys below must reach the open menu, not the terminal.
   e2e_wait_until 60 "the File menu did not open" menu_open
   xdotool key Down Down Down Return

@@ -21,6 +21,7 @@ private slots:
     void cleanup();
     void keysWithoutSelection_data();
     void keysWithoutSelection();
+    void menuBarKeys();
     void ctrlCInterruptsWithoutSelection();
     void ctrlCCopiesSelection_data();
     void ctrlCCopiesSelection();
@@ -128,6 +129,34 @@ void TestKeyHandling::keysWithoutSelection_data()
     QTest::newRow("Ctrl+Alt+V") << int(Qt::Key_V) << (Qt::ControlModifier | Qt::AltModifier) << true;
     QTest::newRow("Ctrl+D") << int(Qt::Key_D) << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
     QTest::newRow("plain v") << int(Qt::Key_V) << Qt::KeyboardModifiers() << true;
+    // Alt+letter is the shell's (forward-word, transpose), even where a menu has that access key.
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+    QTest::newRow("Alt+T") << int(Qt::Key_T) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+}
+
+// F10 opens the menu bar from a terminal; outside a terminal the access keys still work.
+void TestKeyHandling::menuBarKeys()
+{
+    openScriptTab();
+    QString opened;
+    auto noteMenu = [&opened](QWidget *popup) {
+        if (auto *menu = qobject_cast<QMenu *>(popup))
+            opened = menu->title();
+        popup->close();
+    };
+    whenModalShown(noteMenu);
+    press(Qt::Key_F10, Qt::NoModifier);
+    QTRY_COMPARE(opened, QString("&File"));
+
+    QAction *focusSidebar = fixture->window->findChild<QAction *>("focusSidebarAction");
+    QVERIFY(focusSidebar);
+    focusSidebar->trigger();
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("sessionTree"));
+    opened.clear();
+    whenModalShown(noteMenu);
+    press(Qt::Key_E, Qt::AltModifier);
+    QTRY_COMPARE(opened, QString("&Edit"));
 }
 
 void TestKeyHandling::keysWithoutSelection()

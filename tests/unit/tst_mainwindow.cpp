@@ -57,6 +57,7 @@ private slots:
             "&Edit/-",
             "&Edit/Clear|",
             "&View/SSH Sessions Panel|Ctrl+Shift+P",
+            "&View/Focus SSH Sessions|Ctrl+Shift+E",
             "&View/-",
             "&View/Zoom In|Ctrl+Shift+=",
             "&View/Zoom Out|Ctrl+Shift+-",

@@ -111,11 +111,14 @@ private slots:
         auto *sidebar = window.findChild<SSHSidebarPanel *>();
         auto *splitter = window.findChild<QSplitter *>("splitter");
         QCOMPARE(splitter->widget(0), sidebar);
-        QCOMPARE(sidebar->minimumWidth(), 180);
-        QCOMPARE(sidebar->maximumWidth(), 350);
+        // At least 180 wide, wider when its buttons need it; no upper limit, so long names fit.
+        QVERIFY(sidebar->minimumSizeHint().width() >= 180);
+        QCOMPARE(sidebar->maximumWidth(), QWIDGETSIZE_MAX);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY2(qAbs(sidebar->width() - 220) <= 20, qPrintable(QString::number(sidebar->width())));
+        // 220 wide at first, unless the font makes its contents need more.
+        const int expectedWidth = qMax(220, sidebar->minimumSizeHint().width());
+        QVERIFY2(qAbs(sidebar->width() - expectedWidth) <= 20, qPrintable(QString::number(sidebar->width())));
 
         QAction *panel = menuItem(window, "&View", "SSH Sessions Panel");
         panel->trigger();
@@ -284,16 +287,21 @@ private slots:
             },
             &prompt);
         QCOMPARE(prompt, QString("Select sessions to import from ~/.ssh/config:"));
-        QCOMPARE(offered, QStringList({"alpha", "beta", "gamma"}));
+        // Each entry shows what it would import, not just its name.
+        QCOMPARE(offered,
+                 QStringList({"alpha  \u2014  ann@alpha.example.org:22", "beta  \u2014  beta.example.org:22",
+                              "gamma  \u2014  gamma.example.org:2222"}));
         QCOMPARE(storedHosts(store), QStringList({"alpha.example.org", "gamma.example.org"}));
         QCOMPARE(treeLines(window), QStringList({"alpha", "gamma"}));
+        // The first imported session is picked out, so the user sees where the new ones are.
+        QCOMPARE(window.findChild<QTreeWidget *>("sessionTree")->currentItem()->text(0), QString("alpha"));
         SSHSessionStore reread(home.configDir() + "/ssh_sessions.json");
         QCOMPARE(storedHosts(&reread), storedHosts(store));
 
         // Only what is still missing is offered; cancel and "nothing ticked" store nothing.
         offered = runImportDialog([&] { import->trigger(); },
                                   [](QWidget *dialog) { pressButton(dialog, "Cancel"); });
-        QCOMPARE(offered, QStringList({"beta"}));
+        QCOMPARE(offered, QStringList({"beta  \u2014  beta.example.org:22"}));
         runImportDialog([&] { import->trigger(); },
                         [](QWidget *dialog) {
                             pressButton(dialog, "Deselect All");
@@ -324,7 +332,7 @@ private slots:
         const QStringList offered = runImportDialog(
             [&] { import->trigger(); }, [](QWidget *dialog) { pressButton(dialog, "Import"); }, &prompt);
         QCOMPARE(prompt, QString("Select SSH sessions to import from Remmina:"));
-        QCOMPARE(offered, QStringList({"Box"}));
+        QCOMPARE(offered, QStringList({"Box  \u2014  ops@box.example.org:2200"}));
         QCOMPARE(store->sessions().size(), 1);
         QCOMPARE(store->sessions().first().port, 2200);
         QCOMPARE(treeLines(window), QStringList({"Box"}));

@@ -31,6 +31,7 @@ private slots:
     void browseForKey_data();
     void browseForKey();
     void fontSizeReachesOpenTerminals();
+    void fontFamiliesAreMonospaced();
 
 private:
     static void click(PreferencesDialog &dialog, QDialogButtonBox::StandardButton which)
@@ -116,6 +117,23 @@ void TestPreferencesDialog::storedValuesAreNormalised()
     // And so on disk.
     const QJsonObject saved = QJsonDocument::fromJson(readFile(Settings::filePath())).object();
     QCOMPARE(saved.value(key).toVariant().toString(), written.toString());
+}
+
+// Only fixed-width families are offered; one stored before, proportional or not, survives
+// opening the dialog and pressing OK.
+void TestPreferencesDialog::fontFamiliesAreMonospaced()
+{
+    TestHome home;
+    Settings settings;
+    settings.setValue("font_family", QString("DejaVu Sans"));
+    PreferencesDialog dialog(&settings, nullptr);
+    auto *families = dialog.findChild<QFontComboBox *>("fontFamilyBox");
+    QCOMPARE(families->currentText(), QString("DejaVu Sans"));
+    QVERIFY(families->findText("DejaVu Sans Mono") >= 0);
+    for (int i = 1; i < families->count(); ++i)
+        QVERIFY2(QFontInfo(QFont(families->itemText(i))).fixedPitch(), qPrintable(families->itemText(i)));
+    click(dialog, QDialogButtonBox::Ok);
+    QCOMPARE(settings.value("font_family").toString(), QString("DejaVu Sans"));
 }
 
 void TestPreferencesDialog::applyThenCancel()

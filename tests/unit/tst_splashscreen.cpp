@@ -92,8 +92,11 @@ void TestSplashScreen::firstPaintShowsOnlyTheCard()
 {
     SplashScreen splash(QStringLiteral("2.2.0"));
     QCOMPARE(splash.size(), QSize(420, 360));
-    // The compiled-in logo is found and scaled to the card's logo width.
-    QCOMPARE(splash.logo().width(), 180);
+    // The compiled-in logo is found, and it is the square mark alone: the card writes the
+    // name below it, so a wordmark in the image would show the name twice.
+    QVERIFY(!splash.logo().isNull());
+    QVERIFY(splash.logo().width() <= 180);
+    QCOMPARE(splash.logo().width(), splash.logo().height());
     splash.setMessage(QStringLiteral("Loading settings..."));
 
     QImage image = paint(splash);
@@ -245,9 +248,12 @@ void TestSplashScreen::fadesFinishAndAnimationsStopWhenHidden()
 
     splash.close();
     QCOMPARE(running(splash), 0);
+    // Its window, and the buffer behind it, go once the event loop runs.
+    QTRY_VERIFY(!splash.windowHandle());
 
     // Shown again, the loader moves again.
     splash.show();
+    QVERIFY(splash.windowHandle());
     QCOMPARE(running(splash), 1);
     splash.hide();
     QCOMPARE(running(splash), 0);

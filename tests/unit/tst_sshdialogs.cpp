@@ -348,6 +348,7 @@ private slots:
         candidates[1].username = "deploy";
         candidates[1].port = 2222;
         candidates[2].name = "gamma";
+        candidates[2].startupCommand = "tmux attach";
         SSHImportDialog dialog(candidates, "Select sessions to import from ~/.ssh/config:", nullptr);
         QCOMPARE(dialog.windowTitle(), QString("Import SSH Sessions"));
         QCOMPARE(dialog.minimumSize(), QSize(450, 350));
@@ -374,6 +375,8 @@ private slots:
             shown << session.displayName();
         QTEST(shown, "expected");
         QCOMPARE(list->item(1)->text(), QString("deploy@build01:2222"));
+        QVERIFY(list->item(1)->toolTip().isEmpty());
+        QVERIFY(list->item(2)->toolTip().contains("tmux attach"));
     }
 };
 

@@ -261,8 +261,10 @@ private slots:
         plain.name = "plain";
         SSHImportDialog dialog({proxied, plain}, "Select");
         auto *list = child<QListWidget>(dialog, "sessionList");
-        QCOMPARE(list->item(0)->text(), QString::fromUtf8("legacy \u2014 ProxyCommand not imported"));
-        QCOMPARE(list->item(1)->text(), QString("plain"));
+        QCOMPARE(list->item(0)->text(),
+                 QString::fromUtf8("legacy  \u2014  legacy.example:22  \u2014  ProxyCommand not imported"));
+        QVERIFY(list->item(0)->toolTip().contains("ProxyCommand not imported"));
+        QVERIFY(!list->item(1)->text().contains("imported"));
     }
 
     void dialogEditsTheRoute()

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QtTest>
 
@@ -143,8 +144,10 @@ private slots:
         routed.jumpHosts = QStringList{"bastion"};
         store.updateSession(routed);
         panel.refresh();
-        QCOMPARE(QTextDocumentFragment::fromHtml(findItem(tree, "db1")->toolTip(0)).toPlainText(),
-                 QString("<b>db1.example</b> via bastion"));
+        const QString tip = findItem(tree, "db1")->toolTip(0);
+        const QString shown =
+            Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+        QCOMPARE(shown, QString("db1\n<b>db1.example</b> via bastion"));
 
         // The tree shows the store only as of the last refresh.
         store.removeGroup("g-00000000000b");
@@ -260,6 +263,44 @@ private slots:
             emit tree->itemDoubleClicked(findItem(tree, text), 0);
         emit tree->itemDoubleClicked(nullptr, 0);
         QCOMPARE(spy.size(), 1);
+    }
+
+    void keysOnTheCurrentRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    // Connecting from the keyboard: the key connects a session row and opens or closes a
+    // group row, once the tree has been given focus the way the menu entry gives it.
+    void keysOnTheCurrentRow()
+    {
+        QFETCH(int, key);
+        home->writeFile(".config/Kelvora/ssh_sessions.json", R"({"groups": [{"id": "g-000000000001",
+            "name": "Lab", "expanded": false}], "sessions": [{"id": "s-000000000001",
+            "group_id": "g-000000000001", "host": "lab1", "username": "ops", "port": 2200}]})");
+        SSHSessionStore store(file);
+        SSHSidebarPanel panel(&store);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QTreeWidget *tree = treeOf(panel);
+        QSignalSpy spy(&panel, &SSHSidebarPanel::connectRequested);
+
+        panel.focusSessions();
+        QVERIFY(tree->hasFocus());
+        QCOMPARE(tree->currentItem()->text(0), QString("Lab"));
+        QTest::keyClick(tree, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QVERIFY(tree->currentItem()->isExpanded());
+        QCOMPARE(spy.size(), 0);
+
+        tree->setCurrentItem(findItem(tree, "ops@lab1:2200"));
+        QTest::keyClick(tree, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).value<SSHSession>().id, QString("s-000000000001"));
+        // A name too long for the sidebar can still be read whole, with its address.
+        QVERIFY(findItem(tree, "ops@lab1:2200")->toolTip(0).contains("ops@lab1:2200"));
     }
 
     void contextMenuPerItemKind_data()

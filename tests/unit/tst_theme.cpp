@@ -161,7 +161,9 @@ void TestTheme::styleSheetMatchesTemplate()
         expected.replace(QStringLiteral("%") + QString::number(n), colours[n - 1]);
 
     const QString sheet = themeStyleSheet(theme);
-    QCOMPARE(sheet, expected);
+    // The base rules come first, unchanged; the refinements follow them.
+    QCOMPARE(sheet.left(expected.size()), expected);
+    QCOMPARE(sheet.mid(expected.size()), themeRefinements(theme));
     QVERIFY(!sheet.contains(QLatin1Char('%')));
     QVERIFY(sheet.startsWith(
         QStringLiteral("QMainWindow { background-color: %1; }QMenuBar { ").arg(theme.background)));

@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+// The window as painted in each theme: what must be readable is, measured in pixels of the
+// rendered widgets (contrast ratios as the web accessibility guidelines define them).
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTabWidget>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <qtermwidget.h>
+
+#include "preferences/preferencesdialog.h"
+#include "settings/theme.h"
+#include "ssh/sshsessionstore.h"
+#include "ssh/sshsidebarpanel.h"
+#include "support/terminaltest.h"
+#include "support/windowtest.h"
+#include "terminal/sessiontabmanager.h"
+
+namespace {
+
+double luminance(QRgb rgb)
+{
+    auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast any pixel inside `area` of the image has against `against`.
+double strongestContrast(const QImage &image, const QRect &area, QRgb against)
+{
+    double best = 1;
+    const QRect clipped = area.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x)
+            best = std::max(best, contrast(image.pixel(x, y), against));
+    }
+    return best;
+}
+
+QImage shot(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Empty when the widget's text fits the room it is drawn in; otherwise what is cut.
+QString clipped(QWidget *widget)
+{
+    QString text;
+    int room = 0;
+    if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = text = button->text();
+        room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        if (!edit->text().isEmpty() || edit->placeholderText().isEmpty())
+            return QString();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? 1 : 0;
+        text = edit->placeholderText();
+        const QMargins margins = edit->textMargins();
+        // The line edit keeps two pixels free on either side of its text.
+        room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
+               margins.left() - margins.right() - 4;
+    }
+    const int needed = widget->fontMetrics().horizontalAdvance(text);
+    if (text.isEmpty() || room >= needed)
+        return QString();
+    return QStringLiteral("\"%1\": %2 px for %3 px").arg(text).arg(room).arg(needed);
+}
+
+QRgb rgb(const QString &hex)
+{
+    return QColor(hex).rgb();
+}
+
+} // namespace
+
+class TestThemeLook : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void everyTheme_data();
+    void buttonsShowTheirWholeText();
+    void buttonsShowTheirWholeText_data() { everyTheme_data(); }
+    void glyphsAndTextStandOut();
+    void glyphsAndTextStandOut_data() { everyTheme_data(); }
+    void menusAndBarsFollowTheTheme();
+    void menusAndBarsFollowTheTheme_data() { everyTheme_data(); }
+    void sidebarKeepsItsWidth();
+
+private:
+    Theme useTheme();
+    QScopedPointer<WindowFixture> fixture;
+};
+
+void TestThemeLook::init()
+{
+    fixture.reset(new WindowFixture);
+    QVERIFY(fixture->active);
+}
+
+void TestThemeLook::cleanup()
+{
+    fixture.reset();
+}
+
+void TestThemeLook::everyTheme_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : themeNames())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+Theme TestThemeLook::useTheme()
+{
+    QFETCH(QString, name);
+    fixture->settings->setValue(QStringLiteral("theme"), name);
+    return themeForName(name);
+}
+
+// A button or hint narrower than its text shows it cut ("onne" for "Connect"), at any window
+// size and in the preferences.
+void TestThemeLook::buttonsShowTheirWholeText()
+{
+    useTheme();
+    for (const QSize size : {QSize(900, 600), QSize(420, 300)}) {
+        fixture->window->resize(size);
+        QTest::qWait(0);
+        for (QWidget *widget : fixture->window->findChildren<QWidget *>()) {
+            if (widget->isVisible())
+                QVERIFY2(clipped(widget).isEmpty(), qPrintable(QStringLiteral("%1x%2 window, %3")
+                                                                   .arg(size.width())
+                                                                   .arg(size.height())
+                                                                   .arg(clipped(widget))));
+        }
+    }
+
+    PreferencesDialog preferences(fixture->settings.data(), fixture->window.data());
+    preferences.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preferences));
+    auto *pages = preferences.findChild<QTabWidget *>();
+    QVERIFY(pages);
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QTest::qWait(0);
+        for (QWidget *widget : pages->currentWidget()->findChildren<QWidget *>()) {
+            if (widget->isVisible())
+                QVERIFY2(clipped(widget).isEmpty(), qPrintable(clipped(widget)));
+        }
+    }
+}
+
+void TestThemeLook::glyphsAndTextStandOut()
+{
+    const Theme theme = useTheme();
+    MainWindow *window = fixture->window.data();
+
+    // A collapsed group with sessions shows that it holds something: its branch arrow.
+    auto *store = window->findChild<SSHSessionStore *>();
+    SSHGroup group;
+    group.id = QStringLiteral("g-000000000001");
+    group.name = QStringLiteral("Closed group");
+    group.expanded = false;
+    store->addGroup(group);
+    SSHSession session;
+    session.groupId = group.id;
+    session.host = QStringLiteral("inside");
+    store->addSessions({session});
+    window->findChild<SSHSidebarPanel *>()->refresh();
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("sessionTree"));
+    QTreeWidgetItem *groupItem = tree->topLevelItem(0);
+    QVERIFY(!groupItem->isExpanded());
+    const QRect row = tree->visualItemRect(groupItem);
+    const QImage treeImage = shot(tree->viewport());
+    QVERIFY2(strongestContrast(treeImage, QRect(0, row.top(), tree->indentation(), row.height()),
+                               rgb(theme.background)) >= 3,
+             "no visible branch arrow beside a collapsed group");
+
+    // Ticks, spin-box arrows and placeholder text, in widgets the window's style reaches.
+    auto *probe = new QWidget(window->centralWidget());
+    probe->setWindowFlags(Qt::Widget);
+    auto *check = new QCheckBox(QStringLiteral("x"), probe);
+    check->setChecked(true);
+    auto *spin = new QSpinBox(probe);
+    spin->move(0, 40);
+    spin->resize(120, spin->sizeHint().height());
+    auto *placeholder = new QLineEdit(probe);
+    placeholder->setPlaceholderText(QStringLiteral("user@host:port"));
+    placeholder->move(0, 80);
+    auto *typed = new QLineEdit(QStringLiteral("user@host:port"), probe);
+    typed->move(0, 120);
+    probe->resize(200, 160);
+    probe->show();
+    QTest::qWait(0);
+
+    const QImage checkImage = shot(check);
+    QStyleOptionButton checkOption;
+    checkOption.initFrom(check);
+    const QRect indicator = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &checkOption, check);
+    QVERIFY2(strongestContrast(checkImage, indicator.adjusted(3, 3, -3, -3),
+                               checkImage.pixel(indicator.topLeft() + QPoint(2, 2))) >= 3,
+             "the tick of a checked box cannot be seen");
+
+    const QImage spinImage = shot(spin);
+    QStyleOptionSpinBox spinOption;
+    spinOption.initFrom(spin);
+    spinOption.subControls = QStyle::SC_SpinBoxUp;
+    const QRect up =
+        spin->style()->subControlRect(QStyle::CC_SpinBox, &spinOption, QStyle::SC_SpinBoxUp, spin);
+    QVERIFY2(up.width() >= 10, "the up button is a sliver");
+    QVERIFY2(strongestContrast(spinImage, up.adjusted(2, 2, -2, -2),
+                               spinImage.pixel(up.center().x(), up.top() + 1)) >= 3,
+             "the up arrow of a spin box cannot be seen");
+
+    // Placeholder text must not look like typed text.
+    const QRgb base = rgb(theme.background);
+    const double placeholderContrast =
+        strongestContrast(shot(placeholder), placeholder->rect().adjusted(4, 4, -4, -4), base);
+    const double typedContrast = strongestContrast(shot(typed), typed->rect().adjusted(4, 4, -4, -4), base);
+    QVERIFY2(placeholderContrast < typedContrast * 0.8,
+             qPrintable(
+                 QStringLiteral("placeholder %1:1, typed %2:1").arg(placeholderContrast).arg(typedContrast)));
+
+    // The tab close glyph shows on the tab.
+    fixture->openTab();
+    fixture->openTab();
+    auto *tabBar = window->tabs()->findChild<QTabBar *>();
+    QWidget *close = tabBar->tabButton(1, QTabBar::RightSide);
+    QVERIFY(close);
+    const QImage closeImage = shot(close);
+    QVERIFY2(strongestContrast(closeImage, closeImage.rect(), closeImage.pixel(0, 0)) >= 3,
+             "the tab close glyph cannot be seen");
+    // The current tab stands out from the others, not only by a shade of background.
+    tabBar->setCurrentIndex(0);
+    QTest::qWait(0);
+    const QImage tabs = shot(tabBar);
+    const QRect current = tabBar->tabRect(0), other = tabBar->tabRect(1);
+    const QRgb otherBackground = tabs.pixel(other.left() + 4, other.center().y());
+    QVERIFY2(strongestContrast(tabs, QRect(current.left() + 4, current.top(), current.width() - 8, 3),
+                               otherBackground) >= 3,
+             "the current tab cannot be told from the others");
+}
+
+// Popups without a parent in the window's reach, the find bar and lists take the theme's
+// colours, and a link in the About box is readable.
+void TestThemeLook::menusAndBarsFollowTheTheme()
+{
+    const Theme theme = useTheme();
+    MainWindow *window = fixture->window.data();
+    QTermWidget *terminal = fixture->openTab();
+    QVERIFY(terminal);
+
+    auto menuBackground = [&](QWidget *target, const QPoint &pos) {
+        QRgb seen = 0;
+        whenModalShown([&](QWidget *popup) {
+            QVERIFY(qobject_cast<QMenu *>(popup));
+            const QImage image = shot(popup);
+            seen = image.pixel(image.width() - 4, image.height() / 2);
+            popup->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+        QApplication::sendEvent(target, &event);
+        return seen;
+    };
+    auto *tabBar = window->tabs()->findChild<QTabBar *>();
+    QCOMPARE(QColor(menuBackground(tabBar, tabBar->tabRect(0).center())), QColor(theme.panel));
+    QWidget *display = terminal->focusProxy() ? terminal->focusProxy() : terminal;
+    QCOMPARE(QColor(menuBackground(display, QPoint(20, 20))), QColor(theme.panel));
+
+    QVERIFY(QMetaObject::invokeMethod(window, "onFind"));
+    QWidget *searchBar = terminal->findChild<QWidget *>(QStringLiteral("SearchBar"));
+    QVERIFY(searchBar && searchBar->isVisible());
+    const QImage bar = shot(searchBar);
+    QCOMPARE(QColor(bar.pixel(bar.width() - 2, bar.height() / 2)), QColor(theme.panel));
+    auto *findLabel = searchBar->findChild<QLabel *>();
+    QVERIFY(findLabel);
+    QVERIFY(strongestContrast(shot(findLabel), findLabel->rect(), rgb(theme.panel)) >= 4.5);
+
+    auto *list = new QListWidget(window->centralWidget());
+    list->setWindowFlags(Qt::Widget);
+    list->addItem(QStringLiteral("an entry"));
+    list->resize(200, 100);
+    list->show();
+    const QImage listImage = shot(list);
+    QCOMPARE(QColor(listImage.pixel(100, 90)), QColor(theme.background));
+
+    double linkContrast = 0;
+    whenModalShown([&](QWidget *box) {
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text().contains(QLatin1String("<a ")))
+                linkContrast = contrast(label->palette().color(QPalette::Link).rgb(),
+                                        label->palette().color(QPalette::Window).rgb());
+        }
+        box->close();
+    });
+    QVERIFY(QMetaObject::invokeMethod(window, "showAbout"));
+    QVERIFY2(linkContrast >= 4.5, qPrintable(QString::number(linkContrast)));
+}
+
+// A wider window widens the terminals, not the sidebar, and the sidebar can be dragged wider
+// than its old limit so long names fit.
+void TestThemeLook::sidebarKeepsItsWidth()
+{
+    MainWindow *window = fixture->window.data();
+    auto *sidebar = window->findChild<SSHSidebarPanel *>();
+    auto *splitter = window->findChild<QSplitter *>(QStringLiteral("splitter"));
+    window->resize(900, 600);
+    QTest::qWait(0);
+    const int width = sidebar->width();
+    window->resize(1280, 800);
+    QTRY_COMPARE(window->width(), 1280);
+    QCOMPARE(sidebar->width(), width);
+
+    splitter->setSizes({500, 780});
+    QCOMPARE(sidebar->width(), 500);
+}
+
+QTEST_MAIN(TestThemeLook)
+#include "tst_themelook.moc"
