@@ -8,9 +8,9 @@
 
 class QLineEdit;
 class QPoint;
-class QTreeWidget;
 class QTreeWidgetItem;
 class SSHSessionStore;
+class SSHSessionTree;
 
 // The tree of saved groups and sessions beside the terminals. It only asks: every request
 // leaves as a signal, and whoever changes the store calls refresh() afterwards.
@@ -31,6 +31,8 @@ public:
     void focusSessions();
     // Writes each group's open/closed state back into the store.
     void saveExpandedState();
+    // Puts the keyboard into the filter field, its text selected.
+    void focusFilter();
 
 signals:
     void connectRequested(const SSHSession &session);
@@ -41,6 +43,11 @@ signals:
     void deleteGroupRequested(const SSHGroup &group);
     void newSessionRequested();
     void newGroupRequested();
+    void duplicateSessionRequested(const SSHSession &session);
+    // An empty group id means no group.
+    void moveSessionRequested(const SSHSession &session, const QString &groupId);
+    // Escape cleared the filter; the keyboard should go back to the terminal.
+    void filterDismissed();
 
 private slots:
     void onItemDoubleClicked(QTreeWidgetItem *item, int column);
@@ -48,7 +55,14 @@ private slots:
     void showContextMenu(const QPoint &pos);
 
 private:
+    void applyFilter();
+    void connectMatch();
+    void enterResults(bool first);
+    void dismissFilter();
+    void requestMove(const QString &sessionId, const QString &groupId);
+
     SSHSessionStore *store;
-    QTreeWidget *tree;
+    SSHSessionTree *tree;
+    QLineEdit *filterEdit;
     QLineEdit *quickConnectEdit;
 };
