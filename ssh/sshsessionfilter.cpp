@@ -14,11 +14,18 @@ SSHSessionFilter::SSHSessionFilter(const QString &text)
 
 QString SSHSessionFilter::searchText(const SSHSession &session, const QString &groupName)
 {
-    // A newline cannot be part of a word, so no word matches across two fields.
+    // A newline cannot be part of a word, so no word matches across two fields. The shown
+    // text adds "user@host:port" for sessions without a name.
     const QChar gap(QLatin1Char('\n'));
-    return (session.name + gap + session.host + gap + session.username + gap + session.displayName() + gap +
-            groupName)
-        .toCaseFolded();
+    QString text = session.name.isEmpty() ? session.displayName() : session.name;
+    text.reserve(text.size() + session.host.size() + session.username.size() + groupName.size() + 3);
+    text += gap;
+    text += session.host;
+    text += gap;
+    text += session.username;
+    text += gap;
+    text += groupName;
+    return std::move(text).toCaseFolded();
 }
 
 QString SSHSessionFilter::searchText(const QString &groupName)

@@ -40,13 +40,12 @@ QTreeWidgetItem *makeItem(const QString &text, const QString &kind, const QStrin
     return item;
 }
 
-QTreeWidgetItem *sessionItem(const SSHSession &session, const QString &groupName = QString())
+QTreeWidgetItem *sessionItem(const SSHSession &session)
 {
     QTreeWidgetItem *item = makeItem(session.displayName(), sessionKind, session.id, session.color);
     // The whole name and where it goes by which way, for when the sidebar is too narrow.
     item->setToolTip(0,
                      plainToolTip(session.displayName() + QLatin1Char('\n') + SSHRoute::routeText(session)));
-    item->setData(0, SSHSessionTree::SearchRole, SSHSessionFilter::searchText(session, groupName));
     // Sessions are dragged, groups are dropped on.
     item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
     return item;
@@ -185,23 +184,31 @@ void SSHSidebarPanel::refresh()
     }
 
     QList<QTreeWidgetItem *> ungrouped;
-    for (const SSHSession &session : store->sessions()) {
+    listed = store->sessions();
+    unsearched.clear();
+    for (int i = 0; i < listed.size(); ++i) {
+        const SSHSession &session = listed.at(i);
         if (session.groupId.isEmpty()) {
             ungrouped.append(sessionItem(session));
+            unsearched.append({ungrouped.last(), i});
             continue;
         }
         // A session whose group is gone is not shown at all.
         const auto parents = groupItems.constFind(session.groupId);
         if (parents == groupItems.constEnd())
             continue;
-        for (QTreeWidgetItem *parent : *parents)
-            parent->addChild(sessionItem(session, parent->text(0)));
+        for (QTreeWidgetItem *parent : *parents) {
+            parent->addChild(sessionItem(session));
+            unsearched.append({parent->child(parent->childCount() - 1), i});
+        }
     }
 
     tree->addTopLevelItems(topLevel + ungrouped);
     for (int i = 0; i < groups.size(); ++i)
         topLevel.at(i)->setExpanded(groups.at(i).expanded || openNow.contains(groups.at(i).id));
-    applyFilter();
+    // Fresh items are all shown, so only a filter in force has anything to do.
+    if (!SSHSessionFilter(filterEdit->text()).isEmpty())
+        applyFilter();
 }
 
 void SSHSidebarPanel::focusSessions()
@@ -248,7 +255,17 @@ void SSHSidebarPanel::focusFilter()
 
 void SSHSidebarPanel::applyFilter()
 {
-    tree->setFilter(SSHSessionFilter(filterEdit->text()));
+    const SSHSessionFilter filter(filterEdit->text());
+    if (!filter.isEmpty()) {
+        for (const auto &entry : qAsConst(unsearched)) {
+            const QTreeWidgetItem *group = entry.first->parent();
+            entry.first->setData(
+                0, SSHSessionTree::SearchRole,
+                SSHSessionFilter::searchText(listed.at(entry.second), group ? group->text(0) : QString()));
+        }
+        unsearched.clear();
+    }
+    tree->setFilter(filter);
 }
 
 void SSHSidebarPanel::connectMatch()

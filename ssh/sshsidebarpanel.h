@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #pragma once
 
+#include <QPair>
+#include <QVector>
 #include <QWidget>
 
 #include "ssh/sshsession.h"
@@ -63,6 +65,10 @@ private:
 
     SSHSessionStore *store;
     SSHSessionTree *tree;
+    // The sessions as of the last rebuild, and the items whose text for the filter is made
+    // only once a filter needs it, so that a rebuild stays cheap.
+    QVector<SSHSession> listed;
+    QVector<QPair<QTreeWidgetItem *, int>> unsearched;
     QLineEdit *filterEdit;
     QLineEdit *quickConnectEdit;
 };
