@@ -84,7 +84,7 @@ QList<QTreeWidgetItem *> SSHSessionTree::shownSessions() const
             continue;
         if (isSession(item))
             shown << item;
-        for (int j = 0; j < item->childCount(); ++j) {
+        for (int j = 0; item->isExpanded() && j < item->childCount(); ++j) {
             if (!item->child(j)->isHidden() && isSession(item->child(j)))
                 shown << item->child(j);
         }

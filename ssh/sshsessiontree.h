@@ -29,7 +29,7 @@ public:
     void setFilter(const SSHSessionFilter &filter);
     // Whether a group is open apart from the filter, which opens the groups it keeps.
     bool isOpen(const QTreeWidgetItem *group) const;
-    // The shown sessions in tree order.
+    // The sessions in sight (not hidden, not in a closed group), in tree order.
     QList<QTreeWidgetItem *> shownSessions() const;
 
 signals:

@@ -281,7 +281,12 @@ void SSHSidebarPanel::connectMatch()
 
 void SSHSidebarPanel::enterResults(bool first)
 {
-    const QList<QTreeWidgetItem *> shown = tree->shownSessions();
+    QList<QTreeWidgetItem *> shown = tree->shownSessions();
+    // Without a session in sight, a group row is a place to start from too.
+    for (int i = 0; shown.isEmpty() && i < tree->topLevelItemCount(); ++i) {
+        if (!tree->topLevelItem(i)->isHidden())
+            shown << tree->topLevelItem(i);
+    }
     if (shown.isEmpty())
         return;
     tree->setCurrentItem(first ? shown.first() : shown.last());

@@ -515,7 +515,13 @@ private slots:
         tree->setFocus();
         key(Qt::Key_Escape);
         QCOMPARE(got.count("dismissed"), 2);
-        // Down with nothing shown stays in the field.
+        // Without a filter, Down goes to the first row in sight, and opens no group.
+        edit->setFocus();
+        findItem(tree, "Production")->setExpanded(false);
+        key(Qt::Key_Down);
+        QCOMPARE(tree->currentItem()->text(0), QString("lab"));
+        QVERIFY(!findItem(tree, "Production")->isExpanded());
+        // With nothing shown it stays in the field.
         edit->setFocus();
         QTest::keyClicks(edit, "zzz");
         key(Qt::Key_Down);
