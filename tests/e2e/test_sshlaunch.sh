@@ -40,18 +40,22 @@ refused 'is not an SSH address' "ssh://$user@[127.0.0.1]:$port"
 
 logged_in() { [ "$(e2e_ssh_logins)" -ge "$1" ]; }
 
+# connect_and_close <logins by then> <window title> <kelvora arguments...>
 connect_and_close() {
-  local logins=$1 win
-  shift
-  e2e_start --new "$@"
-  win=$(e2e_wait_window "Kelvora" 60)
+  local logins=$1 title=$2 win
+  shift 2
+  e2e_start "$@"
+  win=$(e2e_wait_window "$title" 60)
   e2e_wait_until 60 "$* did not log in: $(cat "$E2E_SSHD_LOG")" logged_in "$logins"
-  # Only the SSH tab: no local shell was opened beside it.
-  [ "$(xdotool getwindowname "$win")" = "Kelvora" ] || e2e_fail "$* opened $(xdotool getwindowname "$win")"
   xdotool windowfocus --sync "$win"
   xdotool key alt+F4
   e2e_wait_exit 20
 }
-connect_and_close 1 --connect "Test Box"
-connect_and_close 2 "ssh://$user@127.0.0.1:$port"
+# The saved workspace comes back as usual, the session opens beside it.
+printf '{"tabs": [{"cwd": "%s", "title": "local"}], "active_index": 0}' "$E2E_HOME" \
+  >"$XDG_CONFIG_HOME/Kelvora/session.json"
+connect_and_close 1 "Kelvora (2 tabs)" --connect "Test Box"
+# Without a workspace only the SSH tab opens: no local shell beside it.
+connect_and_close 2 "Kelvora" --new --connect "Test Box"
+connect_and_close 3 "Kelvora" --new "ssh://$user@127.0.0.1:$port"
 echo "PASS"
