@@ -14,12 +14,15 @@
 namespace {
 
 // What the sidebar shows of a store: groups with their sessions, then the ungrouped ones;
-// "name|colour|open" for a group, every field but the ids for a session.
+// "name|colour|open" for a group, every field but the ids for a session (of the route, the
+// jump hosts and agent forwarding).
 QStringList outline(const SSHSessionStore &store)
 {
     const auto session = [](const SSHSession &s) {
-        return QStringList{s.name,       s.host,         QString::number(s.port), s.username,
-                           s.authMethod, s.identityFile, s.startupCommand,        s.color}
+        const QString route = s.jumpHosts.join(QLatin1Char(',')) + (s.forwardAgent ? " agent" : "");
+        return QStringList{s.name,           s.host,       QString::number(s.port),
+                           s.username,       s.authMethod, s.identityFile,
+                           s.startupCommand, s.color,      route}
             .join(QLatin1Char('|'));
     };
     QStringList lines;
@@ -84,8 +87,16 @@ private slots:
         SSHSessionStore source(tmp.filePath("source/ssh_sessions.json"));
         source.addGroup(group("g-00000000000a", "Production", "#aa0000", false));
         source.addGroup(group("g-00000000000b", "Empty", "#00aa00"));
-        source.addSession({"s-00000000000a", "g-00000000000a", "Web ✓", "web.example", 2222, "deploy", "key",
-                           "~/.ssh/id_web", "tmux attach", "#123456"});
+        SSHSession web = session("s-00000000000a", "g-00000000000a", "web.example", "deploy");
+        web.name = "Web ✓";
+        web.port = 2222;
+        web.authMethod = "key";
+        web.identityFile = "~/.ssh/id_web";
+        web.startupCommand = "tmux attach";
+        web.color = "#123456";
+        web.jumpHosts = QStringList{"ops@bastion.example:2200"};
+        web.forwardAgent = true;
+        source.addSession(web);
         source.addSession(session("s-00000000000b", "", "loose.example", "ops"));
         source.addSession(session("s-00000000000c", "g-00000000000a", "db.example"));
 
@@ -162,9 +173,9 @@ private slots:
         store.importSessions(content, {offered.at(0), offered.at(1), offered.at(4)});
 
         QCOMPARE(outline(store),
-                 QStringList({"Web|#ffffff|open", "  |web2.example|22|||||", "Mine||open",
-                              "  |mine.example|22|||||", "Db|#0000aa|closed", "  |db1.example|22|||||",
-                              "|held.example|22|www||||", "|loose.example|22|||||"}));
+                 QStringList({"Web|#ffffff|open", "  |web2.example|22||||||", "Mine||open",
+                              "  |mine.example|22||||||", "Db|#0000aa|closed", "  |db1.example|22||||||",
+                              "|held.example|22|www|||||", "|loose.example|22||||||"}));
         QCOMPARE(store.groups().size(), 3);
         const SSHGroup db = store.groups().last();
         QVERIFY(db.id != "g-00000000000b");
