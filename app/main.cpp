@@ -41,7 +41,7 @@ struct Options
                              QStringLiteral("Start fresh, ignore saved session")};
     QCommandLineOption connect{QStringLiteral("connect"),
                                QStringLiteral("Open the saved SSH session with this name or id"),
-                               QStringLiteral("name or id")};
+                               QStringLiteral("session")};
 };
 
 void describe(QCommandLineParser &parser, const Options &options)

@@ -460,8 +460,9 @@ private slots:
                  [&](QWidget *box) {
                      auto *list = box->findChild<QListWidget *>("sessionList");
                      QVERIFY(list);
+                     // Each entry reads "name  —  address".
                      for (int i = 0; i < list->count(); ++i)
-                         offered << list->item(i)->text();
+                         offered << list->item(i)->text().section(QString("  %1  ").arg(QChar(0x2014)), 0, 0);
                      pressButton(box, "Import");
                  });
         QCOMPARE(offered, QStringList({"www@web1", "Second", "db1"}));

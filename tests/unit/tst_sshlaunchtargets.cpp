@@ -168,7 +168,7 @@ private slots:
         kelvora.start(QStringLiteral(KELVORA_BINARY), {"--help"});
         QVERIFY(kelvora.waitForFinished(30000));
         const QString help = QString::fromUtf8(kelvora.readAllStandardOutput());
-        QVERIFY2(help.contains("--connect <name or id>"), qPrintable(help));
+        QVERIFY2(help.contains("--connect <session>"), qPrintable(help));
         QVERIFY2(help.contains("ssh://[user@]host[:port]"), qPrintable(help));
     }
 };
