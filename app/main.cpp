@@ -4,7 +4,10 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <qtermwidget.h>
 
@@ -13,6 +16,8 @@
 #include "mainwindow/mainwindow.h"
 #include "settings/colorschemes.h"
 #include "settings/settings.h"
+#include "ssh/sshlaunchtargets.h"
+#include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
 
 namespace {
@@ -34,6 +39,9 @@ struct Options
                                  QStringLiteral("path")};
     QCommandLineOption fresh{{QStringLiteral("n"), QStringLiteral("new")},
                              QStringLiteral("Start fresh, ignore saved session")};
+    QCommandLineOption connect{QStringLiteral("connect"),
+                               QStringLiteral("Open the saved SSH session with this name or id"),
+                               QStringLiteral("session")};
 };
 
 void describe(QCommandLineParser &parser, const Options &options)
@@ -44,6 +52,10 @@ void describe(QCommandLineParser &parser, const Options &options)
     parser.addOption(options.execute);
     parser.addOption(options.directory);
     parser.addOption(options.fresh);
+    parser.addOption(options.connect);
+    parser.addPositionalArgument(QStringLiteral("address"),
+                                 QStringLiteral("Open an SSH connection to ssh://[user@]host[:port]"),
+                                 QStringLiteral("[ssh://address]"));
 }
 
 // --help, --version and option errors need no display (a package script, a man-page tool, a
@@ -101,6 +113,19 @@ int main(int argc, char *argv[])
     describe(parser, options);
     parser.process(app);
 
+    // Names and addresses are checked before anything is shown, so a wrong one opens nothing.
+    const QStringList sessionNames = parser.values(options.connect);
+    const SSHLaunchTargets targets = resolveLaunchTargets(
+        sessionNames.isEmpty() ? QVector<SSHSession>() : SSHSessionStore(QString()).sessions(), sessionNames,
+        parser.positionalArguments());
+    if (!targets.error.isEmpty()) {
+        std::fprintf(stderr, "kelvora: %s\n", qUtf8Printable(targets.error));
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvora"), targets.error, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return 2;
+    }
+
     // Colour schemes are registered here, before any terminal exists.
     registerColorSchemeDirectory();
 
@@ -127,8 +152,11 @@ int main(int argc, char *argv[])
 
     const QString shell = parser.value(options.execute);
     const QString directory = parser.value(options.directory);
-    if (!restored || window.tabs()->count() == 0)
+    const bool localAsked = parser.isSet(options.execute) || parser.isSet(options.directory);
+    if ((!restored || window.tabs()->count() == 0) && (targets.sessions.isEmpty() || localAsked))
         window.openInitialTab(shell, directory);
+    for (const SSHSession &session : targets.sessions)
+        window.tabs()->openSshTab(session, QString());
 
     splash.setMessage(QStringLiteral("Ready"));
 

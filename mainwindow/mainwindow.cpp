@@ -103,6 +103,9 @@ void MainWindow::setupMenus()
             &MainWindow::showSSHConnectDialog);
     addItem(file, QStringLiteral("Import SSH Config..."), QString(), this, &MainWindow::importSSHConfig);
     addItem(file, QStringLiteral("Import from Remmina..."), QString(), this, &MainWindow::importRemmina);
+    addItem(file, QStringLiteral("Import Kelvora Sessions..."), QString(), this,
+            &MainWindow::importKelvoraSessions);
+    addItem(file, QStringLiteral("Export Sessions..."), QString(), this, &MainWindow::exportSessions);
     file->addSeparator();
     addItem(file, QStringLiteral("Exit"), QStringLiteral("Alt+F4"), this, &QWidget::close);
 
@@ -119,6 +122,9 @@ void MainWindow::setupMenus()
     addItem(view, QStringLiteral("Focus SSH Sessions"), QStringLiteral("Ctrl+Shift+E"), this,
             &MainWindow::focusSidebar)
         ->setObjectName(QStringLiteral("focusSidebarAction"));
+    addItem(view, QStringLiteral("Filter Sessions"), QStringLiteral("Ctrl+Shift+K"), this,
+            &MainWindow::focusSessionFilter)
+        ->setObjectName(QStringLiteral("filterSessionsAction"));
     view->addSeparator();
     addItem(view, QStringLiteral("Zoom In"), QStringLiteral("Ctrl+Shift+="), this, &MainWindow::zoomIn);
     addItem(view, QStringLiteral("Zoom Out"), QStringLiteral("Ctrl+Shift+-"), this, &MainWindow::zoomOut);
@@ -206,6 +212,12 @@ void MainWindow::connectParts()
     connect(sidebar, &SSHSidebarPanel::deleteGroupRequested, this, &MainWindow::onDeleteGroup);
     connect(sidebar, &SSHSidebarPanel::newSessionRequested, this, &MainWindow::onNewSession);
     connect(sidebar, &SSHSidebarPanel::newGroupRequested, this, &MainWindow::onNewGroup);
+    connect(sidebar, &SSHSidebarPanel::duplicateSessionRequested, this, &MainWindow::onDuplicateSession);
+    connect(sidebar, &SSHSidebarPanel::moveSessionRequested, this, &MainWindow::onMoveSession);
+    connect(sidebar, &SSHSidebarPanel::filterDismissed, this, [this] {
+        if (QTermWidget *term = tabManager->currentTerminal())
+            term->setFocus(Qt::ShortcutFocusReason);
+    });
     connect(updateChecker, &UpdateChecker::updateAvailable, this, &MainWindow::onUpdateAvailable);
     // Shown later, never from inside the write that failed.
     connect(JsonFile::reporter(), &JsonFile::Reporter::writeFailed, this, &MainWindow::onWriteFailed,

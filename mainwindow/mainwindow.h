@@ -82,6 +82,11 @@ private:
     void onDeleteGroup(const SSHGroup &group);
     void onNewSession();
     void onNewGroup();
+    void onDuplicateSession(const SSHSession &session);
+    void onMoveSession(const SSHSession &session, const QString &groupId);
+    void focusSessionFilter();
+    void exportSessions();
+    void importKelvoraSessions();
 
     void setupLayout();
     void setupPanelAction();

@@ -110,3 +110,30 @@ void MainWindow::onDeleteGroup(const SSHGroup &group)
     sessionStore->removeGroup(group.id);
     sidebar->refresh();
 }
+
+void MainWindow::onDuplicateSession(const SSHSession &session)
+{
+    SSHSession copy = session;
+    copy.id = generateId(QStringLiteral("s"));
+    copy.name = session.displayName() + QStringLiteral(" (copy)");
+    // Stored only once the dialog is accepted, so cancelling leaves no stray copy.
+    SSHSessionDialog dialog(sessionStore, copy, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    sessionStore->addSession(dialog.session());
+    sidebar->refresh();
+}
+
+void MainWindow::onMoveSession(const SSHSession &session, const QString &groupId)
+{
+    if (!groupId.isEmpty() && sessionStore->group(groupId).id.isEmpty())
+        return;
+    sessionStore->moveSession(session.id, groupId);
+    sidebar->refresh();
+}
+
+void MainWindow::focusSessionFilter()
+{
+    sshPanelAction->setChecked(true);
+    sidebar->focusFilter();
+}

@@ -12,6 +12,10 @@
 
 #include "settings/jsonfile.h"
 #include "settings/settings.h"
+#include "ssh/sshsessionjson.h"
+
+using SSHSessionJson::readLists;
+using SSHSessionJson::writeLists;
 
 namespace {
 
@@ -110,7 +114,10 @@ QJsonObject toJson(const SSHSession &session)
     return object;
 }
 
-void readLists(const QJsonObject &root, QVector<SSHGroup> &groups, QVector<SSHSession> &sessions)
+} // namespace
+
+void SSHSessionJson::readLists(const QJsonObject &root, QVector<SSHGroup> &groups,
+                               QVector<SSHSession> &sessions)
 {
     const QJsonArray groupArray = root.value(QLatin1String("groups")).toArray();
     groups.clear();
@@ -125,8 +132,8 @@ void readLists(const QJsonObject &root, QVector<SSHGroup> &groups, QVector<SSHSe
         sessions.append(sessionFromJson(value.toObject()));
 }
 
-// Writes the lists into `root`; other members of the file's root are left as they are.
-void writeLists(QJsonObject &root, const QVector<SSHGroup> &groups, const QVector<SSHSession> &sessions)
+void SSHSessionJson::writeLists(QJsonObject &root, const QVector<SSHGroup> &groups,
+                                const QVector<SSHSession> &sessions)
 {
     QJsonArray groupArray;
     for (const SSHGroup &group : groups)
@@ -138,6 +145,8 @@ void writeLists(QJsonObject &root, const QVector<SSHGroup> &groups, const QVecto
     root.insert(QStringLiteral("groups"), groupArray);
     root.insert(QStringLiteral("sessions"), sessionArray);
 }
+
+namespace {
 
 template <typename Record> int indexOfId(const QVector<Record> &records, const QString &id)
 {
@@ -308,6 +317,17 @@ void SSHSessionStore::removeSession(const QString &id)
         sessions.erase(std::remove_if(sessions.begin(), sessions.end(),
                                       [&id](const SSHSession &session) { return session.id == id; }),
                        sessions.end());
+    });
+}
+
+void SSHSessionStore::moveSession(const QString &id, const QString &groupId)
+{
+    if (indexOfId(sessionList, id) < 0)
+        return;
+    apply([&id, &groupId](QVector<SSHGroup> &, QVector<SSHSession> &sessions) {
+        const int i = indexOfId(sessions, id);
+        if (i >= 0)
+            sessions[i].groupId = groupId;
     });
 }
 

@@ -10,6 +10,13 @@
 
 #include "ssh/sshsession.h"
 
+// The groups and sessions read from an exported file.
+struct SSHSessionExport
+{
+    QVector<SSHGroup> groups;
+    QVector<SSHSession> sessions;
+};
+
 // The saved SSH sessions and their groups, kept in ssh_sessions.json.
 //
 // Every change re-reads the file under a lock, applies itself to what is on disk and writes
@@ -46,6 +53,21 @@ public:
     void addSessions(const QVector<SSHSession> &sessions);
     void updateSession(const SSHSession &session);
     void removeSession(const QString &id);
+    // Puts the session into the group (empty: no group); nothing else of it changes.
+    void moveSession(const QString &id, const QString &groupId);
+
+    // Writes every group and session, in the store's own format, to `path`: atomically and
+    // readable by the owner only. False, with `error` set, when it could not be written.
+    bool exportTo(const QString &path, QString *error) const;
+    // Reads a file written by exportTo() (the store's own file reads too). False, with
+    // `error` set, when it is not one.
+    static bool readExport(const QString &path, SSHSessionExport *content, QString *error);
+    // The exported sessions worth offering: those with a host that the store does not hold yet.
+    QVector<SSHSession> importCandidates(const SSHSessionExport &content) const;
+    // Adds the chosen exported sessions with their groups, as one change. A stored group of the
+    // same name takes a session in; other groups are added as exported, and so are exported
+    // groups without sessions. Ids the store already holds are replaced by new ones.
+    void importSessions(const SSHSessionExport &content, const QVector<SSHSession> &chosen);
 
     // Candidates from an OpenSSH client configuration (empty path: ~/.ssh/config) and from
     // Remmina profiles (empty directory: the two usual ones) that the store does not hold yet.

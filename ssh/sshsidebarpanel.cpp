@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "sshsidebarpanel.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -18,12 +19,14 @@
 
 #include "settings/plaintext.h"
 #include "ssh/sshroute.h"
+#include "ssh/sshsessionfilter.h"
 #include "ssh/sshsessionstore.h"
+#include "ssh/sshsessiontree.h"
 
 namespace {
 
-constexpr int KindRole = Qt::UserRole;
-constexpr int IdRole = Qt::UserRole + 1;
+constexpr int KindRole = SSHSessionTree::KindRole;
+constexpr int IdRole = SSHSessionTree::IdRole;
 const QString groupKind = QStringLiteral("group");
 const QString sessionKind = QStringLiteral("session");
 
@@ -43,7 +46,19 @@ QTreeWidgetItem *sessionItem(const SSHSession &session)
     // The whole name and where it goes by which way, for when the sidebar is too narrow.
     item->setToolTip(0,
                      plainToolTip(session.displayName() + QLatin1Char('\n') + SSHRoute::routeText(session)));
+    // Sessions are dragged, groups are dropped on.
+    item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
     return item;
+}
+
+// A key that acts only while `widget` has the keyboard.
+void onKey(QWidget *widget, const QKeySequence &key, QObject *context, const std::function<void()> &action)
+{
+    auto *shortcut = new QAction(widget);
+    shortcut->setShortcut(key);
+    shortcut->setShortcutContext(Qt::WidgetShortcut);
+    widget->addAction(shortcut);
+    QObject::connect(shortcut, &QAction::triggered, context, action);
 }
 
 QPushButton *button(const QString &text, const char *name, QWidget *parent)
@@ -67,6 +82,12 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     title->setFont(titleFont);
     layout->addWidget(title);
 
+    filterEdit = new QLineEdit(this);
+    filterEdit->setObjectName(QStringLiteral("sessionFilterEdit"));
+    filterEdit->setPlaceholderText(QStringLiteral("Filter sessions"));
+    filterEdit->setClearButtonEnabled(true);
+    layout->addWidget(filterEdit);
+
     auto *quickRow = new QHBoxLayout;
     quickRow->setSpacing(2);
     quickConnectEdit = new QLineEdit(this);
@@ -80,7 +101,7 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     quickRow->addWidget(connectButton);
     layout->addLayout(quickRow);
 
-    tree = new QTreeWidget(this);
+    tree = new SSHSessionTree(this);
     tree->setObjectName(QStringLiteral("sessionTree"));
     tree->setColumnCount(1);
     tree->setHeaderHidden(true);
@@ -112,6 +133,18 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
                 onItemDoubleClicked(item, 0);
         });
     }
+    connect(filterEdit, &QLineEdit::textChanged, this, &SSHSidebarPanel::applyFilter);
+    connect(filterEdit, &QLineEdit::returnPressed, this, &SSHSidebarPanel::connectMatch);
+    onKey(filterEdit, Qt::Key_Down, this, [this] { enterResults(true); });
+    onKey(filterEdit, Qt::Key_Up, this, [this] { enterResults(false); });
+    onKey(filterEdit, Qt::Key_Escape, this, [this] { dismissFilter(); });
+    onKey(tree, Qt::Key_Escape, this, [this] {
+        if (!filterEdit->text().isEmpty())
+            dismissFilter();
+    });
+    connect(tree, &SSHSessionTree::sessionDropped, this, [this](const QString &id, QTreeWidgetItem *group) {
+        requestMove(id, group ? group->data(0, IdRole).toString() : QString());
+    });
 
     refresh();
 }
@@ -128,7 +161,7 @@ void SSHSidebarPanel::refresh()
     QSet<QString> openNow;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = tree->topLevelItem(i);
-        if (item->isExpanded())
+        if (tree->isOpen(item))
             openNow.insert(item->data(0, IdRole).toString());
     }
     tree->clear();
@@ -141,6 +174,7 @@ void SSHSidebarPanel::refresh()
     QHash<QString, QVector<QTreeWidgetItem *>> groupItems;
     for (const SSHGroup &group : groups) {
         QTreeWidgetItem *item = makeItem(group.name, groupKind, group.id, group.color);
+        item->setData(0, SSHSessionTree::SearchRole, SSHSessionFilter::searchText(group.name));
         QFont font = item->font(0);
         font.setBold(true);
         item->setFont(0, font);
@@ -150,22 +184,31 @@ void SSHSidebarPanel::refresh()
     }
 
     QList<QTreeWidgetItem *> ungrouped;
-    for (const SSHSession &session : store->sessions()) {
+    listed = store->sessions();
+    unsearched.clear();
+    for (int i = 0; i < listed.size(); ++i) {
+        const SSHSession &session = listed.at(i);
         if (session.groupId.isEmpty()) {
             ungrouped.append(sessionItem(session));
+            unsearched.append({ungrouped.last(), i});
             continue;
         }
         // A session whose group is gone is not shown at all.
         const auto parents = groupItems.constFind(session.groupId);
         if (parents == groupItems.constEnd())
             continue;
-        for (QTreeWidgetItem *parent : *parents)
+        for (QTreeWidgetItem *parent : *parents) {
             parent->addChild(sessionItem(session));
+            unsearched.append({parent->child(parent->childCount() - 1), i});
+        }
     }
 
     tree->addTopLevelItems(topLevel + ungrouped);
     for (int i = 0; i < groups.size(); ++i)
         topLevel.at(i)->setExpanded(groups.at(i).expanded || openNow.contains(groups.at(i).id));
+    // Fresh items are all shown, so only a filter in force has anything to do.
+    if (!SSHSessionFilter(filterEdit->text()).isEmpty())
+        applyFilter();
 }
 
 void SSHSidebarPanel::focusSessions()
@@ -197,11 +240,70 @@ void SSHSidebarPanel::saveExpandedState()
             continue;
         SSHGroup group = store->group(item->data(0, IdRole).toString());
         // Each update rewrites the whole file, so leave groups that did not change alone.
-        if (group.id.isEmpty() || group.expanded == item->isExpanded())
+        if (group.id.isEmpty() || group.expanded == tree->isOpen(item))
             continue;
-        group.expanded = item->isExpanded();
+        group.expanded = tree->isOpen(item);
         store->updateGroup(group);
     }
+}
+
+void SSHSidebarPanel::focusFilter()
+{
+    filterEdit->setFocus(Qt::ShortcutFocusReason);
+    filterEdit->selectAll();
+}
+
+void SSHSidebarPanel::applyFilter()
+{
+    const SSHSessionFilter filter(filterEdit->text());
+    if (!filter.isEmpty()) {
+        for (const auto &entry : qAsConst(unsearched)) {
+            const QTreeWidgetItem *group = entry.first->parent();
+            entry.first->setData(
+                0, SSHSessionTree::SearchRole,
+                SSHSessionFilter::searchText(listed.at(entry.second), group ? group->text(0) : QString()));
+        }
+        unsearched.clear();
+    }
+    tree->setFilter(filter);
+}
+
+void SSHSidebarPanel::connectMatch()
+{
+    if (SSHSessionFilter(filterEdit->text()).isEmpty())
+        return;
+    const QList<QTreeWidgetItem *> shown = tree->shownSessions();
+    if (shown.isEmpty())
+        return;
+    QTreeWidgetItem *chosen = shown.contains(tree->currentItem()) ? tree->currentItem() : shown.first();
+    onItemDoubleClicked(chosen, 0);
+}
+
+void SSHSidebarPanel::enterResults(bool first)
+{
+    QList<QTreeWidgetItem *> shown = tree->shownSessions();
+    // Without a session in sight, a group row is a place to start from too.
+    for (int i = 0; shown.isEmpty() && i < tree->topLevelItemCount(); ++i) {
+        if (!tree->topLevelItem(i)->isHidden())
+            shown << tree->topLevelItem(i);
+    }
+    if (shown.isEmpty())
+        return;
+    tree->setCurrentItem(first ? shown.first() : shown.last());
+    tree->setFocus(Qt::OtherFocusReason);
+}
+
+void SSHSidebarPanel::dismissFilter()
+{
+    filterEdit->clear();
+    emit filterDismissed();
+}
+
+void SSHSidebarPanel::requestMove(const QString &sessionId, const QString &groupId)
+{
+    const SSHSession session = store->session(sessionId);
+    if (!session.id.isEmpty() && session.groupId != groupId)
+        emit moveSessionRequested(session, groupId);
 }
 
 void SSHSidebarPanel::onQuickConnect()
@@ -240,6 +342,26 @@ void SSHSidebarPanel::showContextMenu(const QPoint &pos)
         if (!session.id.isEmpty()) {
             add(QStringLiteral("Connect"), [this, session] { emit connectRequested(session); });
             add(QStringLiteral("Edit"), [this, session] { emit editSessionRequested(session); });
+            add(QStringLiteral("Duplicate"), [this, session] { emit duplicateSessionRequested(session); });
+            QMenu *move = menu.addMenu(QStringLiteral("Move to Group"));
+            move->setObjectName(QStringLiteral("moveToGroupMenu"));
+            QVector<SSHGroup> targets{SSHGroup()};
+            for (const SSHGroup &group : store->groups()) {
+                if (!group.id.isEmpty())
+                    targets.append(group);
+            }
+            for (const SSHGroup &group : targets) {
+                // "&" in a name would turn the next letter into a mnemonic.
+                const QString text =
+                    group.id.isEmpty() ? QStringLiteral("(No Group)")
+                                       : QString(group.name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+                QAction *action = move->addAction(text);
+                action->setCheckable(true);
+                action->setChecked(group.id == session.groupId);
+                action->setEnabled(group.id != session.groupId);
+                const QString groupId = group.id;
+                requests.insert(action, [this, session, groupId] { requestMove(session.id, groupId); });
+            }
             add(QStringLiteral("Delete"), [this, session] { emit deleteSessionRequested(session); });
             menu.addSeparator();
         }

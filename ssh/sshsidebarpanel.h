@@ -2,15 +2,17 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #pragma once
 
+#include <QPair>
+#include <QVector>
 #include <QWidget>
 
 #include "ssh/sshsession.h"
 
 class QLineEdit;
 class QPoint;
-class QTreeWidget;
 class QTreeWidgetItem;
 class SSHSessionStore;
+class SSHSessionTree;
 
 // The tree of saved groups and sessions beside the terminals. It only asks: every request
 // leaves as a signal, and whoever changes the store calls refresh() afterwards.
@@ -31,6 +33,8 @@ public:
     void focusSessions();
     // Writes each group's open/closed state back into the store.
     void saveExpandedState();
+    // Puts the keyboard into the filter field, its text selected.
+    void focusFilter();
 
 signals:
     void connectRequested(const SSHSession &session);
@@ -41,6 +45,11 @@ signals:
     void deleteGroupRequested(const SSHGroup &group);
     void newSessionRequested();
     void newGroupRequested();
+    void duplicateSessionRequested(const SSHSession &session);
+    // An empty group id means no group.
+    void moveSessionRequested(const SSHSession &session, const QString &groupId);
+    // Escape cleared the filter; the keyboard should go back to the terminal.
+    void filterDismissed();
 
 private slots:
     void onItemDoubleClicked(QTreeWidgetItem *item, int column);
@@ -48,7 +57,18 @@ private slots:
     void showContextMenu(const QPoint &pos);
 
 private:
+    void applyFilter();
+    void connectMatch();
+    void enterResults(bool first);
+    void dismissFilter();
+    void requestMove(const QString &sessionId, const QString &groupId);
+
     SSHSessionStore *store;
-    QTreeWidget *tree;
+    SSHSessionTree *tree;
+    // The sessions as of the last rebuild, and the items whose text for the filter is made
+    // only once a filter needs it, so that a rebuild stays cheap.
+    QVector<SSHSession> listed;
+    QVector<QPair<QTreeWidgetItem *, int>> unsearched;
+    QLineEdit *filterEdit;
     QLineEdit *quickConnectEdit;
 };

@@ -79,3 +79,11 @@ CONF
 e2e_ssh_logins() {
   grep -c "Accepted publickey" "$E2E_SSHD_LOG" || true
 }
+
+# Settings for a profile whose SSH tabs log in with the test key and that closes without asking.
+e2e_ssh_settings() {
+  mkdir -p "$XDG_CONFIG_HOME/Kelvora"
+  cat >"$XDG_CONFIG_HOME/Kelvora/settings.json" <<JSON
+{"confirm_close_running": false, "auto_save_session": false, "default_ssh_identity_file": "$E2E_SSH_KEY"}
+JSON
+}

@@ -61,10 +61,11 @@ xdotool windowfocus --sync "$box"
 xdotool key Return
 [ "$(grep -c '"name"' "$store")" = 2 ] || e2e_fail "the second import stored something"
 
-# The first sidebar row is the first imported session; a double-click connects it.
+# The first sidebar row (below the filter and quick-connect fields) is the first imported
+# session; a double-click connects it.
 xdotool windowfocus --sync "$win"
 eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool mousemove $((X + 50)) $((Y + 117)) click --repeat 2 --delay 80 1
+xdotool mousemove $((X + 50)) $((Y + 153)) click --repeat 2 --delay 80 1
 e2e_wait_window "Kelvora (2 tabs)" 60 >/dev/null
 end=$((SECONDS + 30))
 until grep -q "Accepted publickey for $user" "$E2E_SSHD_LOG"; do

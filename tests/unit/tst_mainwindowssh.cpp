@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +13,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <qtermwidget.h>
+
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "ssh/sshgroupdialog.h"
@@ -18,7 +22,9 @@
 #include "ssh/sshsessiondialog.h"
 #include "ssh/sshsessionstore.h"
 #include "ssh/sshsidebarpanel.h"
+#include "support/terminaltest.h"
 #include "support/testenv.h"
+#include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
 
 namespace {
@@ -86,6 +92,35 @@ QStringList runImportDialog(Trigger trigger, const std::function<void(QWidget *)
     });
     trigger();
     return offered;
+}
+
+// Runs `trigger`, picks `path` in the file dialog it shows and hands the modal box that
+// follows, if any, to `next`; returns the file name the dialog proposed.
+template <typename Trigger>
+QString pickFile(Trigger trigger, const QString &path, const std::function<void(QWidget *)> &next = nullptr)
+{
+    QString proposed;
+    whenModalShown([&](QWidget *box) {
+        auto *dialog = qobject_cast<QFileDialog *>(box);
+        QVERIFY2(dialog, box->metaObject()->className());
+        proposed = dialog->selectedFiles().value(0);
+        // Typed, as selectFile() leaves a focused name field alone.
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(path);
+        if (next)
+            whenModalShown(next);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    trigger();
+    return proposed;
+}
+
+// "title|text" of a message box, which is then closed with OK.
+QString readBox(QWidget *box, QString *shown)
+{
+    auto *message = qobject_cast<QMessageBox *>(box);
+    *shown = message ? message->windowTitle() + "|" + message->text() : box->metaObject()->className();
+    pressButton(box, "OK");
+    return *shown;
 }
 
 QStringList storedHosts(SSHSessionStore *store)
@@ -336,6 +371,149 @@ private slots:
         QCOMPARE(store->sessions().size(), 1);
         QCOMPARE(store->sessions().first().port, 2200);
         QCOMPARE(treeLines(window), QStringList({"Box"}));
+    }
+
+    void duplicateOpensTheCopyForEditing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("tree");
+        QTest::newRow("kept") << "OK"
+                              << QStringList{"Web", "  www@web1", "  Second", "  www@web1 (copy)", "db1"};
+        QTest::newRow("cancelled") << "Cancel" << QStringList{"Web", "  www@web1", "  Second", "db1"};
+    }
+    void duplicateOpensTheCopyForEditing()
+    {
+        QFETCH(QString, button);
+        TestHome home;
+        home.writeFile(".config/Kelvora/ssh_sessions.json", storeWithGroup);
+        Settings settings;
+        MainWindow window(&settings, "2.2.0");
+        auto *sidebar = window.findChild<SSHSidebarPanel *>();
+        auto *store = window.findChild<SSHSessionStore *>();
+        QString title, name, group;
+        whenModalShown([&](QWidget *box) {
+            title = box->windowTitle();
+            name = box->findChild<QLineEdit *>("nameEdit")->text();
+            group = box->findChild<QComboBox *>("groupCombo")->currentText();
+            pressButton(box, button);
+        });
+        emit sidebar->duplicateSessionRequested(store->session("s-000000000001"));
+        QCOMPARE(title, QString("Edit SSH Session"));
+        QCOMPARE(name, QString("www@web1 (copy)"));
+        QCOMPARE(group, QString("Web"));
+        QTEST(treeLines(window), "tree");
+        if (button == "Cancel")
+            return;
+        const SSHSession copy = store->sessions().last();
+        QVERIFY(copy.id != "s-000000000001");
+        QCOMPARE(copy.id.size(), 14);
+        QCOMPARE(copy.host, QString("web1"));
+        QCOMPARE(copy.username, QString("www"));
+        QCOMPARE(SSHSessionStore(store->filePath()).sessions().size(), 4);
+    }
+
+    void moveRequestMovesAndSaves()
+    {
+        TestHome home;
+        const QString file = home.writeFile(".config/Kelvora/ssh_sessions.json", storeWithGroup);
+        Settings settings;
+        MainWindow window(&settings, "2.2.0");
+        auto *sidebar = window.findChild<SSHSidebarPanel *>();
+        auto *store = window.findChild<SSHSessionStore *>();
+        emit sidebar->moveSessionRequested(store->session("s-000000000003"), "g-000000000001");
+        QCOMPARE(treeLines(window), QStringList({"Web", "  www@web1", "  Second", "  db1"}));
+        emit sidebar->moveSessionRequested(store->session("s-000000000001"), QString());
+        QCOMPARE(treeLines(window), QStringList({"Web", "  Second", "  db1", "www@web1"}));
+        QCOMPARE(SSHSessionStore(file).session("s-000000000001").groupId, QString());
+        // A group that is gone takes nothing in.
+        const QByteArray before = readFile(file);
+        emit sidebar->moveSessionRequested(store->session("s-000000000002"), "g-0000000000ff");
+        QCOMPARE(readFile(file), before);
+    }
+
+    void exportThenImportOnAnEmptyProfile()
+    {
+        QTemporaryDir outside;
+        const QString exported = outside.filePath("sessions.json");
+        QStringList before;
+        {
+            TestHome home;
+            QByteArray content(storeWithGroup);
+            content.replace(R"("expanded": true}])",
+                            R"("expanded": true}, {"id": "g-000000000002", "name": "Spare"}])");
+            home.writeFile(".config/Kelvora/ssh_sessions.json", content);
+            Settings settings;
+            MainWindow window(&settings, "2.2.0");
+            before = treeLines(window);
+            QCOMPARE(before.size(), 5);
+            const QString proposed =
+                pickFile([&] { menuItem(window, "&File", "Export Sessions...")->trigger(); }, exported);
+            QCOMPARE(proposed, home.path() + "/kelvora-sessions.json");
+            QVERIFY(QFileInfo::exists(exported));
+        }
+        TestHome home;
+        Settings settings;
+        MainWindow window(&settings, "2.2.0");
+        QAction *import = menuItem(window, "&File", "Import Kelvora Sessions...");
+        QStringList offered;
+        pickFile([&] { import->trigger(); }, exported,
+                 [&](QWidget *box) {
+                     auto *list = box->findChild<QListWidget *>("sessionList");
+                     QVERIFY(list);
+                     // Each entry reads "name  —  address".
+                     for (int i = 0; i < list->count(); ++i)
+                         offered << list->item(i)->text().section(QString("  %1  ").arg(QChar(0x2014)), 0, 0);
+                     pressButton(box, "Import");
+                 });
+        QCOMPARE(offered, QStringList({"www@web1", "Second", "db1"}));
+        QCOMPARE(treeLines(window), before);
+
+        QString shown;
+        pickFile([&] { import->trigger(); }, exported, [&](QWidget *box) { readBox(box, &shown); });
+        QCOMPARE(shown, "Import|No new sessions found in " + exported + ".");
+    }
+
+    void importOfForeignFileChangesNothing()
+    {
+        TestHome home;
+        const QString file = home.writeFile(".config/Kelvora/ssh_sessions.json", storeWithGroup);
+        const QString foreign = home.writeFile("notes.json", R"(["not", "sessions"])");
+        Settings settings;
+        MainWindow window(&settings, "2.2.0");
+        const QByteArray before = readFile(file);
+        QString shown;
+        pickFile([&] { menuItem(window, "&File", "Import Kelvora Sessions...")->trigger(); }, foreign,
+                 [&](QWidget *box) { readBox(box, &shown); });
+        QCOMPARE(shown,
+                 "Import|Could not import " + foreign + ":\nThe file is not a Kelvora sessions export.");
+        QCOMPARE(readFile(file), before);
+        QCOMPARE(treeLines(window), QStringList({"Web", "  www@web1", "  Second", "db1"}));
+    }
+
+    void filterShortcutAndEscape()
+    {
+        WindowFixture fixture;
+        QVERIFY(fixture.active);
+        MainWindow &window = *fixture.window;
+        QTermWidget *term = fixture.openTab("/bin/sh");
+        QWidget *display = terminalDisplay(term);
+        auto *sidebar = window.findChild<SSHSidebarPanel *>();
+        auto *edit = window.findChild<QLineEdit *>("sessionFilterEdit");
+        QCOMPARE(menuItem(window, "&View", "Filter Sessions")->shortcut(), QKeySequence("Ctrl+Shift+K"));
+        menuItem(window, "&View", "SSH Sessions Panel")->trigger();
+        QVERIFY(!sidebar->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), display);
+
+        // From the terminal, the panel comes back with the keyboard in its filter field.
+        QTest::keyClick(window.windowHandle(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(sidebar->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        for (const Qt::Key key : {Qt::Key_W, Qt::Key_E, Qt::Key_B})
+            QTest::keyClick(window.windowHandle(), key);
+        QCOMPARE(edit->text(), QString("web"));
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        QCOMPARE(edit->text(), QString());
+        QTRY_COMPARE(QApplication::focusWidget(), display);
     }
 };
 

@@ -91,6 +91,7 @@ private slots:
     void duplicatedIdsActOnFirstOrAll();
     void saveAndReloadRoundTrip();
     void twoStoresKeepEachOthersAdditions();
+    void moveChangesOnlyTheGroup();
     void changeOnVanishedOrBrokenFileKeepsMemory_data();
     void changeOnVanishedOrBrokenFileKeepsMemory();
     void failedWriteIsReportedOnce();
@@ -315,6 +316,34 @@ void TestSSHSessionStore::twoStoresKeepEachOthersAdditions()
     second.removeSession(first.sessions().at(0).id);
     QCOMPARE(names(SSHSessionStore(path).sessions()), QStringList{"from-second"});
     QCOMPARE(SSHSessionStore(path).groups().size(), 1);
+}
+
+void TestSSHSessionStore::moveChangesOnlyTheGroup()
+{
+    const QString path = tmp.filePath(QStringLiteral("move/ssh_sessions.json"));
+    SSHSessionStore first(path);
+    SSHGroup web;
+    web.id = QStringLiteral("g-00000000000a");
+    first.addGroup(web);
+    SSHSession box = named(QStringLiteral("box"));
+    box.id = QStringLiteral("s-00000000000a");
+    first.addSession(box);
+    // Another instance edits the session meanwhile; moving it here keeps that edit.
+    SSHSessionStore(path).updateSession([&] {
+        SSHSession edited = box;
+        edited.host = QStringLiteral("edited.example");
+        return edited;
+    }());
+    first.moveSession(box.id, web.id);
+    QCOMPARE(describe(SSHSessionStore(path).session(box.id)),
+             QStringLiteral("s-00000000000a|g-00000000000a|box|edited.example|22|||||"));
+    first.moveSession(box.id, QString());
+    QCOMPARE(SSHSessionStore(path).session(box.id).groupId, QString());
+
+    // An unknown id writes nothing.
+    const QByteArray before = readFile(path);
+    first.moveSession(QStringLiteral("s-0000000000ff"), web.id);
+    QCOMPARE(readFile(path), before);
 }
 
 void TestSSHSessionStore::changeOnVanishedOrBrokenFileKeepsMemory_data()

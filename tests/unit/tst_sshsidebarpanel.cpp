@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTextDocument>
@@ -47,6 +48,36 @@ QStringList treeLines(QTreeWidget *tree)
     }
     return lines;
 }
+
+// What the user sees: shown items only, children only of open groups.
+QStringList shownLines(QTreeWidget *tree)
+{
+    QStringList lines;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = tree->topLevelItem(i);
+        if (item->isHidden())
+            continue;
+        lines << item->text(0);
+        for (int j = 0; item->isExpanded() && j < item->childCount(); ++j) {
+            if (!item->child(j)->isHidden())
+                lines << "  " + item->child(j)->text(0);
+        }
+    }
+    return lines;
+}
+
+// Groups Production (db-01, web-01 as ops@web-01:2222), Staging (stored closed: db-stage),
+// Empty; ungrouped: lab (root@lab-box) and one without a name.
+const char filterStore[] = R"({"version": 1, "groups": [
+    {"id": "g-000000000001", "name": "Production", "expanded": true},
+    {"id": "g-000000000002", "name": "Staging", "expanded": false},
+    {"id": "g-000000000003", "name": "Empty"}],
+  "sessions": [
+    {"id": "s-000000000001", "group_id": "g-000000000001", "name": "db-01", "host": "10.0.0.5"},
+    {"id": "s-000000000002", "group_id": "g-000000000001", "host": "web-01", "username": "ops", "port": 2222},
+    {"id": "s-000000000003", "group_id": "g-000000000002", "name": "db-stage", "host": "stage.example"},
+    {"id": "s-000000000004", "name": "lab", "host": "lab-box", "username": "root"},
+    {"id": "s-000000000005", "host": "Ünïcode.example"}]})";
 
 QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &text)
 {
@@ -308,7 +339,10 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QStringList>("entries");
         const QStringList creation{"New Session...", "New Group..."};
-        QTest::newRow("session") << "web1" << QStringList{"Connect", "Edit", "Delete", "-"} + creation;
+        QTest::newRow("session") << "web1"
+                                 << QStringList{"Connect",       "Edit",   "Duplicate",
+                                                "Move to Group", "Delete", "-"} +
+                                        creation;
         QTest::newRow("group") << "Web" << QStringList{"Edit Group", "Delete Group", "-"} + creation;
         QTest::newRow("empty space") << "" << creation;
         QTest::newRow("session without id") << "no-id" << creation;
@@ -369,6 +403,235 @@ private slots:
         QCOMPARE(got, QStringList({"connect s-000000000001", "edit s-000000000001", "delete s-000000000001",
                                    "edit g-000000000001", "delete g-000000000001", "new session", "new group",
                                    "new session", "new group"}));
+    }
+
+    void filterShowsMatches_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList all{"Production", "  db-01", "  ops@web-01:2222", "Staging",
+                              "Empty",      "lab",     "Ünïcode.example"};
+        QTest::newRow("nothing typed") << "" << all;
+        QTest::newRow("spaces only") << "   " << all;
+        QTest::newRow("words over name and group") << "prod db" << QStringList{"Production", "  db-01"};
+        QTest::newRow("word order does not matter") << "DB PROD" << QStringList{"Production", "  db-01"};
+        // A closed group with a match is shown open.
+        QTest::newRow("name in two groups")
+            << "db" << QStringList{"Production", "  db-01", "Staging", "  db-stage"};
+        QTest::newRow("host") << "10.0.0" << QStringList{"Production", "  db-01"};
+        QTest::newRow("user") << "root" << QStringList{"lab"};
+        QTest::newRow("shown text") << "ops@web-01:22" << QStringList{"Production", "  ops@web-01:2222"};
+        QTest::newRow("group name keeps all its sessions") << "stag" << QStringList{"Staging", "  db-stage"};
+        QTest::newRow("empty group by its name") << "empt" << QStringList{"Empty"};
+        QTest::newRow("every word must match") << "db lab" << QStringList{};
+        QTest::newRow("no word across two fields") << "db-0110.0" << QStringList{};
+        QTest::newRow("case folding beyond ASCII") << "ÜNÏ" << QStringList{"Ünïcode.example"};
+        QTest::newRow("nothing matches") << "zzz" << QStringList{};
+    }
+    void filterShowsMatches()
+    {
+        home->writeFile(".config/Kelvora/ssh_sessions.json", filterStore);
+        SSHSessionStore store(file);
+        SSHSidebarPanel panel(&store);
+        auto *edit = panel.findChild<QLineEdit *>("sessionFilterEdit");
+        QCOMPARE(edit->placeholderText(), QString("Filter sessions"));
+        // Typed one key at a time, as the filter must follow every change.
+        QFETCH(QString, typed);
+        edit->setText("db");
+        for (int i = 0; i <= typed.size(); ++i)
+            edit->setText(typed.left(i));
+        QTEST(shownLines(treeOf(panel)), "shown");
+    }
+
+    void filterLeavesStoredExpansionAlone()
+    {
+        home->writeFile(".config/Kelvora/ssh_sessions.json", filterStore);
+        SSHSessionStore store(file);
+        SSHSidebarPanel panel(&store);
+        QTreeWidget *tree = treeOf(panel);
+        auto *edit = panel.findChild<QLineEdit *>("sessionFilterEdit");
+        findItem(tree, "Production")->setExpanded(false); // closed by hand before filtering
+
+        edit->setText("db");
+        QVERIFY(findItem(tree, "Staging")->isExpanded());
+        QVERIFY(findItem(tree, "Production")->isExpanded());
+        panel.saveExpandedState(); // closing the window while filtering
+        QVERIFY(!store.group("g-000000000001").expanded);
+        QVERIFY(!store.group("g-000000000002").expanded);
+        const QByteArray before = readFile(file);
+        // A rebuild while filtering keeps the filter and what was open before it.
+        panel.refresh();
+        QCOMPARE(shownLines(tree), QStringList({"Production", "  db-01", "Staging", "  db-stage"}));
+
+        edit->clear();
+        QVERIFY(!findItem(tree, "Staging")->isExpanded());
+        QVERIFY(!findItem(tree, "Production")->isExpanded());
+        QCOMPARE(shownLines(tree), QStringList({"Production", "Staging", "Empty", "lab", "Ünïcode.example"}));
+        panel.saveExpandedState();
+        QCOMPARE(readFile(file), before);
+    }
+
+    void filterKeys()
+    {
+        home->writeFile(".config/Kelvora/ssh_sessions.json", filterStore);
+        SSHSessionStore store(file);
+        SSHSidebarPanel panel(&store);
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QTreeWidget *tree = treeOf(panel);
+        auto *edit = panel.findChild<QLineEdit *>("sessionFilterEdit");
+        QStringList got;
+        connect(&panel, &SSHSidebarPanel::connectRequested, this, [&](const SSHSession &s) { got << s.id; });
+        connect(&panel, &SSHSidebarPanel::filterDismissed, this, [&] { got << "dismissed"; });
+        const auto key = [&](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+
+        panel.focusFilter();
+        QCOMPARE(QApplication::focusWidget(), edit);
+        key(Qt::Key_Return); // nothing typed: nothing to connect
+        QTest::keyClicks(edit, "db");
+        key(Qt::Key_Return); // the first match
+        key(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), tree);
+        QCOMPARE(tree->currentItem()->text(0), QString("db-01"));
+        edit->setFocus();
+        key(Qt::Key_Up);
+        QCOMPARE(tree->currentItem()->text(0), QString("db-stage"));
+        edit->setFocus();
+        key(Qt::Key_Return); // the selected match
+        QCOMPARE(got, QStringList({"s-000000000001", "s-000000000003"}));
+
+        key(Qt::Key_Escape);
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(got.last(), QString("dismissed"));
+        QCOMPARE(shownLines(tree).size(), 7);
+
+        // Escape in the results clears the filter too; without a filter it does nothing.
+        QTest::keyClicks(edit, "lab");
+        key(Qt::Key_Down);
+        key(Qt::Key_Escape);
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(got.count("dismissed"), 2);
+        tree->setFocus();
+        key(Qt::Key_Escape);
+        QCOMPARE(got.count("dismissed"), 2);
+        // Without a filter, Down goes to the first row in sight, and opens no group.
+        edit->setFocus();
+        findItem(tree, "Production")->setExpanded(false);
+        key(Qt::Key_Down);
+        QCOMPARE(tree->currentItem()->text(0), QString("lab"));
+        QVERIFY(!findItem(tree, "Production")->isExpanded());
+        // With nothing shown it stays in the field.
+        edit->setFocus();
+        QTest::keyClicks(edit, "zzz");
+        key(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), edit);
+    }
+
+    void dropMovesSession_data()
+    {
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("requested");
+        QTest::newRow("onto another group") << "db-01"
+                                            << "Staging" << QStringList{"s-000000000001 g-000000000002"};
+        QTest::newRow("onto a session of another group")
+            << "db-01"
+            << "db-stage" << QStringList{"s-000000000001 g-000000000002"};
+        QTest::newRow("onto empty space") << "db-01"
+                                          << "" << QStringList{"s-000000000001 "};
+        QTest::newRow("onto an ungrouped session") << "db-01"
+                                                   << "lab" << QStringList{"s-000000000001 "};
+        QTest::newRow("ungrouped into a group") << "lab"
+                                                << "Empty" << QStringList{"s-000000000004 g-000000000003"};
+        QTest::newRow("onto its own group") << "db-01"
+                                            << "Production" << QStringList{};
+        QTest::newRow("onto a session of its own group") << "db-01"
+                                                         << "ops@web-01:2222" << QStringList{};
+        QTest::newRow("ungrouped onto empty space") << "lab"
+                                                    << "" << QStringList{};
+    }
+    void dropMovesSession()
+    {
+        QFETCH(QString, dragged);
+        QFETCH(QString, target);
+        home->writeFile(".config/Kelvora/ssh_sessions.json", filterStore);
+        SSHSessionStore store(file);
+        SSHSidebarPanel panel(&store);
+        panel.resize(250, 500);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTreeWidget *tree = treeOf(panel);
+        findItem(tree, "Staging")->setExpanded(true);
+        QStringList requested;
+        connect(&panel, &SSHSidebarPanel::moveSessionRequested, this,
+                [&](const SSHSession &s, const QString &group) { requested << s.id + " " + group; });
+
+        // What the tree itself puts on the drag; a group carries nothing, so it never moves.
+        tree->setCurrentItem(findItem(tree, "Production"));
+        QVERIFY(!tree->model()->mimeData({tree->currentIndex()}));
+        tree->setCurrentItem(findItem(tree, dragged));
+        QScopedPointer<QMimeData> data(tree->model()->mimeData({tree->currentIndex()}));
+        QVERIFY(data);
+
+        const QPoint pos = target.isEmpty() ? QPoint(5, tree->viewport()->height() - 5)
+                                            : tree->visualItemRect(findItem(tree, target)).center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(pos, actions, data.data(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(pos, actions, data.data(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent drop(pos, actions, data.data(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &drop);
+        QTEST(requested, "requested");
+        // Reported as a copy, so the view never takes the item out by itself.
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        QCOMPARE(treeLines(tree).size(), 8);
+
+        // Text from elsewhere is not a session.
+        QMimeData text;
+        text.setText("db-01");
+        QDragEnterEvent foreign(pos, actions, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &foreign);
+        QVERIFY(!foreign.isAccepted());
+    }
+
+    void sessionMenuDuplicatesAndMoves()
+    {
+        home->writeFile(".config/Kelvora/ssh_sessions.json", filterStore);
+        SSHSessionStore store(file);
+        SSHSidebarPanel panel(&store);
+        panel.resize(250, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTreeWidget *tree = treeOf(panel);
+        QStringList requested, entries;
+        connect(&panel, &SSHSidebarPanel::moveSessionRequested, this,
+                [&](const SSHSession &s, const QString &group) { requested << s.id + " " + group; });
+        connect(&panel, &SSHSidebarPanel::duplicateSessionRequested, this,
+                [&](const SSHSession &s) { requested << "duplicate " + s.id; });
+
+        contextMenu(panel, "lab", "Duplicate");
+        whenModalShown([&](QWidget *popup) {
+            auto *menu = qobject_cast<QMenu *>(popup);
+            QVERIFY(menu);
+            auto *groups = menu->findChild<QMenu *>("moveToGroupMenu");
+            QVERIFY(groups);
+            for (QAction *action : groups->actions()) {
+                entries << QString("%1%2%3").arg(action->text(), action->isChecked() ? " (current)" : "",
+                                                 action->isEnabled() ? "" : " (off)");
+            }
+            menu->setActiveAction(groups->menuAction());
+            QTest::keyClick(menu, Qt::Key_Right);
+            QVERIFY(groups->isVisible());
+            groups->setActiveAction(groups->actions().at(2));
+            QTest::keyClick(groups, Qt::Key_Return);
+        });
+        emit tree->customContextMenuRequested(tree->visualItemRect(findItem(tree, "db-01")).center());
+        QCOMPARE(entries, QStringList({"(No Group)", "Production (current) (off)", "Staging", "Empty"}));
+        QCOMPARE(requested, QStringList({"duplicate s-000000000004", "s-000000000001 g-000000000002"}));
     }
 };
 

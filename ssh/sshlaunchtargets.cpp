@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "sshlaunchtargets.h"
+
+#include <QHostAddress>
+#include <QUrl>
+
+namespace {
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// Whitespace and control characters end a shell word or a line; neither belongs in a name.
+bool isPlain(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return false;
+    }
+    return true;
+}
+
+QString decoded(const QString &text)
+{
+    return QUrl::fromPercentEncoding(text.toUtf8());
+}
+
+} // namespace
+
+bool parseSshAddress(const QString &address, SSHSession *session, QString *error)
+{
+    static const QString scheme = QStringLiteral("ssh://");
+    if (!address.startsWith(scheme, Qt::CaseInsensitive))
+        return fail(error, QStringLiteral("it does not begin with ssh://"));
+    QString rest = address.mid(scheme.size());
+    if (rest.contains(QLatin1Char('?')) || rest.contains(QLatin1Char('#')))
+        return fail(error, QStringLiteral("queries and fragments are not supported"));
+    if (rest.endsWith(QLatin1Char('/')))
+        rest.chop(1);
+    if (rest.contains(QLatin1Char('/')))
+        return fail(error, QStringLiteral("paths are not supported"));
+
+    SSHSession result;
+    const int at = rest.lastIndexOf(QLatin1Char('@'));
+    if (at >= 0) {
+        QString user = rest.left(at);
+        rest = rest.mid(at + 1);
+        // ";fingerprint=..." and other connection parameters follow the user name.
+        user = user.left(user.indexOf(QLatin1Char(';')));
+        if (user.contains(QLatin1Char(':')))
+            return fail(error, QStringLiteral("passwords in addresses are not supported"));
+        result.username = decoded(user);
+        if (result.username.isEmpty())
+            return fail(error, QStringLiteral("the user name before \"@\" is empty"));
+    }
+
+    QString port;
+    if (rest.startsWith(QLatin1Char('['))) {
+        const int close = rest.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return fail(error, QStringLiteral("the \"[\" of the IPv6 address is not closed"));
+        result.host = decoded(rest.mid(1, close - 1));
+        const QString after = rest.mid(close + 1);
+        if (!after.isEmpty() && !after.startsWith(QLatin1Char(':')))
+            return fail(error, QStringLiteral("only a port may follow the IPv6 address"));
+        port = after.mid(1);
+        if (QHostAddress(result.host).protocol() != QAbstractSocket::IPv6Protocol)
+            return fail(error, QStringLiteral("\"%1\" is not an IPv6 address").arg(result.host));
+    } else {
+        if (rest.count(QLatin1Char(':')) > 1)
+            return fail(error, QStringLiteral("an IPv6 address must be written in brackets"));
+        const int colon = rest.indexOf(QLatin1Char(':'));
+        result.host = decoded(colon < 0 ? rest : rest.left(colon));
+        if (colon >= 0)
+            port = rest.mid(colon + 1);
+    }
+    if (result.host.isEmpty())
+        return fail(error, QStringLiteral("the host is missing"));
+    if (!isPlain(result.host) || !isPlain(result.username))
+        return fail(error, QStringLiteral("the user or host contains spaces or control characters"));
+
+    if (!port.isEmpty()) {
+        bool ok = false;
+        result.port = port.toInt(&ok, 10);
+        // toInt would also take a sign.
+        if (!ok || !port.at(0).isDigit() || result.port < 1 || result.port > 65535)
+            return fail(error, QStringLiteral("the port must be a number from 1 to 65535"));
+    }
+    if (session)
+        *session = result;
+    return true;
+}
+
+QVector<SSHSession> findSessions(const QVector<SSHSession> &stored, const QString &nameOrId)
+{
+    if (nameOrId.isEmpty())
+        return {};
+    for (const SSHSession &session : stored) {
+        if (session.id == nameOrId)
+            return {session};
+    }
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        QVector<SSHSession> found;
+        for (const SSHSession &session : stored) {
+            if (session.displayName().compare(nameOrId, cs) == 0)
+                found.append(session);
+        }
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+SSHLaunchTargets resolveLaunchTargets(const QVector<SSHSession> &stored, const QStringList &namesOrIds,
+                                      const QStringList &addresses)
+{
+    SSHLaunchTargets targets;
+    QStringList problems;
+    for (const QString &nameOrId : namesOrIds) {
+        const QVector<SSHSession> found = findSessions(stored, nameOrId);
+        if (found.size() == 1) {
+            targets.sessions.append(found.first());
+            continue;
+        }
+        if (found.isEmpty()) {
+            problems << QStringLiteral("No saved SSH session has the name or id \"%1\".").arg(nameOrId);
+            continue;
+        }
+        QString text = QStringLiteral("Several saved SSH sessions are named \"%1\"; choose one by its id:")
+                           .arg(nameOrId);
+        for (const SSHSession &session : found) {
+            SSHSession address = session;
+            address.name.clear();
+            text += QStringLiteral("\n  %1  %2  (%3)")
+                        .arg(session.id, session.displayName(), address.displayName());
+        }
+        problems << text;
+    }
+    for (const QString &address : addresses) {
+        SSHSession session;
+        QString reason;
+        if (parseSshAddress(address, &session, &reason))
+            targets.sessions.append(session);
+        else
+            problems << QStringLiteral("\"%1\" is not an SSH address: %2.").arg(address, reason);
+    }
+    if (!problems.isEmpty()) {
+        targets.sessions.clear();
+        targets.error = problems.join(QLatin1Char('\n'));
+    }
+    return targets;
+}

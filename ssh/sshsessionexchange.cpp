@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+// Exporting the saved sessions to a file and importing them from one.
+#include "sshsessionstore.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QSet>
+
+#include "settings/jsonfile.h"
+#include "ssh/sshsessionjson.h"
+
+namespace {
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// `id` itself when it is free, else a new one; either way it is taken afterwards.
+QString freeId(QSet<QString> &taken, const QString &id, const QString &prefix)
+{
+    QString result = id;
+    while (result.isEmpty() || taken.contains(result))
+        result = generateId(prefix);
+    taken.insert(result);
+    return result;
+}
+
+} // namespace
+
+bool SSHSessionStore::exportTo(const QString &path, QString *error) const
+{
+    // Members of the file's root that this version does not know travel along.
+    const JsonFile::ReadResult own = JsonFile::read(filePath());
+    QJsonObject root = own.status == JsonFile::Status::Ok ? own.object : QJsonObject();
+    SSHSessionJson::writeLists(root, groupList, sessionList);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, file.errorString());
+    // Before anything is written: the file names hosts, users and key files.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return fail(error, file.errorString());
+    }
+    const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (file.write(data) != data.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(error, reason);
+    }
+    return true;
+}
+
+bool SSHSessionStore::readExport(const QString &path, SSHSessionExport *content, QString *error)
+{
+    const JsonFile::ReadResult file = JsonFile::read(path);
+    if (file.status == JsonFile::Status::Missing || file.status == JsonFile::Status::Unreadable)
+        return fail(error, QStringLiteral("The file cannot be read."));
+    const QJsonObject &root = file.object;
+    const QJsonValue groups = root.value(QLatin1String("groups"));
+    if (file.status != JsonFile::Status::Ok || !root.value(QLatin1String("version")).isDouble() ||
+        !root.value(QLatin1String("sessions")).isArray() || !(groups.isUndefined() || groups.isArray()))
+        return fail(error, QStringLiteral("The file is not a Kelvora sessions export."));
+    SSHSessionExport result;
+    SSHSessionJson::readLists(root, result.groups, result.sessions);
+    if (content)
+        *content = result;
+    return true;
+}
+
+QVector<SSHSession> SSHSessionStore::importCandidates(const SSHSessionExport &content) const
+{
+    QVector<SSHSession> usable;
+    for (const SSHSession &session : content.sessions) {
+        if (!session.host.isEmpty())
+            usable.append(session);
+    }
+    return withoutStored(usable);
+}
+
+void SSHSessionStore::importSessions(const SSHSessionExport &content, const QVector<SSHSession> &chosen)
+{
+    if (chosen.isEmpty())
+        return;
+    apply([&content, &chosen](QVector<SSHGroup> &groups, QVector<SSHSession> &sessions) {
+        QSet<QString> groupIds, sessionIds;
+        QHash<QString, QString> storedByName;
+        for (const SSHGroup &group : groups) {
+            groupIds.insert(group.id);
+            if (!storedByName.contains(group.name))
+                storedByName.insert(group.name, group.id);
+        }
+        for (const SSHSession &session : sessions)
+            sessionIds.insert(session.id);
+        QSet<QString> filled, wanted;
+        for (const SSHSession &session : content.sessions)
+            filled.insert(session.groupId);
+        for (const SSHSession &session : chosen)
+            wanted.insert(session.groupId);
+
+        // Exported group id -> id in the store. Groups go in the exported order, so new ones
+        // line up as they did where they came from.
+        QHash<QString, QString> storedId;
+        for (const SSHGroup &group : content.groups) {
+            const bool empty = group.id.isEmpty() || !filled.contains(group.id);
+            if (storedId.contains(group.id) || !(empty || wanted.contains(group.id)))
+                continue;
+            QString id = storedByName.value(group.name);
+            if (id.isEmpty()) {
+                SSHGroup added = group;
+                added.id = freeId(groupIds, group.id, QStringLiteral("g"));
+                groups.append(added);
+                id = added.id;
+            }
+            // An empty id stands for "no group" in sessions, so it never maps to a group.
+            if (!group.id.isEmpty())
+                storedId.insert(group.id, id);
+        }
+        for (SSHSession session : chosen) {
+            session.groupId = storedId.value(session.groupId);
+            session.id = freeId(sessionIds, session.id, QStringLiteral("s"));
+            sessions.append(session);
+        }
+    });
+}

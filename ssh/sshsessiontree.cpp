@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "sshsessiontree.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+
+#include "ssh/sshsessionfilter.h"
+
+namespace {
+
+const QString sessionMimeType = QStringLiteral("application/x-kelvora-ssh-session");
+// A group's own open state while the filter holds it open.
+constexpr int OpenRole = Qt::UserRole + 3;
+
+void showItem(QTreeWidgetItem *item, bool shown)
+{
+    if (item->isHidden() == shown)
+        item->setHidden(!shown);
+}
+
+} // namespace
+
+SSHSessionTree::SSHSessionTree(QWidget *parent) : QTreeWidget(parent)
+{
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(false);
+}
+
+bool SSHSessionTree::isSession(const QTreeWidgetItem *item)
+{
+    return item && item->data(0, KindRole).toString() == QLatin1String("session");
+}
+
+void SSHSessionTree::setFilter(const SSHSessionFilter &filter)
+{
+    const bool active = !filter.isEmpty();
+    // With the layout pending, opening a group costs nothing until the next paint.
+    scheduleDelayedItemsLayout();
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = topLevelItem(i);
+        const bool keep = !active || filter.matches(item->data(0, SearchRole).toString());
+        if (isSession(item)) {
+            showItem(item, keep);
+            continue;
+        }
+        // A group shows when a session in it matches; the group's name is part of each
+        // session's text, so only an empty group is matched by its own name.
+        bool keepGroup = item->childCount() == 0 ? keep : !active;
+        for (int j = 0; j < item->childCount(); ++j) {
+            QTreeWidgetItem *child = item->child(j);
+            const bool keepChild = !active || filter.matches(child->data(0, SearchRole).toString());
+            showItem(child, keepChild);
+            keepGroup = keepGroup || keepChild;
+        }
+        showItem(item, keepGroup);
+        const QVariant open = item->data(0, OpenRole);
+        if (active) {
+            if (!open.isValid())
+                item->setData(0, OpenRole, item->isExpanded());
+            if (keepGroup && !item->isExpanded())
+                item->setExpanded(true);
+        } else if (open.isValid()) {
+            item->setExpanded(open.toBool());
+            item->setData(0, OpenRole, QVariant());
+        }
+    }
+}
+
+bool SSHSessionTree::isOpen(const QTreeWidgetItem *group) const
+{
+    const QVariant open = group->data(0, OpenRole);
+    return open.isValid() ? open.toBool() : group->isExpanded();
+}
+
+QList<QTreeWidgetItem *> SSHSessionTree::shownSessions() const
+{
+    QList<QTreeWidgetItem *> shown;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = topLevelItem(i);
+        if (item->isHidden())
+            continue;
+        if (isSession(item))
+            shown << item;
+        for (int j = 0; item->isExpanded() && j < item->childCount(); ++j) {
+            if (!item->child(j)->isHidden() && isSession(item->child(j)))
+                shown << item->child(j);
+        }
+    }
+    return shown;
+}
+
+QStringList SSHSessionTree::mimeTypes() const
+{
+    return {sessionMimeType};
+}
+
+QMimeData *SSHSessionTree::mimeData(const QList<QTreeWidgetItem *> items) const
+{
+    // Only sessions move; a dragged group carries nothing and so is not dragged at all.
+    for (const QTreeWidgetItem *item : items) {
+        if (isSession(item)) {
+            auto *data = new QMimeData;
+            data->setData(sessionMimeType, item->data(0, IdRole).toString().toUtf8());
+            return data;
+        }
+    }
+    return nullptr;
+}
+
+void SSHSessionTree::dragMoveEvent(QDragMoveEvent *event)
+{
+    QTreeWidget::dragMoveEvent(event); // scrolls near the edges
+    if (event->mimeData()->hasFormat(sessionMimeType))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SSHSessionTree::dropEvent(QDropEvent *event)
+{
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    const QByteArray id = event->mimeData()->data(sessionMimeType);
+    if (id.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    // A copy as far as the drag knows: a move would make the view take the item out itself.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    QTreeWidgetItem *target = itemAt(event->pos());
+    if (isSession(target))
+        target = target->parent();
+    emit sessionDropped(QString::fromUtf8(id), target);
+}

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QTreeWidget>
+
+class SSHSessionFilter;
+
+// The sidebar's tree of group and session items. It hides what a filter leaves out, and
+// sessions can be dragged onto a group, or onto empty space for none; a drop only leaves as a
+// request, the tree itself moves nothing.
+class SSHSessionTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    // Item data: "group" or "session", the record's id, and the case-folded text the filter
+    // searches (SSHSessionFilter::searchText).
+    static constexpr int KindRole = Qt::UserRole;
+    static constexpr int IdRole = Qt::UserRole + 1;
+    static constexpr int SearchRole = Qt::UserRole + 2;
+
+    explicit SSHSessionTree(QWidget *parent = nullptr);
+
+    static bool isSession(const QTreeWidgetItem *item);
+
+    // Hides the items the filter leaves out and opens every group that keeps something; an
+    // empty filter shows everything again, each group as open as before. Call it again after
+    // the items were rebuilt.
+    void setFilter(const SSHSessionFilter &filter);
+    // Whether a group is open apart from the filter, which opens the groups it keeps.
+    bool isOpen(const QTreeWidgetItem *group) const;
+    // The sessions in sight (not hidden, not in a closed group), in tree order.
+    QList<QTreeWidgetItem *> shownSessions() const;
+
+signals:
+    // `group` is the group item the session was dropped on or into; null for no group.
+    void sessionDropped(const QString &sessionId, QTreeWidgetItem *group);
+
+protected:
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> items) const override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};
