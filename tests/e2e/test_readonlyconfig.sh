@@ -31,7 +31,15 @@ xdotool windowfocus --sync "$win"
 
 # Zooming stores "zoom_level": the write fails and a warning box (a dialog window) says so.
 warnings() { e2e_windows_of "$E2E_APP_PID" DIALOG | wc -l; }
-xdotool key ctrl+shift+equal
+# On a loaded machine a key pressed right after the window appears can be lost before the
+# window has the focus: press again until the write has been tried (any zoom will do).
+for _ in 1 2 3 4; do
+  [ "$(warnings)" -ge 1 ] && break
+  xdotool windowfocus --sync "$win"
+  xdotool key ctrl+shift+equal
+  end=$((SECONDS + 5))
+  while [ $SECONDS -lt $end ] && [ "$(warnings)" -lt 1 ]; do sleep 0.1; done
+done
 e2e_wait_until 20 "no warning about the failed write" test "$(warnings)" -eq 1
 xdotool windowfocus --sync "$(e2e_windows_of "$E2E_APP_PID" DIALOG)"
 xdotool key Return
