@@ -85,7 +85,8 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     filterEdit = new QLineEdit(this);
     filterEdit->setObjectName(QStringLiteral("sessionFilterEdit"));
     filterEdit->setPlaceholderText(QStringLiteral("Filter sessions"));
-    filterEdit->setClearButtonEnabled(true);
+    // No clear button: Escape clears, and the button's fade animation is an object Qt leaks
+    // when the field goes away while it runs.
     layout->addWidget(filterEdit);
 
     auto *quickRow = new QHBoxLayout;
