@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <qtermwidget.h>
@@ -215,7 +216,9 @@ void SessionTabManager::onTitleChanged()
     if (index < 0)
         return;
     const QString title = terminal->title();
-    setTabToolTip(index, title);
+    // The title comes from whatever runs in the terminal, possibly a remote program. A tooltip
+    // that looks like markup would be rendered as such; this one shows the characters as sent.
+    setTabToolTip(index, Qt::mightBeRichText(title) ? Qt::convertFromPlainText(title) : title);
     if (index == currentIndex())
         emit terminalTitleChanged(title);
 }
