@@ -207,7 +207,8 @@ void MainWindow::onInstallReady(const QString &)
     progressDialog->setCancelButton(nullptr);
     progressDialog->setValue(0);
 
-    auto *process = new QProcess(this);
+    // Not the window's child: closing the window must not kill an install half-way.
+    auto *process = new QProcess;
     process->setObjectName(QStringLiteral("updateInstaller"));
     process->setStandardInputFile(QProcess::nullDevice());
     auto done = [this, process, failed](int status, bool started) {

@@ -33,18 +33,17 @@ int fail(const QString &message)
     return 1;
 }
 
-// Test builds take their folders and key from the environment; the installed helper
-// never reads its environment.
-QByteArray setting(const char *testVariable, const QByteArray &installed)
-{
+// Test builds take their folders and key from the environment. The installed helper has no
+// such code at all: it never reads its environment.
 #ifdef KELVORA_INSTALL_HELPER_TESTING
-    if (qEnvironmentVariableIsSet(testVariable))
-        return qgetenv(testVariable);
-#else
-    Q_UNUSED(testVariable)
-#endif
-    return installed;
+QByteArray testSetting(const char *variable, const QByteArray &installed)
+{
+    return qEnvironmentVariableIsSet(variable) ? qgetenv(variable) : installed;
 }
+#define HELPER_SETTING(variable, installed) testSetting(variable, installed)
+#else
+#define HELPER_SETTING(variable, installed) (installed)
+#endif
 
 // Copies `source` to `target` and returns its SHA-256 (empty on failure).
 QByteArray copyAndHash(const QString &source, const QString &target, QString *error)
@@ -92,7 +91,8 @@ int install(const QString &work, const QStringList &arguments)
         return fail(error);
     if (QString::fromLatin1(digest.toHex()) != arguments.at(1).toLower())
         return fail(QStringLiteral("SHA256 verification failed."));
-    const QByteArray key = setting("KELVORA_TEST_UPDATE_PUBLIC_KEY", ReleaseVerify::builtInPublicKey());
+    const QByteArray key =
+        HELPER_SETTING("KELVORA_TEST_UPDATE_PUBLIC_KEY", ReleaseVerify::builtInPublicKey());
     if (!key.isEmpty() && !ReleaseVerify::signatureValid(digest, arguments.value(2).toLatin1(), key))
         return fail(QStringLiteral("Update verification failed: the release signature is not valid."));
 
@@ -104,7 +104,7 @@ int install(const QString &work, const QStringList &arguments)
     environment.insert(QStringLiteral("PATH"),
                        QStringLiteral("/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    const QByteArray destination = setting("KELVORA_TEST_DESTDIR", QByteArray());
+    const QByteArray destination = HELPER_SETTING("KELVORA_TEST_DESTDIR", QByteArray());
     if (!destination.isEmpty())
         environment.insert(QStringLiteral("DESTDIR"), QString::fromLocal8Bit(destination));
 
@@ -148,7 +148,7 @@ int main(int argc, char **argv)
     umask(022);
 
     // mkdtemp makes the folder 0700: as root, nobody else can write into it.
-    const QByteArray base = setting("KELVORA_TEST_WORK_DIR", QByteArrayLiteral("/var/tmp"));
+    const QByteArray base = HELPER_SETTING("KELVORA_TEST_WORK_DIR", QByteArrayLiteral("/var/tmp"));
     QByteArray name = base + "/kelvora-install-XXXXXX";
     if (!mkdtemp(name.data()))
         return fail(QStringLiteral("cannot create a private folder in %1").arg(QString::fromLocal8Bit(base)));
