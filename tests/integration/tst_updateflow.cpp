@@ -418,6 +418,41 @@ private slots:
         QTRY_VERIFY(!progress());
     }
 
+    // With a release key, the manifest's own word is not enough.
+    void unsignedReleaseRefused_data()
+    {
+        QTest::addColumn<QString>("signature");
+        QTest::newRow("missing") << "";
+        QTest::newRow("of other bytes") << "other";
+        QTest::newRow("by another key") << "foreign";
+    }
+    void unsignedReleaseRefused()
+    {
+        QFETCH(QString, signature);
+        static const SigningKey key, foreignKey;
+        QVERIFY(key.isValid() && foreignKey.isValid());
+        checker->setPublicKey(key.publicKey());
+        const QByteArray sent = signature == "other"     ? key.sign(release + "x")
+                                : signature == "foreign" ? foreignKey.sign(release)
+                                                         : QByteArray();
+        offer("/unsigned.json", "/kelvora-2.2.1.tar.gz", sha256Hex(release), "Faster tabs", sent);
+        StandInPath path;
+        path.addRecorder("pkexec");
+        QSignalSpy ready(checker, &UpdateChecker::installReady);
+        Shown offerBox, failBox;
+        whenMessageBox(&offerBox, "Update Now", [&failBox] { whenMessageBox(&failBox, "OK"); });
+        manualCheck("/unsigned.json");
+        QTRY_VERIFY_WITH_TIMEOUT(!failBox.title.isEmpty(), 30000);
+        QCOMPARE(failBox.title, QString("Update Failed"));
+        QCOMPARE(failBox.text, QString("Update verification failed: the release signature is not valid."));
+        QCOMPARE(int(failBox.icon), int(QMessageBox::Critical));
+        // Nothing was unpacked or handed to the installer.
+        QVERIFY(ready.isEmpty());
+        QVERIFY(!QFileInfo::exists(path.argumentsFile("pkexec")));
+        QCOMPARE(updateFolders(temp.path()), QStringList());
+        QTRY_VERIFY(!progress());
+    }
+
     void progressThenCancelThenAcceptAgain()
     {
         const QByteArray big(4 << 20, 'b');
