@@ -42,7 +42,9 @@ void whenMessageBox(Shown *shown, const QString &button, const std::function<voi
         shown->icon = box->icon();
         if (then)
             then();
-        pressButton(box, button);
+        // Closed either way, so a box with other buttons fails the test instead of hanging it.
+        if (!pressButton(box, button))
+            box->done(0);
     });
     timer->start();
     QTimer::singleShot(60000, timer, [timer] { timer->deleteLater(); });

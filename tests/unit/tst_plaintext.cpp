@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 // Text from outside (terminal titles, session names, folders, server and system messages) is
 // shown as the characters it holds, never rendered as markup.
+#include <QDateTime>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
@@ -35,7 +36,9 @@ QString nextBoxText(const std::function<void()> &open, const QString &button = "
         if (!box)
             return;
         shown = seen(box->text(), box->textFormat());
-        pressButton(box, button);
+        // Closed either way, so a box with other buttons fails the test instead of hanging it.
+        if (!pressButton(box, button))
+            box->done(0);
     });
     open();
     if (!QTest::qWaitFor([&shown] { return !shown.isNull(); }, 30000))
@@ -64,6 +67,7 @@ private slots:
     {
         QFETCH(QString, text);
         TestProfile profile;
+        profile.settings.setValue("last_update_check", QDateTime::currentSecsSinceEpoch());
         // A stored session by that name, with that host and user.
         const QString sessionsFile = profile.home.configDir() + "/ssh_sessions.json";
         QJsonObject session{{"id", "s1"}, {"name", text}, {"host", text}, {"username", text}, {"port", 22}};
@@ -106,6 +110,7 @@ private slots:
 
         // Update boxes carry a server's words.
         auto *checker = window.findChild<UpdateChecker *>("updateChecker");
+        checker->setPackageDatabase(scratch.filePath("no-dpkg")); // whatever this machine has installed
         checker->setManifestUrl(QUrl("https://127.0.0.1:1/latest.json"));
         const QString checkBox = nextBoxText([&] {
             QMetaObject::invokeMethod(&window, "checkForUpdates");
