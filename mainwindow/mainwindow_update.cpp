@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <memory>
@@ -192,7 +193,8 @@ void MainWindow::onInstallReady(const QString &)
         updateChecker->installFinished(false);
         showPlainBox(this, QMessageBox::Critical, QStringLiteral("Update Failed"), reason + manual);
     };
-    if (!QFileInfo(command.first()).isExecutable()) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pkexec")).isEmpty() ||
+        !QFileInfo(command.first()).isExecutable()) {
         failed(QStringLiteral("Failed to launch the installer."));
         return;
     }
