@@ -9,11 +9,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
-#include <QTextDocument>
 #include <QUrl>
 
 #include <qtermwidget.h>
 
+#include "settings/plaintext.h"
 #include "settings/settings.h"
 #include "terminal/programguard.h"
 
@@ -218,7 +218,7 @@ void SessionTabManager::onTitleChanged()
     const QString title = terminal->title();
     // The title comes from whatever runs in the terminal, possibly a remote program. A tooltip
     // that looks like markup would be rendered as such; this one shows the characters as sent.
-    setTabToolTip(index, Qt::mightBeRichText(title) ? Qt::convertFromPlainText(title) : title);
+    setTabToolTip(index, plainToolTip(title));
     if (index == currentIndex())
         emit terminalTitleChanged(title);
 }
