@@ -193,6 +193,8 @@ void MainWindow::setupStatusBar()
         auto *label = new QLabel;
         label->setObjectName(QString::fromLatin1(field.name));
         label->setMinimumWidth(field.minimumWidth);
+        // Session names, folders and the like are shown as they are, never as markup.
+        label->setTextFormat(Qt::PlainText);
         statusBar()->addPermanentWidget(label, 0);
         *field.label = label;
     }
@@ -226,11 +228,14 @@ void MainWindow::connectParts()
 
 void MainWindow::onWriteFailed(const QString &path, const QString &error)
 {
-    QMessageBox::warning(this, QStringLiteral("Kelvora"),
-                         QStringLiteral("Could not save %1:\n%2\n\nKelvora keeps your changes and saves "
-                                        "them with the next save that works; changes still unsaved "
-                                        "when Kelvora closes are lost.")
-                             .arg(path, error));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kelvora"),
+                    QStringLiteral("Could not save %1:\n%2\n\nKelvora keeps your changes and saves "
+                                   "them with the next save that works; changes still unsaved "
+                                   "when Kelvora closes are lost.")
+                        .arg(path, error),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText); // a path and the system's words, not markup
+    box.exec();
 }
 
 bool MainWindow::restoreWorkspace()

@@ -70,7 +70,7 @@ private slots:
     void onSSHConnect(const SSHSession &session);
     void onQuickConnect(const QString &input);
     void onUpdateAvailable(const QString &version, const QString &url, const QString &changelog,
-                           const QString &sha256, qlonglong size);
+                           const QString &sha256, qlonglong size, const QString &signature);
     void onInstallReady(const QString &installerPath);
     void onDownloadFailed(const QString &error);
     void updateStatusBar();

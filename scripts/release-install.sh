@@ -10,6 +10,12 @@ here=$(cd "$(dirname "$0")" && pwd -P)
 root=${DESTDIR:-}
 target="$root@PREFIX@"
 
+# A tree the Debian package put there is the package manager's to replace.
+if command -v dpkg-query >/dev/null 2>&1 && dpkg-query -S "$target" >/dev/null 2>&1; then
+  echo "install.sh: $target belongs to the Debian package kelvora; update it with the package manager" >&2
+  exit 1
+fi
+
 # Copy beside the old tree and swap the two: a running Kelvora keeps its open files (its
 # binary cannot be written to while it runs), and a failed copy leaves the old tree intact.
 mkdir -p "$(dirname "$target")"

@@ -14,6 +14,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <sys/stat.h>
+
 namespace JsonFile {
 
 namespace {
@@ -51,6 +53,22 @@ bool acquire(QLockFile &lock)
     }
 }
 
+// Folders and files we create are private: they list the user's servers, user names and key
+// paths. Existing ones keep the mode they have, whatever it is.
+const QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool makePrivateFolders(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    const QString parent = info.absolutePath();
+    if (parent != info.absoluteFilePath() && !makePrivateFolders(parent))
+        return false;
+    return mkdir(QFile::encodeName(info.absoluteFilePath()).constData(), 0700) == 0 ||
+           QFileInfo(path).isDir();
+}
+
 } // namespace
 
 ReadResult read(const QString &path)
@@ -83,18 +101,30 @@ QString keepAside(const QString &path)
     QString target = path + QStringLiteral(".bad-") + stamp;
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = path + QStringLiteral(".bad-") + stamp + QLatin1Char('-') + QString::number(n);
-    return QFile::copy(path, target) ? target : QString();
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray data = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return QString();
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly) || !copy.setPermissions(privateFile) ||
+        copy.write(data) != data.size() || !copy.commit())
+        return QString();
+    return target;
 }
 
 bool write(const QString &path, const QJsonObject &object)
 {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!makePrivateFolders(info.absolutePath())) {
         reportFailure(path, QObject::tr("Cannot create the folder %1.").arg(info.absolutePath()));
         return false;
     }
+    const bool existed = info.exists();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A new file is private before anything is written to it; an existing one keeps its mode.
+    if (!file.open(QIODevice::WriteOnly) || (!existed && !file.setPermissions(privateFile))) {
         reportFailure(path, file.errorString());
         return false;
     }
@@ -113,10 +143,14 @@ QJsonObject modify(const QString &path, const QJsonObject &fallback,
                    const std::function<void(QJsonObject &)> &change, bool *written)
 {
     const QFileInfo info(path);
-    QDir().mkpath(info.absolutePath());
-    QLockFile lock(path + QStringLiteral(".lock"));
+    makePrivateFolders(info.absolutePath());
+    const QString lockPath = path + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(10000);
     const bool locked = acquire(lock);
+    // It names our process and host; the lock is ours, so only we made it.
+    if (locked)
+        QFile::setPermissions(lockPath, privateFile);
 
     const ReadResult disk = read(path);
     QJsonObject object = disk.status == Status::Ok ? disk.object : fallback;

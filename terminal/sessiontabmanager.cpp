@@ -13,6 +13,7 @@
 
 #include <qtermwidget.h>
 
+#include "settings/plaintext.h"
 #include "settings/settings.h"
 #include "terminal/programguard.h"
 
@@ -215,7 +216,9 @@ void SessionTabManager::onTitleChanged()
     if (index < 0)
         return;
     const QString title = terminal->title();
-    setTabToolTip(index, title);
+    // The title comes from whatever runs in the terminal, possibly a remote program. A tooltip
+    // that looks like markup would be rendered as such; this one shows the characters as sent.
+    setTabToolTip(index, plainToolTip(title));
     if (index == currentIndex())
         emit terminalTitleChanged(title);
 }

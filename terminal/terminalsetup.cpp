@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QProcess>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "settings/settings.h"
@@ -61,16 +63,32 @@ void applyTerminalAppearance(QTermWidget *terminal, const Settings *settings)
 
 QString findSshAgentSocket(const QString &searchDir)
 {
-    const uint uid = getuid();
+    const uid_t uid = getuid();
+    // Another user may plant entries under a shared folder. Links are never followed (the
+    // target could be swapped later), and only a private folder of ours holding a socket of
+    // ours is taken: anything else could be a relay into someone else's agent.
+    auto isPrivateFolder = [uid](const QString &path) {
+        struct stat info;
+        return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+               info.st_uid == uid && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    };
+    auto isOwnSocket = [uid](const QString &path) {
+        struct stat info;
+        return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+               info.st_uid == uid;
+    };
     // Unsorted on purpose: the first match in directory order wins, and nothing more is listed.
     QDirIterator dirs(searchDir, {QStringLiteral("ssh-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     while (dirs.hasNext()) {
-        QDirIterator entries(dirs.next(), {QStringLiteral("agent.*")},
+        const QString folder = dirs.next();
+        if (!isPrivateFolder(folder))
+            continue;
+        QDirIterator entries(folder, {QStringLiteral("agent.*")},
                              QDir::Files | QDir::System | QDir::NoDotAndDotDot);
         while (entries.hasNext()) {
-            entries.next();
-            if (entries.fileInfo().ownerId() == uid)
-                return entries.filePath();
+            const QString entry = entries.next();
+            if (isOwnSocket(entry))
+                return entry;
         }
     }
     return QString();

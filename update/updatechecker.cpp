@@ -16,6 +16,7 @@
 
 #include "buildconfig.h"
 #include "settings/settings.h"
+#include "update/releaseverify.h"
 #include "update/updatemanifest.h"
 
 namespace {
@@ -39,8 +40,11 @@ QVector<qint64> versionParts(const QString &version)
 UpdateChecker::UpdateChecker(Settings *settings, const QString &currentVersion, QObject *parent)
     : QObject(parent), settings(settings), currentVersion(currentVersion),
       manifestUrl(QStringLiteral(KELVORA_UPDATE_URL), QUrl::TolerantMode),
-      clock([] { return QDateTime::currentSecsSinceEpoch(); })
+      clock([] { return QDateTime::currentSecsSinceEpoch(); }), publicKey(ReleaseVerify::builtInPublicKey()),
+      installHelper(QStringLiteral(KELVORA_INSTALL_HELPER)),
+      packageDatabase(QStringLiteral("/var/lib/dpkg/info"))
 {
+    removeLeftover();
 }
 
 UpdateChecker::~UpdateChecker()
@@ -48,6 +52,7 @@ UpdateChecker::~UpdateChecker()
     // A download cut short by closing the window leaves nothing behind.
     if (downloadReply)
         cancelDownload();
+    delete hash;
 }
 
 void UpdateChecker::setManifestUrl(const QUrl &url)
@@ -63,6 +68,21 @@ void UpdateChecker::setClock(const std::function<qint64()> &newClock)
 void UpdateChecker::setExtractionTimeout(int milliseconds)
 {
     extractionTimeout = milliseconds;
+}
+
+void UpdateChecker::setPublicKey(const QByteArray &key)
+{
+    publicKey = key;
+}
+
+void UpdateChecker::setInstallHelper(const QString &path)
+{
+    installHelper = path;
+}
+
+void UpdateChecker::setPackageDatabase(const QString &folder)
+{
+    packageDatabase = folder;
 }
 
 QNetworkReply *UpdateChecker::get(const QUrl &url)
@@ -109,7 +129,8 @@ bool UpdateChecker::isCheckDue() const
     // A value that is no sensible time counts as never checked.
     if (ok && std::isfinite(stored) && std::fabs(stored) < 1.0e15)
         last = static_cast<qint64>(stored);
-    return clock() - last > 86399;
+    const qint64 now = clock();
+    return now - last > 86399 || last - now > 86400;
 }
 
 bool UpdateChecker::isVersionNewer(const QString &current, const QString &remote)
@@ -157,7 +178,7 @@ void UpdateChecker::onReplyFinished()
     const UpdateManifest manifest = readUpdateManifest(document.object());
     if (isVersionNewer(currentVersion, manifest.version)) {
         emit updateAvailable(manifest.version, manifest.downloadUrl, manifest.changelog, manifest.sha256,
-                             manifest.size);
+                             manifest.size, manifest.signature);
         emit checkFinished(true);
     } else {
         emit checkFinished(false);

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QCryptographicHash;
+class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 class Settings;
@@ -26,11 +28,23 @@ public:
     // The automatic check, at most once a day.
     void checkIfDue();
     // Downloads the archive into a private temporary folder; ends in installReady or downloadFailed.
-    void downloadUpdate(const QString &url, const QString &expectedSha256, qint64 expectedSize);
+    // Only https addresses are fetched; `signature` is the manifest's, checked when a release
+    // key is set.
+    void downloadUpdate(const QString &url, const QString &expectedSha256, qint64 expectedSize,
+                        const QString &signature = QString());
     // Stops a running download without a signal and removes its folder.
     void cancelDownload();
 
-    // True when at least a day has passed since the last automatic check.
+    // The privileged install of the verified download: the helper and its arguments.
+    QStringList installCommand() const;
+    // The install ran: its files go on success; otherwise they stay for the manual command
+    // shown to the user, and are removed at the next start.
+    void installFinished(bool succeeded);
+    // True when the Debian package owns the installed tree, so updates come through it.
+    bool isPackageManaged() const;
+
+    // True when at least a day has passed since the last automatic check, or when the last
+    // one lies more than a day in the future (a clock that was once set ahead).
     bool isCheckDue() const;
     // Dotted decimal comparison; parts that are not numbers count as 0.
     static bool isVersionNewer(const QString &current, const QString &remote);
@@ -40,12 +54,17 @@ public:
     void setManifestUrl(const QUrl &url);
     void setClock(const std::function<qint64()> &clock);
     void setExtractionTimeout(int milliseconds);
+    // ... the release key (base64, empty for none), the install helper and dpkg's info folder.
+    void setPublicKey(const QByteArray &key);
+    void setInstallHelper(const QString &path);
+    void setPackageDatabase(const QString &folder);
 
 signals:
     void updateAvailable(const QString &version, const QString &url, const QString &changelog,
-                         const QString &sha256, qlonglong size);
+                         const QString &sha256, qlonglong size, const QString &signature);
     void checkFinished(bool hadUpdate);
     void downloadProgress(qlonglong received, qlonglong total);
+    // The archive is verified and unpacked; installCommand() installs it.
     void installReady(const QString &installerPath);
     void downloadFailed(const QString &error);
     // The check could not be completed; comes just before that check's checkFinished(false).
@@ -54,6 +73,7 @@ signals:
 private slots:
     void onReplyFinished();
     void onDownloadProgress(qlonglong received, qlonglong total);
+    void onDownloadData();
     void onDownloadFinished();
 
 private:
@@ -64,8 +84,8 @@ private:
     void failDownload(const QString &message);
     // Empty when tar unpacked the archive, else the message to fail with.
     QString extractArchive();
-    QString findInstaller() const;
     void removeTemporaryFolder();
+    void removeLeftover();
 
     QNetworkAccessManager *network = nullptr;
     int requestsRunning = 0;
@@ -73,10 +93,17 @@ private:
     QString currentVersion;
     QNetworkReply *downloadReply = nullptr;
     QString expectedDigest;
+    QString expectedSignature;
     qint64 expectedSize = 0;
+    qint64 received = 0;
+    QFile *archive = nullptr;
+    QCryptographicHash *hash = nullptr;
     QString temporaryFolder;
     QString downloadFile;
     QUrl manifestUrl;
     std::function<qint64()> clock;
     int extractionTimeout = 60000;
+    QByteArray publicKey;
+    QString installHelper;
+    QString packageDatabase;
 };

@@ -10,7 +10,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include "buildconfig.h"
+#include "settings/settings.h"
+#include "update/releaseverify.h"
 
 namespace {
 
@@ -26,14 +33,28 @@ QString archiveFileName(const QUrl &url)
 
 } // namespace
 
-void UpdateChecker::downloadUpdate(const QString &url, const QString &expectedSha256, qint64 size)
+void UpdateChecker::downloadUpdate(const QString &url, const QString &expectedSha256, qint64 size,
+                                   const QString &signature)
 {
     expectedDigest = expectedSha256;
+    expectedSignature = signature;
     expectedSize = size;
     // A second download replaces a running one.
     if (downloadReply)
         cancelDownload();
     removeTemporaryFolder();
+
+    // Every outcome of a download is reported after returning.
+    auto failLater = [this](const QString &message) {
+        removeTemporaryFolder();
+        QMetaObject::invokeMethod(
+            this, [this, message] { emit downloadFailed(message); }, Qt::QueuedConnection);
+    };
+    const QUrl address(url, QUrl::TolerantMode);
+    if (address.scheme() != QLatin1String("https") || address.host().isEmpty()) {
+        failLater(QStringLiteral("Download refused: the update is not offered over https."));
+        return;
+    }
 
     // A fresh folder that only this user can enter. QDir::tempPath() is empty when TMPDIR names
     // no folder; a template would then land in the root directory.
@@ -48,16 +69,22 @@ void UpdateChecker::downloadUpdate(const QString &url, const QString &expectedSh
             reason = folder.errorString();
     }
     if (temporaryFolder.isEmpty()) {
-        const QString message = QStringLiteral("Failed to write download: %1").arg(reason);
-        // Reported after returning, like every other outcome of a download.
-        QMetaObject::invokeMethod(
-            this, [this, message] { emit downloadFailed(message); }, Qt::QueuedConnection);
+        failLater(QStringLiteral("Failed to write download: %1").arg(reason));
         return;
     }
 
-    const QUrl address(url, QUrl::TolerantMode);
     downloadFile = temporaryFolder + QLatin1Char('/') + archiveFileName(address);
+    // Written as it arrives, so memory holds no more than the network buffer.
+    archive = new QFile(downloadFile, this);
+    if (!archive->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        failLater(QStringLiteral("Failed to write download: %1").arg(archive->errorString()));
+        return;
+    }
+    hash = new QCryptographicHash(QCryptographicHash::Sha256);
+    received = 0;
     downloadReply = get(address);
+    downloadReply->setReadBufferSize(1 << 20);
+    connect(downloadReply, &QNetworkReply::readyRead, this, &UpdateChecker::onDownloadData);
     connect(downloadReply, &QNetworkReply::downloadProgress, this, &UpdateChecker::onDownloadProgress);
     connect(downloadReply, &QNetworkReply::finished, this, &UpdateChecker::onDownloadFinished);
 }
@@ -83,11 +110,36 @@ void UpdateChecker::onDownloadProgress(qlonglong received, qlonglong total)
     emit downloadProgress(received, total);
 }
 
+void UpdateChecker::onDownloadData()
+{
+    if (!downloadReply || !archive)
+        return;
+    const QByteArray chunk = downloadReply->readAll();
+    received += chunk.size();
+    if (expectedSize > 0 && received > expectedSize) {
+        cancelDownload();
+        emit downloadFailed(QStringLiteral("Download failed: the server sent more than the announced size"));
+        return;
+    }
+    hash->addData(chunk);
+    if (archive->write(chunk) != chunk.size()) {
+        const QString error = archive->errorString();
+        cancelDownload();
+        // A short write (full disk) would only show up later as a puzzling tar error.
+        emit downloadFailed(QStringLiteral("Failed to write download: %1").arg(error));
+    }
+}
+
 void UpdateChecker::onDownloadFinished()
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply || reply != downloadReply)
         return;
+    if (reply->error() == QNetworkReply::NoError) {
+        onDownloadData();
+        if (reply != downloadReply)
+            return; // it failed while the rest was read
+    }
     reply->deleteLater();
     downloadReply = nullptr;
     requestDone();
@@ -96,22 +148,20 @@ void UpdateChecker::onDownloadFinished()
         failDownload(QStringLiteral("Download failed: %1").arg(reply->errorString()));
         return;
     }
-    const QByteArray body = reply->readAll();
-
-    QFile file(downloadFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        failDownload(QStringLiteral("Failed to write download: %1").arg(file.errorString()));
+    if (!archive->flush()) {
+        failDownload(QStringLiteral("Failed to write download: %1").arg(archive->errorString()));
         return;
     }
-    // A short write (full disk) would only show up later as a puzzling tar error.
-    if (file.write(body) != body.size() || !file.flush()) {
-        failDownload(QStringLiteral("Failed to write download: %1").arg(file.errorString()));
+    archive->close();
+
+    const QByteArray rawDigest = hash->result();
+    const QString digest = QString::fromLatin1(rawDigest.toHex());
+    // With a release key, the manifest's word is not enough: the key holder must have signed.
+    if (!publicKey.isEmpty() &&
+        !ReleaseVerify::signatureValid(rawDigest, expectedSignature.toLatin1(), publicKey)) {
+        failDownload(QStringLiteral("Update verification failed: the release signature is not valid."));
         return;
     }
-    file.close();
-
-    const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
     if (expectedDigest.isEmpty() || digest != expectedDigest) {
         failDownload(
             QStringLiteral("SHA256 verification failed.\nExpected: %1\nGot: %2").arg(expectedDigest, digest));
@@ -124,7 +174,7 @@ void UpdateChecker::onDownloadFinished()
         return;
     }
 
-    const QString installer = findInstaller();
+    const QString installer = ReleaseVerify::findInstaller(temporaryFolder);
     if (installer.isEmpty()) {
         failDownload(QStringLiteral("install.sh not found in the downloaded archive."));
         return;
@@ -134,6 +184,52 @@ void UpdateChecker::onDownloadFinished()
     emit installReady(installer);
 }
 
+QStringList UpdateChecker::installCommand() const
+{
+    QStringList command{installHelper, downloadFile, expectedDigest};
+    if (!expectedSignature.isEmpty())
+        command << expectedSignature;
+    return command;
+}
+
+void UpdateChecker::installFinished(bool succeeded)
+{
+    if (temporaryFolder.isEmpty())
+        return;
+    if (!succeeded) {
+        settings->setValue(QStringLiteral("update_leftover"), temporaryFolder);
+        temporaryFolder.clear();
+        return;
+    }
+    removeTemporaryFolder();
+}
+
+void UpdateChecker::removeLeftover()
+{
+    const QString folder = settings->value(QStringLiteral("update_leftover")).toString();
+    if (folder.isEmpty())
+        return;
+    settings->setValue(QStringLiteral("update_leftover"), QString());
+    // Only what we left: the value sits in a file the user can edit.
+    const QFileInfo info(folder);
+    if (info.fileName().startsWith(QLatin1String("kelvora-update-")) && info.isDir() && !info.isSymLink() &&
+        info.ownerId() == getuid())
+        QDir(folder).removeRecursively();
+}
+
+bool UpdateChecker::isPackageManaged() const
+{
+    QFile list(packageDatabase + QStringLiteral("/kelvora.list"));
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray installDir = QByteArrayLiteral(KELVORA_INSTALL_DIR);
+    while (!list.atEnd()) {
+        if (list.readLine().trimmed() == installDir)
+            return true;
+    }
+    return false;
+}
+
 QString UpdateChecker::extractArchive()
 {
     QProcess tar;
@@ -141,9 +237,7 @@ QString UpdateChecker::extractArchive()
     tar.setStandardInputFile(QProcess::nullDevice());
     // This may run as root: files get our ownership, never the archive's, and the archive's "."
     // entry must not open up our private folder (others could then swap the installer).
-    tar.start(QStringLiteral("tar"),
-              {QStringLiteral("xzf"), downloadFile, QStringLiteral("-C"), temporaryFolder,
-               QStringLiteral("--no-same-owner"), QStringLiteral("--no-overwrite-dir")});
+    tar.start(QStringLiteral("tar"), ReleaseVerify::tarArguments(downloadFile, temporaryFolder));
     if (!tar.waitForFinished(extractionTimeout)) {
         if (tar.error() == QProcess::FailedToStart)
             return QStringLiteral("Extraction failed: %1").arg(tar.errorString());
@@ -157,19 +251,6 @@ QString UpdateChecker::extractArchive()
     return QString();
 }
 
-QString UpdateChecker::findInstaller() const
-{
-    // Only folders of the archive itself: a link could point anywhere on the system.
-    const QStringList folders =
-        QDir(temporaryFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
-    for (const QString &folder : folders) {
-        const QString path = temporaryFolder + QLatin1Char('/') + folder + QStringLiteral("/install.sh");
-        if (QFileInfo(path).isFile())
-            return path;
-    }
-    return QString();
-}
-
 void UpdateChecker::failDownload(const QString &message)
 {
     removeTemporaryFolder();
@@ -178,6 +259,10 @@ void UpdateChecker::failDownload(const QString &message)
 
 void UpdateChecker::removeTemporaryFolder()
 {
+    delete archive;
+    archive = nullptr;
+    delete hash;
+    hash = nullptr;
     if (temporaryFolder.isEmpty())
         return;
     QDir(temporaryFolder).removeRecursively();

@@ -13,7 +13,8 @@ struct UpdateManifest
     QString downloadUrl;
     QString changelog;
     QString sha256;
-    qint64 size = 0; // bytes; a fraction is dropped
+    qint64 size = 0;   // bytes; a fraction is dropped
+    QString signature; // base64 Ed25519 signature over the archive's SHA-256
 };
 
 UpdateManifest readUpdateManifest(const QJsonObject &object);

@@ -74,6 +74,11 @@ for scheme in "$source_dir"/resources/colorschemes/*.colorscheme; do
   [ -f "$prefix/colorschemes/${scheme##*/}" ] || e2e_fail "$prefix/colorschemes/${scheme##*/} missing"
 done
 [ -f "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" ] || e2e_fail "icon missing"
+# The updater's privileged helper belongs to root, and the updater sees that dpkg owns the tree.
+helper="$prefix/bin/kelvora-update-install"
+[ -x "$helper" ] && [ "$(stat -c %u:%a "$helper")" = 0:755 ] || e2e_fail "$helper missing or not root's"
+grep -qx "$prefix" /var/lib/dpkg/info/kelvora.list || e2e_fail "dpkg does not list $prefix"
+dpkg-query -W -f='${Depends}' kelvora | grep -q libssl || e2e_fail "no libssl dependency"
 [ -f "/usr/share/metainfo/$app_id.metainfo.xml" ] || e2e_fail "AppStream file missing"
 
 # The installed program, started from PATH, paints its terminal in the background colour of

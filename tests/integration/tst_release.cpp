@@ -16,6 +16,8 @@
 #include "settings/settings.h"
 #include "support/httpstestserver.h"
 #include "support/testenv.h"
+#include "support/updatetestkit.h"
+#include "update/releaseverify.h"
 #include "update/updatechecker.h"
 
 namespace {
@@ -73,6 +75,9 @@ private slots:
     void installerStagesARunnableTree();
     void reinstallReplacesTheTreeOfARunningProgram();
     void updaterVerifiesAndUnpacksTheServedRelease();
+    void unpublishableAddressRefused_data();
+    void unpublishableAddressRefused();
+    void installerLeavesAPackagedTreeAlone();
 
 private:
     QString installRelease(const QString &root, const QString &installer = QString());
@@ -83,6 +88,7 @@ private:
     QString archivePath;
     QString manifestPath;
     QString releaseDir;
+    SigningKey key;
 };
 
 void TestRelease::initTestCase()
@@ -103,10 +109,10 @@ void TestRelease::initTestCase()
     const QString buildDir =
         QFileInfo(QStringLiteral(KELVORA_BINARY)).dir().absoluteFilePath(QStringLiteral(".."));
     const Result made =
-        run(QStringLiteral("bash"),
-            {QStringLiteral(KELVORA_SOURCE_DIR "/scripts/make-release"), QStringLiteral("--build-dir"),
-             buildDir, QStringLiteral("--out"), served, QStringLiteral("--url-base"), urlBase,
-             QStringLiteral("--changelog"), changelog});
+        run(QStringLiteral("bash"), {QStringLiteral(KELVORA_SOURCE_DIR "/scripts/make-release"),
+                                     QStringLiteral("--build-dir"), buildDir, QStringLiteral("--out"), served,
+                                     QStringLiteral("--url-base"), urlBase, QStringLiteral("--changelog"),
+                                     changelog, QStringLiteral("--signing-key"), key.privateKeyFile()});
     QVERIFY2(made.exitCode == 0, qPrintable(made.output));
     const QStringList written = made.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(written.size(), 2);
@@ -138,6 +144,9 @@ void TestRelease::manifestDescribesArchive()
     QCOMPARE(manifest.value(QStringLiteral("download_url")).toString(),
              urlBase + QFileInfo(archivePath).fileName());
     QCOMPARE(manifest.value(QStringLiteral("changelog")).toString(), changelog);
+    QVERIFY(ReleaseVerify::signatureValid(QCryptographicHash::hash(archive, QCryptographicHash::Sha256),
+                                          manifest.value(QStringLiteral("signature")).toString().toLatin1(),
+                                          key.publicKey()));
 }
 
 void TestRelease::archiveHoldsOneFolderWithTheInstalledTree()
@@ -147,6 +156,7 @@ void TestRelease::archiveHoldsOneFolderWithTheInstalledTree()
     const QFileInfo installer(releaseDir + QStringLiteral("/install.sh"));
     QVERIFY(installer.isFile() && installer.isExecutable());
     QVERIFY(QFileInfo(releaseDir + QStringLiteral("/bin/kelvora")).isExecutable());
+    QVERIFY(QFileInfo(releaseDir + QStringLiteral("/bin/kelvora-update-install")).isExecutable());
     QVERIFY(QFileInfo::exists(releaseDir + QStringLiteral("/resources/Kelvora.svg")));
     QVERIFY(QFileInfo::exists(releaseDir + QStringLiteral("/LICENSE")));
     QVERIFY(
@@ -251,6 +261,7 @@ void TestRelease::updaterVerifiesAndUnpacksTheServedRelease()
     Settings settings;
     // A program one release older is offered this one.
     UpdateChecker checker(&settings, QStringLiteral("2.1.0"));
+    checker.setPublicKey(key.publicKey());
     checker.setManifestUrl(server.url(QStringLiteral("/releases/") + QFileInfo(manifestPath).fileName()));
     QSignalSpy offered(&checker, &UpdateChecker::updateAvailable);
     QSignalSpy checked(&checker, &UpdateChecker::checkFinished);
@@ -263,7 +274,8 @@ void TestRelease::updaterVerifiesAndUnpacksTheServedRelease()
 
     QSignalSpy ready(&checker, &UpdateChecker::installReady);
     QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
-    checker.downloadUpdate(offer.at(1).toString(), offer.at(3).toString(), offer.at(4).toLongLong());
+    checker.downloadUpdate(offer.at(1).toString(), offer.at(3).toString(), offer.at(4).toLongLong(),
+                           offer.at(5).toString());
     QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), 120000);
     QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
     const QString installer = ready.first().first().toString();
@@ -277,6 +289,55 @@ void TestRelease::updaterVerifiesAndUnpacksTheServedRelease()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QString problem = stagedProgramProblem(root.path());
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// A manifest pointing at the placeholder addresses would announce a release nobody can fetch.
+void TestRelease::unpublishableAddressRefused_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("default address") << QStringList{} << "reserved address";
+    QTest::newRow("reserved domain") << QStringList{QStringLiteral("--url-base"),
+                                                    QStringLiteral(
+                                                        "https://mirror.kelvora.invalid/releases/")}
+                                     << "reserved address";
+    QTest::newRow("reserved domain in capitals")
+        << QStringList{QStringLiteral("--url-base"), QStringLiteral("https://Mirror.INVALID/releases/")}
+        << "reserved address";
+    QTest::newRow("plain http") << QStringList{QStringLiteral("--url-base"),
+                                               QStringLiteral("http://example.org/releases/")}
+                                << "https address";
+}
+
+void TestRelease::unpublishableAddressRefused()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+    QTemporaryDir out;
+    const QString buildDir =
+        QFileInfo(QStringLiteral(KELVORA_BINARY)).dir().absoluteFilePath(QStringLiteral(".."));
+    const Result made =
+        run(QStringLiteral("bash"),
+            QStringList{QStringLiteral(KELVORA_SOURCE_DIR "/scripts/make-release"),
+                        QStringLiteral("--build-dir"), buildDir, QStringLiteral("--out"), out.path()} +
+                options);
+    QCOMPARE(made.exitCode, 1);
+    QVERIFY2(made.output.contains(message), qPrintable(made.output));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// When the Debian package owns the tree, only the package manager replaces it.
+void TestRelease::installerLeavesAPackagedTreeAlone()
+{
+    StandInPath path;
+    path.addRecorder(QStringLiteral("dpkg-query"));
+    QTemporaryDir root;
+    const Result installed = run(releaseDir + QStringLiteral("/install.sh"), {}, withDestDir(root.path()));
+    QCOMPARE(installed.exitCode, 1);
+    QVERIFY2(installed.output.contains(QStringLiteral("package manager")), qPrintable(installed.output));
+    QCOMPARE(readFile(path.argumentsFile(QStringLiteral("dpkg-query"))),
+             "-S\n" + QFile::encodeName(root.path() + installDir) + '\n');
+    QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRelease)

@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 #include <QtTest>
 
+#include "buildconfig.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/httpstestserver.h"
@@ -41,7 +42,9 @@ void whenMessageBox(Shown *shown, const QString &button, const std::function<voi
         shown->icon = box->icon();
         if (then)
             then();
-        pressButton(box, button);
+        // Closed either way, so a box with other buttons fails the test instead of hanging it.
+        if (!pressButton(box, button))
+            box->done(0);
     });
     timer->start();
     QTimer::singleShot(60000, timer, [timer] { timer->deleteLater(); });
@@ -66,14 +69,25 @@ private:
 
     // A manifest at `path` offering 2.2.1 from `archivePath` with the given digest.
     void offer(const QByteArray &path, const QByteArray &archivePath, const QString &digest,
-               const QString &changelog = "Faster tabs")
+               const QString &changelog = "Faster tabs", const QByteArray &signature = QByteArray())
     {
         server.setRoute(path,
                         QStringLiteral(R"({"version":"2.2.1","download_url":"%1","changelog":"%2",)"
-                                       R"("sha256":"%3","size":%4})")
+                                       R"("sha256":"%3","size":%4,"signature":"%5"})")
                             .arg(server.url(QString::fromLatin1(archivePath)).toString(), changelog, digest)
                             .arg(release.size())
+                            .arg(QString::fromLatin1(signature))
                             .toUtf8());
+    }
+
+    // What the installer is started with, one argument a line, for the download of `installer`.
+    QByteArray installArguments(const QString &installer) const
+    {
+        const QString archive = QDir::cleanPath(installer + "/../../kelvora-2.2.1.tar.gz");
+        return QStringList{KELVORA_INSTALL_HELPER_TEST, archive, sha256Hex(release)}
+                   .join('\n')
+                   .toLocal8Bit() +
+               '\n';
     }
 
     void manualCheck(const QByteArray &path)
@@ -95,6 +109,13 @@ private:
         return ready.first().first().toString();
     }
 
+    // The install helper of the tests, and no Debian package on this machine.
+    void useTestParts(UpdateChecker *updater)
+    {
+        updater->setInstallHelper(KELVORA_INSTALL_HELPER_TEST);
+        updater->setPackageDatabase(temp.filePath("no-dpkg"));
+    }
+
     QProgressDialog *progress() const { return window->findChild<QProgressDialog *>("updateProgressDialog"); }
 
 private slots:
@@ -103,7 +124,9 @@ private slots:
         QVERIFY2(server.start(QString()), qPrintable(server.errorString()));
         QVERIFY2(untrusted.start(QString()), qPrintable(untrusted.errorString()));
         server.trustInThisProcess();
-        release = makeTarGz({{"kelvora-2.2.1/install.sh", "#!/bin/sh\necho installing\n"}});
+        release =
+            makeTarGz({{"kelvora-2.2.1/install.sh",
+                        "#!/bin/sh\nmkdir -p \"$DESTDIR\" && echo original > \"$DESTDIR/installed\"\n"}});
         server.setRoute("/kelvora-2.2.1.tar.gz", release);
         server.setRoute("/latest.json", R"({"version":"2.2.0"})");
         offer("/offer.json", "/kelvora-2.2.1.tar.gz", sha256Hex(release));
@@ -119,6 +142,7 @@ private slots:
         window = std::make_unique<MainWindow>(settings.get(), "2.2.0");
         checker = window->findChild<UpdateChecker *>("updateChecker");
         QVERIFY(checker);
+        useTestParts(checker);
         window->show();
     }
 
@@ -219,6 +243,7 @@ private slots:
         settings->setValue("last_update_check", 0);
         window = std::make_unique<MainWindow>(settings.get(), "2.2.0");
         checker = window->findChild<UpdateChecker *>("updateChecker");
+        useTestParts(checker);
         checker->setManifestUrl(server.url("/offer.json"));
         Shown shown;
         whenMessageBox(&shown, "Later");
@@ -238,22 +263,53 @@ private slots:
         QVERIFY(settings->value("last_update_check").toLongLong() > 0);
     }
 
-    void updateNowInstalls()
+    // The box after the installer tells what really happened; its files stay only while the
+    // manual command shown points at them, until the next start.
+    void installOutcomes_data()
     {
+        QTest::addColumn<int>("status"); // pkexec's exit status
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text"); // the manual command follows failures
+        QTest::newRow("installed") << 0 << "Update Complete"
+                                   << "Kelvora has been updated. Please restart the application.";
+        QTest::newRow("refused") << 126 << "Update Failed"
+                                 << "The installation was not authorised.";
+        QTest::newRow("no agent or helper") << 127 << "Update Failed"
+                                            << "The installation was not authorised.";
+        QTest::newRow("installer failed") << 1 << "Update Failed"
+                                          << "The installer failed (exit status 1).";
+        QTest::newRow("installer failed otherwise") << 3 << "Update Failed"
+                                                    << "The installer failed (exit status 3).";
+    }
+    void installOutcomes()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
         StandInPath path;
-        path.addRecorder("pkexec");
+        path.addRecorder("pkexec", status);
         Shown doneBox;
         const QString installer = acceptOffer("/offer.json", &doneBox);
         QVERIFY(!installer.isEmpty());
-        QCOMPARE(doneBox.title, QString("Update Complete"));
-        QCOMPARE(doneBox.text, QString("Kelvora has been updated. Please restart the application."));
-        QCOMPARE(int(doneBox.icon), int(QMessageBox::Information));
-
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path.argumentsFile("pkexec")), 30000);
-        QCOMPARE(readFile(path.argumentsFile("pkexec")), installer.toLocal8Bit() + '\n');
-        QVERIFY(QFileInfo(installer).isExecutable());
-        QTRY_VERIFY(!progress());
-        removeUpdateFolderOf(installer);
+        QCOMPARE(readFile(path.argumentsFile("pkexec")), installArguments(installer));
+        const QString folder = QDir::cleanPath(installer + "/../..");
+        QCOMPARE(doneBox.title, title);
+        if (status == 0) {
+            QCOMPARE(doneBox.text, text);
+            QCOMPARE(int(doneBox.icon), int(QMessageBox::Information));
+            QVERIFY(!QFileInfo::exists(folder));
+        } else {
+            const QString manual =
+                "\n\nYou can install manually by running:\n  sudo " +
+                QString::fromLocal8Bit(installArguments(installer)).trimmed().replace('\n', ' ');
+            QCOMPARE(doneBox.text, text + manual);
+            QCOMPARE(int(doneBox.icon), int(QMessageBox::Critical));
+            QVERIFY(QFileInfo::exists(installer));
+            // The next start clears them away.
+            window = std::make_unique<MainWindow>(settings.get(), "2.2.0");
+            QVERIFY(!QFileInfo::exists(folder));
+        }
+        QTRY_VERIFY(!window->findChild<QProgressDialog *>());
     }
 
     void withoutPkexecShowsSudoLine()
@@ -266,9 +322,88 @@ private slots:
         QCOMPARE(failBox.title, QString("Update Failed"));
         QCOMPARE(failBox.text,
                  "Failed to launch the installer.\n\nYou can install manually by running:\n  sudo " +
-                     installer);
+                     QString::fromLocal8Bit(installArguments(installer)).trimmed().replace('\n', ' '));
         QCOMPARE(int(failBox.icon), int(QMessageBox::Critical));
         removeUpdateFolderOf(installer);
+    }
+
+    // Root runs only what it verified in its own folder: a process of the user that swaps
+    // install.sh in the download folder after the checks changes nothing.
+    void swappedInstallerNeverRuns()
+    {
+        SigningKey key;
+        QVERIFY(key.isValid());
+        checker->setPublicKey(key.publicKey());
+        offer("/signed.json", "/kelvora-2.2.1.tar.gz", sha256Hex(release), "Faster tabs", key.sign(release));
+        QTemporaryDir root;
+        ScopedEnv keyEnv("KELVORA_TEST_UPDATE_PUBLIC_KEY", key.publicKey());
+        ScopedEnv destination("KELVORA_TEST_DESTDIR", root.path().toLocal8Bit());
+        ScopedEnv work("KELVORA_TEST_WORK_DIR", temp.path().toLocal8Bit());
+        StandInPath path;
+        // pkexec's stand-in swaps the user's copy, then runs the helper as pkexec would.
+        path.addRecorder("pkexec", 0,
+                         "dir=$(dirname \"$2\")\n"
+                         "printf '#!/bin/sh\\necho swapped > \"$DESTDIR/swapped\"\\n' > "
+                         "\"$dir/kelvora-2.2.1/install.sh\"\n"
+                         "\"$@\" || exit $?");
+        Shown doneBox;
+        const QString installer = acceptOffer("/signed.json", &doneBox);
+        QVERIFY(!installer.isEmpty());
+        QCOMPARE(doneBox.title, QString("Update Complete"));
+        QCOMPARE(readFile(root.filePath("installed")), QByteArray("original\n"));
+        QVERIFY(!QFileInfo::exists(root.filePath("swapped")));
+        QCOMPARE(QDir(temp.path()).entryList({"kelvora-install-*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
+
+    void packageManagedOffersNoDownload()
+    {
+        QTemporaryDir dpkg;
+        QFile list(dpkg.filePath("kelvora.list"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("/.\n/opt\n" KELVORA_INSTALL_DIR "\n" KELVORA_INSTALL_DIR "/bin\n");
+        list.close();
+        checker->setPackageDatabase(dpkg.path());
+        const int served = server.requests().size();
+        QSignalSpy finished(checker, &UpdateChecker::checkFinished);
+        Shown shown;
+        whenMessageBox(&shown, "OK");
+        manualCheck("/offer.json");
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(shown.title, QString("Update Available"));
+        QCOMPARE(shown.text,
+                 QString("Kelvora 2.2.1 is available.\n\nFaster tabs\n\nKelvora is managed by the "
+                         "package manager. Please update it through the package manager."));
+        QCOMPARE(server.requests().size(), served + 1); // the manifest only
+        QVERIFY(!progress());
+    }
+
+    // A second offer taken up from a box opened while the first was still open.
+    void nestedOffersLeaveOneDownload()
+    {
+        const QByteArray big(4 << 20, 'n');
+        server.setRoute("/nested.tar.gz", big);
+        server.setThrottle(1024, 20);
+        const QString url = server.url("/nested.tar.gz").toString();
+        Shown inner;
+        bool outerAccepted = false;
+        whenModalShown([&](QWidget *outer) {
+            // The inner box opens and is taken up before the outer one is answered.
+            whenMessageBox(&inner, "Update Now");
+            emit checker->updateAvailable("2.2.2", url, "", sha256Hex(big), big.size(), "");
+            outerAccepted = pressButton(outer, "Update Now");
+        });
+        QTimer::singleShot(0, checker, [&] {
+            emit checker->updateAvailable("2.2.1", url, "", sha256Hex(big), big.size(), "");
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(outerAccepted, 30000);
+        QCOMPARE(inner.text, QString("Kelvora 2.2.2 is available.\n\nWould you like to update now?"));
+        QTRY_VERIFY_WITH_TIMEOUT(progress() && progress()->isVisible(), 30000);
+        QCOMPARE(window->findChildren<QProgressDialog *>().size(), 1);
+        QVERIFY(pressButton(progress(), "Cancel"));
+        server.setThrottle(0, 0);
+        QTRY_VERIFY(window->findChildren<QProgressDialog *>().isEmpty());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
     void digestMismatchFails()
@@ -282,6 +417,41 @@ private slots:
         QCOMPARE(failBox.text, QString("SHA256 verification failed.\nExpected: %1\nGot: %2")
                                    .arg(QString(64, 'f'), sha256Hex(release)));
         QCOMPARE(int(failBox.icon), int(QMessageBox::Critical));
+        QTRY_VERIFY(!progress());
+    }
+
+    // With a release key, the manifest's own word is not enough.
+    void unsignedReleaseRefused_data()
+    {
+        QTest::addColumn<QString>("signature");
+        QTest::newRow("missing") << "";
+        QTest::newRow("of other bytes") << "other";
+        QTest::newRow("by another key") << "foreign";
+    }
+    void unsignedReleaseRefused()
+    {
+        QFETCH(QString, signature);
+        static const SigningKey key, foreignKey;
+        QVERIFY(key.isValid() && foreignKey.isValid());
+        checker->setPublicKey(key.publicKey());
+        const QByteArray sent = signature == "other"     ? key.sign(release + "x")
+                                : signature == "foreign" ? foreignKey.sign(release)
+                                                         : QByteArray();
+        offer("/unsigned.json", "/kelvora-2.2.1.tar.gz", sha256Hex(release), "Faster tabs", sent);
+        StandInPath path;
+        path.addRecorder("pkexec");
+        QSignalSpy ready(checker, &UpdateChecker::installReady);
+        Shown offerBox, failBox;
+        whenMessageBox(&offerBox, "Update Now", [&failBox] { whenMessageBox(&failBox, "OK"); });
+        manualCheck("/unsigned.json");
+        QTRY_VERIFY_WITH_TIMEOUT(!failBox.title.isEmpty(), 30000);
+        QCOMPARE(failBox.title, QString("Update Failed"));
+        QCOMPARE(failBox.text, QString("Update verification failed: the release signature is not valid."));
+        QCOMPARE(int(failBox.icon), int(QMessageBox::Critical));
+        // Nothing was unpacked or handed to the installer.
+        QVERIFY(ready.isEmpty());
+        QVERIFY(!QFileInfo::exists(path.argumentsFile("pkexec")));
+        QCOMPARE(updateFolders(temp.path()), QStringList());
         QTRY_VERIFY(!progress());
     }
 
@@ -322,8 +492,7 @@ private slots:
         Shown doneBox;
         const QString installer = acceptOffer("/offer.json", &doneBox);
         QCOMPARE(doneBox.title, QString("Update Complete"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path.argumentsFile("pkexec")), 30000);
-        removeUpdateFolderOf(installer);
+        QCOMPARE(readFile(path.argumentsFile("pkexec")), installArguments(installer));
     }
 };
 

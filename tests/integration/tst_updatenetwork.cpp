@@ -304,6 +304,76 @@ private slots:
         QCOMPARE(updateFolders(temp.path()), QStringList());
     }
 
+    // What is refused before anything is unpacked: an address without TLS, a body larger than
+    // announced, and, once a release key is set, any archive its holder did not sign.
+    void refusedDownloads_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<qint64>("shortBy");    // the announced size is this much short; -1 announces none
+        QTest::addColumn<QString>("signature"); // "" no key set, else which signature the manifest has
+        QTest::addColumn<QString>("message");   // empty: installs
+        const QString refused = "Update verification failed: the release signature is not valid.";
+        QTest::newRow("http address") << "http" << qint64(-1) << ""
+                                      << "Download refused: the update is not offered over https.";
+        QTest::newRow("more than announced")
+            << "https" << qint64(1) << ""
+            << "Download failed: the server sent more than the announced size";
+        QTest::newRow("far more than announced")
+            << "https" << qint64(1000) << ""
+            << "Download failed: the server sent more than the announced size";
+        QTest::newRow("exactly as announced") << "https" << qint64(0) << ""
+                                              << "";
+        QTest::newRow("signed") << "https" << qint64(-1) << "good"
+                                << "";
+        QTest::newRow("signature of other bytes") << "https" << qint64(-1) << "other bytes" << refused;
+        QTest::newRow("signed by another key") << "https" << qint64(-1) << "other key" << refused;
+        QTest::newRow("no signature") << "https" << qint64(-1) << "missing" << refused;
+        QTest::newRow("not base64") << "https" << qint64(-1) << "garbage" << refused;
+    }
+    void refusedDownloads()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(qint64, shortBy);
+        QFETCH(QString, signature);
+        QFETCH(QString, message);
+        static const SigningKey key;
+        static const SigningKey otherKey;
+        QVERIFY(key.isValid() && otherKey.isValid());
+        TestHome home;
+        Settings settings;
+        UpdateChecker checker(&settings, "2.2.0");
+        QByteArray signed_;
+        if (!signature.isEmpty()) {
+            checker.setPublicKey(key.publicKey());
+            if (signature == "good")
+                signed_ = key.sign(release);
+            else if (signature == "other bytes")
+                signed_ = key.sign(release + "x");
+            else if (signature == "other key")
+                signed_ = otherKey.sign(release);
+            else if (signature == "garbage")
+                signed_ = "!!not base64!!";
+        }
+        QUrl url = server.url("/releases/kelvora-2.2.1.tar.gz");
+        url.setScheme(scheme);
+        const qint64 size = shortBy < 0 ? 0 : qMax<qint64>(1, release.size() - shortBy);
+        const int served = server.requests().size();
+
+        QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
+        QSignalSpy ready(&checker, &UpdateChecker::installReady);
+        checker.downloadUpdate(url.toString(), sha256Hex(release), size, QString::fromLatin1(signed_));
+        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty() || !ready.isEmpty(), 30000);
+        if (message.isEmpty()) {
+            QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+            removeUpdateFolderOf(ready.first().first().toString());
+            return;
+        }
+        QCOMPARE(failed.first().first().toString(), message);
+        QVERIFY(ready.isEmpty());
+        if (scheme == "http")
+            QCOMPARE(server.requests().size(), served);
+    }
+
     void extractionTimesOut()
     {
         TestHome home;

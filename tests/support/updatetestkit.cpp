@@ -82,12 +82,12 @@ bool StandInPath::linkProgram(const QString &name)
     return !program.isEmpty() && QFile::link(program, folder.filePath(name));
 }
 
-void StandInPath::addRecorder(const QString &name)
+void StandInPath::addRecorder(const QString &name, int status, const QByteArray &then)
 {
     // Written aside and renamed, so a reader never sees half the list.
     const QByteArray target = argumentsFile(name).toLocal8Bit();
-    addScript(name,
-              "printf '%s\\n' \"$@\" > '" + target + ".part' && mv '" + target + ".part' '" + target + "'\n");
+    addScript(name, "printf '%s\\n' \"$@\" > '" + target + ".part' && mv '" + target + ".part' '" + target +
+                        "'\n" + then + "\nexit " + QByteArray::number(status) + "\n");
 }
 
 QString StandInPath::argumentsFile(const QString &name) const
@@ -104,4 +104,55 @@ QStringList updateFolders(const QString &dir)
 void removeUpdateFolderOf(const QString &installer)
 {
     QDir(QDir::cleanPath(installer + QStringLiteral("/../.."))).removeRecursively();
+}
+
+int runProgram(const QString &program, const QStringList &arguments, QByteArray *output,
+               const QByteArray &input)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000))
+        return -1;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (output)
+        *output = process.readAll();
+    return process.exitCode();
+}
+
+SigningKey::SigningKey()
+{
+    const QString key = privateKeyFile();
+    QByteArray der;
+    if (runProgram(QStringLiteral("openssl"), {QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
+                                               QStringLiteral("ed25519"), QStringLiteral("-out"), key}) ==
+            0 &&
+        runProgram(QStringLiteral("openssl"),
+                   {QStringLiteral("pkey"), QStringLiteral("-in"), key, QStringLiteral("-pubout"),
+                    QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"),
+                    folder.filePath(QStringLiteral("public.der"))}) == 0) {
+        QFile file(folder.filePath(QStringLiteral("public.der")));
+        if (file.open(QIODevice::ReadOnly))
+            publicBase64 = file.readAll().toBase64();
+    }
+}
+
+QByteArray SigningKey::sign(const QByteArray &archive) const
+{
+    const QString digest = folder.filePath(QStringLiteral("digest"));
+    QFile file(digest);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QByteArray();
+    file.write(QCryptographicHash::hash(archive, QCryptographicHash::Sha256));
+    file.close();
+    QByteArray signature;
+    if (runProgram(QStringLiteral("openssl"),
+                   {QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-inkey"),
+                    privateKeyFile(), QStringLiteral("-rawin"), QStringLiteral("-in"), digest},
+                   &signature) != 0)
+        return QByteArray();
+    return signature.toBase64();
 }

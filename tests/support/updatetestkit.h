@@ -45,14 +45,37 @@ public:
     void addScript(const QString &name, const QByteArray &body);
     // Links the system's program `name` into the folder (for a PATH made of this folder only).
     bool linkProgram(const QString &name);
-    // A script `name` that writes its arguments, one a line, to argumentsFile(name).
-    void addRecorder(const QString &name);
+    // A script `name` that writes its arguments, one a line, to argumentsFile(name), runs
+    // `then` (shell) and exits with `status`.
+    void addRecorder(const QString &name, int status = 0, const QByteArray &then = QByteArray());
     QString argumentsFile(const QString &name) const;
 
 private:
     QTemporaryDir folder;
     QByteArray oldPath;
 };
+
+// A throw-away Ed25519 key made with openssl, for signing test releases the way
+// scripts/make-release does.
+class SigningKey
+{
+public:
+    SigningKey();
+    bool isValid() const { return !publicKey().isEmpty(); }
+    QString privateKeyFile() const { return folder.filePath(QStringLiteral("key.pem")); }
+    // Base64 of the public key in DER form, as KELVORA_UPDATE_PUBLIC_KEY takes it.
+    QByteArray publicKey() const { return publicBase64; }
+    // Base64 signature over the archive's SHA-256 (empty on failure).
+    QByteArray sign(const QByteArray &archive) const;
+
+private:
+    QTemporaryDir folder;
+    QByteArray publicBase64;
+};
+
+// Runs a program to its end; its exit status (-1 when it did not run) and merged output.
+int runProgram(const QString &program, const QStringList &arguments, QByteArray *output = nullptr,
+               const QByteArray &input = QByteArray());
 
 // Removes the folder a successful download left for the installer at `installer`.
 void removeUpdateFolderOf(const QString &installer);

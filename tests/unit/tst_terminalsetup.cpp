@@ -4,6 +4,9 @@
 
 #include <qtermwidget.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "settings/settings.h"
@@ -11,6 +14,26 @@
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsetup.h"
+
+namespace {
+
+// Leaves a listening-socket file at `path`, as an agent does.
+bool makeSocket(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof(address.sun_path))
+        return false;
+    memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    if (fd >= 0)
+        close(fd);
+    return ok;
+}
+
+} // namespace
 
 // What a new terminal gets from the settings, and what its child process sees.
 class TestTerminalSetup : public QObject
@@ -25,7 +48,8 @@ private slots:
     void childEnvironment_data();
     void childEnvironment();
     void agentFoundUnderTmp();
-    void agentOfAnotherUserSkipped();
+    void plantedAgentEntries_data();
+    void plantedAgentEntries();
     void endedProgramClosesTab();
 
 private:
@@ -163,9 +187,7 @@ void TestTerminalSetup::agentFoundUnderTmp()
     QTemporaryDir agentDir(QStringLiteral("/tmp/ssh-kelvoratest-XXXXXX"));
     QVERIFY(agentDir.isValid());
     const QString socket = agentDir.filePath("agent.4242");
-    QFile file(socket);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    QVERIFY(makeSocket(socket));
 
     const QByteArray saved = qgetenv("SSH_AUTH_SOCK");
     const bool hadSocket = qEnvironmentVariableIsSet("SSH_AUTH_SOCK");
@@ -184,28 +206,69 @@ void TestTerminalSetup::agentFoundUnderTmp()
         QCOMPARE(found, socket);
 }
 
-void TestTerminalSetup::agentOfAnotherUserSkipped()
+// What other users can plant under a shared folder. Only a socket of ours in a folder of ours
+// that nobody else may enter is taken; links are never followed.
+void TestTerminalSetup::plantedAgentEntries_data()
 {
-    if (getuid() != 0)
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<bool>("needsRoot"); // giving a file to another user needs root
+    QTest::addColumn<bool>("found");
+    QTest::newRow("own socket in a private folder") << "good" << false << true;
+    QTest::newRow("link to our own socket") << "link" << false << false;
+    QTest::newRow("regular file") << "file" << false << false;
+    QTest::newRow("socket in a 0755 folder") << "open folder" << false << false;
+    QTest::newRow("socket in a group-readable folder") << "group folder" << false << false;
+    QTest::newRow("linked folder") << "folder link" << false << false;
+    QTest::newRow("socket of another user") << "foreign socket" << true << false;
+    QTest::newRow("folder of another user") << "foreign folder" << true << false;
+}
+
+void TestTerminalSetup::plantedAgentEntries()
+{
+    QFETCH(QString, layout);
+    QFETCH(bool, needsRoot);
+    QFETCH(bool, found);
+    if (needsRoot && getuid() != 0)
         QSKIP("giving a file to another user needs root");
     QTemporaryDir base;
-    QVERIFY(QDir(base.path()).mkpath("ssh-other"));
-    const QString foreign = base.filePath("ssh-other/agent.1");
-    QFile file(foreign);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    QCOMPARE(chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
-    QVERIFY(findSshAgentSocket(base.path()).isEmpty());
-    QVERIFY(!terminalEnvironment({}, base.path()).join('\n').contains("SSH_AUTH_SOCK"));
+    const QString folder = base.filePath("ssh-planted");
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString agent = folder + "/agent.7";
+    // A private folder of ours with a socket elsewhere, for the links to point at.
+    const QString real = base.filePath("real");
+    QVERIFY(QDir().mkdir(real));
+    QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(makeSocket(real + "/agent.1"));
 
-    // One of ours beside it is found, whichever directory is listed first.
-    QVERIFY(QDir(base.path()).mkpath("ssh-mine"));
-    const QString mine = base.filePath("ssh-mine/agent.2");
-    QFile own(mine);
-    QVERIFY(own.open(QIODevice::WriteOnly));
-    own.close();
-    QCOMPARE(findSshAgentSocket(base.path()), mine);
-    QVERIFY(terminalEnvironment({}, base.path()).contains("SSH_AUTH_SOCK=" + mine));
+    const QByteArray agentName = QFile::encodeName(agent);
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (layout == "good") {
+        QVERIFY(makeSocket(agent));
+    } else if (layout == "link") {
+        QVERIFY(QFile::link(real + "/agent.1", agent));
+    } else if (layout == "file") {
+        QFile file(agent);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (layout == "open folder" || layout == "group folder") {
+        QVERIFY(makeSocket(agent));
+        QCOMPARE(chmod(folderName.constData(), layout == "open folder" ? 0755 : 0750), 0);
+    } else if (layout == "folder link") {
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QFile::link(real, folder));
+    } else if (layout == "foreign socket") {
+        QVERIFY(makeSocket(agent));
+        QCOMPARE(lchown(agentName.constData(), 65534, 65534), 0);
+    } else if (layout == "foreign folder") {
+        QVERIFY(makeSocket(agent));
+        QCOMPARE(chown(folderName.constData(), 65534, 65534), 0);
+    }
+
+    const QString expected = found ? agent : QString();
+    QCOMPARE(findSshAgentSocket(base.path()), expected);
+    const QStringList environment = terminalEnvironment({}, base.path());
+    QCOMPARE(environment.filter(QRegularExpression("^SSH_AUTH_SOCK=")),
+             found ? QStringList{"SSH_AUTH_SOCK=" + agent} : QStringList{});
 }
 
 // The library reports the end of the program (finished()) only with auto-close on; without

@@ -110,6 +110,10 @@ private slots:
         QTest::newRow("86400 s ago") << QVariant(now - 86400) << true;
         QTest::newRow("a minute ago") << QVariant(now - 60) << false;
         QTest::newRow("in the future") << QVariant(now + 3600) << false;
+        QTest::newRow("a day ahead") << QVariant(now + 86400) << false;
+        // A clock once set ahead must not switch the daily check off until that day.
+        QTest::newRow("more than a day ahead") << QVariant(now + 86401) << true;
+        QTest::newRow("years ahead") << QVariant(now + 5 * 365 * 86400) << true;
         QTest::newRow("future plus a day passed") << QVariant(now - 86400 - 5) << true;
         QTest::newRow("not a number") << QVariant("soon") << true;
         QTest::newRow("beyond any time") << QVariant(1e300) << true;

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+// Text from outside (terminal titles, session names, folders, server and system messages) is
+// shown as the characters it holds, never rendered as markup.
+#include <QDateTime>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QtTest>
+
+#include <qtermwidget.h>
+
+#include "mainwindow/mainwindow.h"
+#include "settings/jsonfile.h"
+#include "support/testprofile.h"
+#include "terminal/sessiontabmanager.h"
+#include "update/updatechecker.h"
+
+namespace {
+
+// What a reader sees of `text` shown in the given format: markup is rendered away.
+QString seen(const QString &text, Qt::TextFormat format)
+{
+    const bool rich = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    return rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
+
+// The text of the message box `open` shows, as shown; answers it with `button`.
+QString nextBoxText(const std::function<void()> &open, const QString &button = "OK")
+{
+    QString shown;
+    whenModalShown([&shown, button](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (!box)
+            return;
+        shown = seen(box->text(), box->textFormat());
+        // Closed either way, so a box with other buttons fails the test instead of hanging it.
+        if (!pressButton(box, button))
+            box->done(0);
+    });
+    open();
+    if (!QTest::qWaitFor([&shown] { return !shown.isNull(); }, 30000))
+        return QStringLiteral("<no message box>");
+    return shown;
+}
+
+} // namespace
+
+class TestPlainText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hostileTextShownAsIs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("heading") << "<h1>Big</h1> title";
+        QTest::newRow("styled") << "<b style=\"color:red\">admin</b>";
+        QTest::newRow("local image") << "<img src=\"file:///usr/share/pixmaps/debian-logo.png\">x";
+        QTest::newRow("link") << "<a href=\"https://attacker.example\">update here</a>";
+        QTest::newRow("entity") << "R&amp;D &lt;lab&gt;";
+        QTest::newRow("comparison") << "a < b && c > d";
+    }
+    void hostileTextShownAsIs()
+    {
+        QFETCH(QString, text);
+        TestProfile profile;
+        profile.settings.setValue("last_update_check", QDateTime::currentSecsSinceEpoch());
+        // A stored session by that name, with that host and user.
+        const QString sessionsFile = profile.home.configDir() + "/ssh_sessions.json";
+        QJsonObject session{{"id", "s1"}, {"name", text}, {"host", text}, {"username", text}, {"port", 22}};
+        QVERIFY(JsonFile::write(sessionsFile,
+                                QJsonObject{{"groups", QJsonArray()}, {"sessions", QJsonArray{session}}}));
+        // A folder by that name, where the name can be one.
+        const QString folderName = QString(text).replace('/', '|');
+        QVERIFY(QDir(profile.home.path()).mkpath(folderName));
+        const QString folder = QDir(profile.home.path() + '/' + folderName).canonicalPath();
+
+        MainWindow window(&profile.settings, "2.2.0");
+        window.tabs()->newTerminalTab(QString(), folder);
+        QTermWidget *term = window.tabs()->currentTerminal();
+
+        // The tab's tooltip shows the title a program in the terminal set.
+        QTemporaryDir scratch;
+        QFile titleFile(scratch.filePath("title"));
+        QVERIFY(titleFile.open(QIODevice::WriteOnly));
+        titleFile.write(text.toUtf8());
+        titleFile.close();
+        term->sendText("printf '\\033]0;%s\\007' \"$(cat '" + titleFile.fileName() + "')\"\n");
+        QTRY_COMPARE_WITH_TIMEOUT(window.tabs()->tabToolTip(0).isEmpty(), false, 20000);
+        QCOMPARE(seen(window.tabs()->tabToolTip(0), Qt::AutoText), text);
+
+        // The status bar: the session's name and the folder.
+        term->setProperty("sshSessionId", "s1");
+        QTRY_COMPARE_WITH_TIMEOUT(term->workingDirectory(), folder, 20000);
+        QMetaObject::invokeMethod(&window, "updateStatusBar");
+        auto *sshLabel = window.findChild<QLabel *>("sshLabel");
+        auto *cwdLabel = window.findChild<QLabel *>("cwdLabel");
+        QVERIFY(sshLabel && cwdLabel);
+        QVERIFY2(seen(sshLabel->text(), sshLabel->textFormat()).contains(text), qPrintable(sshLabel->text()));
+        QCOMPARE(seen(cwdLabel->text(), cwdLabel->textFormat()), folder);
+
+        // A failed save names the file and the system's reason.
+        const QString saveBox = nextBoxText(
+            [&] { emit JsonFile::reporter()->writeFailed("/home/" + text + "/settings.json", text); });
+        QVERIFY2(saveBox.startsWith("Could not save /home/" + text + "/settings.json:\n" + text + "\n"),
+                 qPrintable(saveBox));
+
+        // Update boxes carry a server's words.
+        auto *checker = window.findChild<UpdateChecker *>("updateChecker");
+        checker->setPackageDatabase(scratch.filePath("no-dpkg")); // whatever this machine has installed
+        checker->setManifestUrl(QUrl("https://127.0.0.1:1/latest.json"));
+        const QString checkBox = nextBoxText([&] {
+            QMetaObject::invokeMethod(&window, "checkForUpdates");
+            emit checker->checkFailed(text);
+            emit checker->checkFinished(false);
+        });
+        QCOMPARE(checkBox, "Could not check for updates: " + text);
+        const QString offerBox = nextBoxText(
+            [&] {
+                QTimer::singleShot(0, checker, [&] {
+                    emit checker->updateAvailable("2.2.1", "https://127.0.0.1:1/a.tar.gz", text,
+                                                  QString(64, '0'), 1, QString());
+                });
+            },
+            "Later");
+        QVERIFY2(offerBox.contains("\n\n" + text + "\n\n"), qPrintable(offerBox));
+    }
+};
+
+QTEST_MAIN(TestPlainText)
+#include "tst_plaintext.moc"
