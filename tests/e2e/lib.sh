@@ -33,23 +33,33 @@ e2e_setup() {
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
   trap e2e_cleanup EXIT
-  # Two servers starting at once may both be told the same free number, and one of them then
-  # dies: only a server that is still ours once the display answers is kept.
-  local attempt number pid fifo
-  for attempt in 1 2 3 4 5; do
-    fifo="$E2E_HOME/displayfd.$attempt"
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x800x24}" -nolisten tcp 3>"$fifo" 2>>"$E2E_HOME/xvfb.log" &
+  # Each test takes a display number under a lock of its own (released with the script,
+  # however it ends), so two tests starting at once never share a server; a number some
+  # other server already answers on is skipped.
+  local number pid end
+  for number in $(seq 20 99); do
+    exec {E2E_DISPLAY_LOCK}>"/tmp/.kelvora-display-$number.lock"
+    if ! flock -n "$E2E_DISPLAY_LOCK"; then
+      exec {E2E_DISPLAY_LOCK}>&-
+      continue
+    fi
+    if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+      exec {E2E_DISPLAY_LOCK}>&-
+      continue
+    fi
+    Xvfb ":$number" -screen 0 "${E2E_SCREEN:-1280x800x24}" -nolisten tcp 2>>"$E2E_HOME/xvfb.log" &
     pid=$!
     E2E_PIDS+=($pid)
-    number=""
-    read -r -t 30 number <"$fifo" || true
-    if [ -n "$number" ] && xdpyinfo -display ":$number" >/dev/null 2>&1 && kill -0 "$pid" 2>/dev/null; then
-      export DISPLAY=":$number"
-      return 0
-    fi
+    end=$((SECONDS + 30))
+    while [ $SECONDS -lt $end ] && kill -0 "$pid" 2>/dev/null; do
+      if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+        export DISPLAY=":$number"
+        return 0
+      fi
+      sleep 0.1
+    done
     kill "$pid" 2>/dev/null || true
-    sleep 0.$((RANDOM % 9 + 1))
+    exec {E2E_DISPLAY_LOCK}>&-
   done
   e2e_fail "Xvfb did not start"
 }

@@ -68,14 +68,16 @@ private:
     UpdateChecker *checker = nullptr;
 
     // A manifest at `path` offering 2.2.1 from `archivePath` with the given digest.
+    // `size` < 0: the size of the release archive.
     void offer(const QByteArray &path, const QByteArray &archivePath, const QString &digest,
-               const QString &changelog = "Faster tabs", const QByteArray &signature = QByteArray())
+               const QString &changelog = "Faster tabs", const QByteArray &signature = QByteArray(),
+               qint64 size = -1)
     {
         server.setRoute(path,
                         QStringLiteral(R"({"version":"2.2.1","download_url":"%1","changelog":"%2",)"
                                        R"("sha256":"%3","size":%4,"signature":"%5"})")
                             .arg(server.url(QString::fromLatin1(archivePath)).toString(), changelog, digest)
-                            .arg(release.size())
+                            .arg(size < 0 ? release.size() : size)
                             .arg(QString::fromLatin1(signature))
                             .toUtf8());
     }
@@ -459,7 +461,8 @@ private slots:
     {
         const QByteArray big(4 << 20, 'b');
         server.setRoute("/slow.tar.gz", big);
-        offer("/slow.json", "/slow.tar.gz", sha256Hex(big));
+        // Announced with its own size: more than that would rightly fail the download.
+        offer("/slow.json", "/slow.tar.gz", sha256Hex(big), "Faster tabs", QByteArray(), big.size());
         server.setThrottle(1024, 20);
         QSignalSpy failed(checker, &UpdateChecker::downloadFailed);
         Shown offerBox;
