@@ -165,9 +165,11 @@ void MainWindow::onUpdateAvailable(const QString &version, const QString &url, c
                     return;
                 if (total > 0) {
                     progressDialog->setMaximum(100);
-                    progressDialog->setValue(int(received * 100 / total));
                     progressDialog->setLabelText(QStringLiteral("Downloading update... %1 MB / %2 MB")
                                                      .arg(megabytes(received), megabytes(total)));
+                    // Last: a modal dialog handles events inside setValue, where the download
+                    // may end and the dialog go away.
+                    progressDialog->setValue(int(received * 100 / total));
                 } else {
                     progressDialog->setMaximum(0);
                     progressDialog->setLabelText(

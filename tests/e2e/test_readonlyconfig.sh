@@ -41,8 +41,13 @@ for _ in 1 2 3 4; do
   while [ $SECONDS -lt $end ] && [ "$(warnings)" -lt 1 ]; do sleep 0.1; done
 done
 e2e_wait_until 20 "no warning about the failed write" test "$(warnings)" -eq 1
-xdotool windowfocus --sync "$(e2e_windows_of "$E2E_APP_PID" DIALOG)"
-xdotool key Return
+for _ in 1 2 3 4; do
+  [ "$(warnings)" -eq 0 ] && break
+  xdotool windowfocus --sync "$(e2e_windows_of "$E2E_APP_PID" DIALOG)" 2>/dev/null || true
+  xdotool key Return
+  end=$((SECONDS + 5))
+  while [ $SECONDS -lt $end ] && [ "$(warnings)" -gt 0 ]; do sleep 0.1; done
+done
 e2e_wait_until 20 "the warning did not close" test "$(warnings)" -eq 0
 
 # A second failure in the same run stays quiet, and the program goes on working.
