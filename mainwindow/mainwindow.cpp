@@ -1,26 +1,79 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-// Construction: layout, menus, tool bar, status bar and the wiring of the parts.
 #include "mainwindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QKeySequence>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
+
+#include <functional>
 
 #include <qtermwidget.h>
 
+#include "buildconfig.h"
+#include "mainwindow/appearancecontroller.h"
+#include "mainwindow/sshimportcontroller.h"
+#include "mainwindow/sshsessioncontroller.h"
+#include "mainwindow/statusbarcontroller.h"
+#include "mainwindow/terminalcommands.h"
+#include "mainwindow/terminalkeyfilter.h"
+#include "mainwindow/updatecontroller.h"
+#include "mainwindow/windowstatecontroller.h"
+#include "preferences/preferencesdialog.h"
 #include "settings/jsonfile.h"
+#include "settings/plaintext.h"
 #include "settings/settings.h"
 #include "ssh/sshsessionstore.h"
 #include "ssh/sshsidebarpanel.h"
 #include "terminal/sessiontabmanager.h"
 #include "update/updatechecker.h"
+
+namespace {
+
+// One entry of a menu or the tool bar: a separator when `text` is null, else an action named
+// `name` (tests and scripts find it by that name) that runs `run`.
+struct Entry
+{
+    const char *text;
+    const char *shortcut;
+    const char *name;
+    std::function<void()> run;
+};
+
+const Entry separator{nullptr, nullptr, nullptr, nullptr};
+
+void addEntries(QWidget *target, const QVector<Entry> &entries, QObject *context)
+{
+    for (const Entry &entry : entries) {
+        auto *action = new QAction(target);
+        if (!entry.text) {
+            action->setSeparator(true);
+        } else {
+            action->setText(QString::fromUtf8(entry.text));
+            action->setObjectName(QLatin1String(entry.name));
+            action->setShortcut(QKeySequence(QLatin1String(entry.shortcut)));
+            QObject::connect(action, &QAction::triggered, context, entry.run);
+        }
+        target->addAction(action);
+    }
+}
+
+// The maker's web address; a bare host name is taken as an HTTPS address.
+QUrl websiteUrl()
+{
+    const QString text = QStringLiteral(KELVORA_WEBSITE_URL);
+    const QUrl url(text, QUrl::TolerantMode);
+    return url.scheme().isEmpty() ? QUrl(QStringLiteral("https://") + text, QUrl::TolerantMode) : url;
+}
+
+} // namespace
 
 MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *parent)
     : QMainWindow(parent), settings(settings), version(version)
@@ -37,18 +90,22 @@ MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *pare
     updateChecker = new UpdateChecker(settings, version, this);
     updateChecker->setObjectName(QStringLiteral("updateChecker"));
 
+    commands = new TerminalCommands(settings, tabManager, this);
+    keyFilter = new TerminalKeyFilter(commands, this);
+    sessions = new SSHSessionController(sessionStore, tabManager, this);
+    imports = new SSHImportController(sessionStore, sidebar, this);
+    updates = new UpdateController(updateChecker, this);
+    appearance = new AppearanceController(settings, tabManager, this);
+    windowState = new WindowStateController(settings, this);
+
     setupLayout();
     setupPanelAction();
     setupMenus();
     setupToolbar();
-    setupStatusBar();
-    applyTheme();
+    statusFields = new StatusBarController(settings, tabManager, sessionStore, statusBar());
+    appearance->applyTheme();
     connectParts();
-    restoreWindowState();
-
-    statusTimer = new QTimer(this);
-    connect(statusTimer, &QTimer::timeout, this, &MainWindow::updateStatusBar);
-    statusTimer->start(2000);
+    windowState->restore();
 
     // The automatic update check, at most once a day, once start-up has settled.
     QTimer::singleShot(3000, updateChecker, &UpdateChecker::checkIfDue);
@@ -79,82 +136,73 @@ void MainWindow::setupPanelAction()
     connect(sshPanelAction, &QAction::toggled, this, &MainWindow::toggleSSHPanel);
 }
 
-namespace {
-
-// Adds a menu item from its text and its key sequence (empty for none).
-template <typename Slot>
-QAction *addItem(QMenu *menu, const QString &text, const QString &shortcut, MainWindow *window, Slot slot)
-{
-    QAction *action = menu->addAction(text);
-    action->setShortcut(QKeySequence(shortcut));
-    QObject::connect(action, &QAction::triggered, window, slot);
-    return action;
-}
-
-} // namespace
-
 void MainWindow::setupMenus()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    addItem(file, QStringLiteral("New Tab"), QStringLiteral("Ctrl+Shift+T"), this, &MainWindow::newTab);
-    addItem(file, QStringLiteral("Close Tab"), QStringLiteral("Ctrl+Shift+W"), this, &MainWindow::closeTab);
-    file->addSeparator();
-    addItem(file, QStringLiteral("SSH Connect..."), QStringLiteral("Ctrl+Shift+S"), this,
-            &MainWindow::showSSHConnectDialog);
-    addItem(file, QStringLiteral("Import SSH Config..."), QString(), this, &MainWindow::importSSHConfig);
-    addItem(file, QStringLiteral("Import from Remmina..."), QString(), this, &MainWindow::importRemmina);
-    addItem(file, QStringLiteral("Import Kelvora Sessions..."), QString(), this,
-            &MainWindow::importKelvoraSessions);
-    addItem(file, QStringLiteral("Export Sessions..."), QString(), this, &MainWindow::exportSessions);
-    file->addSeparator();
-    addItem(file, QStringLiteral("Exit"), QStringLiteral("Alt+F4"), this, &QWidget::close);
-
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    addItem(edit, QStringLiteral("Copy"), QStringLiteral("Ctrl+Shift+C"), this, &MainWindow::onCopy);
-    addItem(edit, QStringLiteral("Paste"), QStringLiteral("Ctrl+Shift+V"), this, &MainWindow::onPaste);
-    edit->addSeparator();
-    addItem(edit, QStringLiteral("Find"), QStringLiteral("Ctrl+Shift+F"), this, &MainWindow::onFind);
-    edit->addSeparator();
-    addItem(edit, QStringLiteral("Clear"), QString(), this, &MainWindow::clearTerminal);
-
-    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    auto menu = [this](const char *title, const char *name, const QVector<Entry> &entries) {
+        QMenu *added = menuBar()->addMenu(QString::fromUtf8(title));
+        added->setObjectName(QLatin1String(name));
+        addEntries(added, entries, this);
+        return added;
+    };
+    QMenu *file = menu(
+        "&File", "fileMenu",
+        {{"New Tab", "Ctrl+Shift+T", "newTabAction", [this] { newTab(); }},
+         {"Close Tab", "Ctrl+Shift+W", "closeTabAction", [this] { closeTab(); }},
+         separator,
+         {"SSH Connect...", "Ctrl+Shift+S", "sshConnectAction", [this] { showSSHConnectDialog(); }},
+         {"Import SSH Config...", "", "importSSHConfigAction", [this] { importSSHConfig(); }},
+         {"Import from Remmina...", "", "importRemminaAction", [this] { importRemmina(); }},
+         {"Import Kelvora Sessions...", "", "importKelvoraAction",
+          [this] { imports->importKelvoraSessions(); }},
+         {"Export Sessions...", "", "exportSessionsAction", [this] { imports->exportSessions(statusBar()); }},
+         separator,
+         {"Exit", "Alt+F4", "exitAction", [this] { close(); }}});
+    menu("&Edit", "editMenu",
+         {{"Copy", "Ctrl+Shift+C", "copyAction", [this] { onCopy(); }},
+          {"Paste", "Ctrl+Shift+V", "pasteAction", [this] { onPaste(); }},
+          separator,
+          {"Find", "Ctrl+Shift+F", "findAction", [this] { onFind(); }},
+          separator,
+          {"Clear", "", "clearAction", [this] { commands->clear(); }}});
+    QMenu *view = menu("&View", "viewMenu", {});
     view->addAction(sshPanelAction);
-    addItem(view, QStringLiteral("Focus SSH Sessions"), QStringLiteral("Ctrl+Shift+E"), this,
-            &MainWindow::focusSidebar)
-        ->setObjectName(QStringLiteral("focusSidebarAction"));
-    addItem(view, QStringLiteral("Filter Sessions"), QStringLiteral("Ctrl+Shift+K"), this,
-            &MainWindow::focusSessionFilter)
-        ->setObjectName(QStringLiteral("filterSessionsAction"));
-    view->addSeparator();
-    addItem(view, QStringLiteral("Zoom In"), QStringLiteral("Ctrl+Shift+="), this, &MainWindow::zoomIn);
-    addItem(view, QStringLiteral("Zoom Out"), QStringLiteral("Ctrl+Shift+-"), this, &MainWindow::zoomOut);
-    addItem(view, QStringLiteral("Reset Zoom"), QStringLiteral("Ctrl+Shift+0"), this, &MainWindow::zoomReset);
-    view->addSeparator();
-    QAction *fullScreen = addItem(view, QStringLiteral("Full Screen"), QStringLiteral("F11"), this,
-                                  &MainWindow::toggleFullscreen);
-    fullScreen->setCheckable(true);
+    addEntries(view,
+               {{"Focus SSH Sessions", "Ctrl+Shift+E", "focusSidebarAction",
+                 [this] {
+                     showSidebar();
+                     sidebar->focusSessions();
+                 }},
+                {"Filter Sessions", "Ctrl+Shift+K", "filterSessionsAction",
+                 [this] {
+                     showSidebar();
+                     sidebar->focusFilter();
+                 }},
+                separator,
+                {"Zoom In", "Ctrl+Shift+=", "zoomInAction", [this] { zoomIn(); }},
+                {"Zoom Out", "Ctrl+Shift+-", "zoomOutAction", [this] { zoomOut(); }},
+                {"Reset Zoom", "Ctrl+Shift+0", "resetZoomAction", [this] { zoomReset(); }},
+                separator,
+                {"Full Screen", "F11", "fullScreenAction", [this] { toggleFullscreen(); }}},
+               this);
+    view->findChild<QAction *>(QStringLiteral("fullScreenAction"))->setCheckable(true);
+    menu("&Tabs", "tabsMenu",
+         {{"Next Tab", "Ctrl+Tab", "nextTabAction", [this] { nextTab(); }},
+          {"Previous Tab", "Ctrl+Shift+Tab", "previousTabAction", [this] { prevTab(); }}});
+    menu("T&ools", "toolsMenu", {{"Preferences...", "", "preferencesAction", [this] { showPreferences(); }}});
+    menu("&Help", "helpMenu",
+         {{"Check for Updates...", "", "checkUpdatesAction", [this] { checkForUpdates(); }},
+          separator,
+          {"About Kelvora", "", "aboutAction", [this] { showAbout(); }}});
 
-    QMenu *tabs = menuBar()->addMenu(QStringLiteral("&Tabs"));
-    addItem(tabs, QStringLiteral("Next Tab"), QStringLiteral("Ctrl+Tab"), this, &MainWindow::nextTab);
-    addItem(tabs, QStringLiteral("Previous Tab"), QStringLiteral("Ctrl+Shift+Tab"), this,
-            &MainWindow::prevTab);
-
-    QMenu *tools = menuBar()->addMenu(QStringLiteral("T&ools"));
-    addItem(tools, QStringLiteral("Preferences..."), QString(), this, &MainWindow::showPreferences);
-
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    // F10 opens the menu bar from anywhere, terminals included, which keep Alt+letter.
-    auto *menuKey = new QAction(this);
-    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
-    connect(menuKey, &QAction::triggered, this, [this, file] {
-        // As an access key would: the File menu open, its first entry highlighted.
-        menuBar()->setActiveAction(file->menuAction());
-        file->setActiveAction(file->actions().value(0));
-    });
-    addAction(menuKey);
-    addItem(help, QStringLiteral("Check for Updates..."), QString(), this, &MainWindow::checkForUpdates);
-    help->addSeparator();
-    addItem(help, QStringLiteral("About Kelvora"), QString(), this, &MainWindow::showAbout);
+    // F10 opens the menu bar from anywhere, terminals included, which keep Alt+letter: the
+    // File menu open, its first entry highlighted, as an access key would.
+    addEntries(this,
+               {{"", "F10", "menuBarKeyAction",
+                 [this, file] {
+                     menuBar()->setActiveAction(file->menuAction());
+                     file->setActiveAction(file->actions().value(0));
+                 }}},
+               this);
 }
 
 void MainWindow::setupToolbar()
@@ -163,41 +211,16 @@ void MainWindow::setupToolbar()
     toolbar->setObjectName(QStringLiteral("mainToolBar"));
     toolbar->setMovable(false);
     toolbar->setIconSize(QSize(16, 16));
-    auto add = [this, toolbar](const QString &text, void (MainWindow::*slot)()) {
-        connect(toolbar->addAction(text), &QAction::triggered, this, slot);
-    };
-    add(QStringLiteral("New Tab"), &MainWindow::newTab);
-    add(QStringLiteral("SSH Connect"), &MainWindow::showSSHConnectDialog);
-    toolbar->addSeparator();
-    add(QStringLiteral("Copy"), &MainWindow::onCopy);
-    add(QStringLiteral("Paste"), &MainWindow::onPaste);
-    toolbar->addSeparator();
-    add(QStringLiteral("Zoom In"), &MainWindow::zoomIn);
-    add(QStringLiteral("Zoom Out"), &MainWindow::zoomOut);
-}
-
-void MainWindow::setupStatusBar()
-{
-    const struct
-    {
-        QLabel **label;
-        const char *name;
-        int minimumWidth;
-    } fields[] = {
-        {&sshLabel, "sshLabel", 100},
-        {&sizeLabel, "sizeLabel", 80},
-        {&shellLabel, "shellLabel", 80},
-        {&cwdLabel, "cwdLabel", 200},
-    };
-    for (const auto &field : fields) {
-        auto *label = new QLabel;
-        label->setObjectName(QString::fromLatin1(field.name));
-        label->setMinimumWidth(field.minimumWidth);
-        // Session names, folders and the like are shown as they are, never as markup.
-        label->setTextFormat(Qt::PlainText);
-        statusBar()->addPermanentWidget(label, 0);
-        *field.label = label;
-    }
+    addEntries(toolbar,
+               {{"New Tab", "", "toolNewTabAction", [this] { newTab(); }},
+                {"SSH Connect", "", "toolSSHConnectAction", [this] { showSSHConnectDialog(); }},
+                separator,
+                {"Copy", "", "toolCopyAction", [this] { onCopy(); }},
+                {"Paste", "", "toolPasteAction", [this] { onPaste(); }},
+                separator,
+                {"Zoom In", "", "toolZoomInAction", [this] { zoomIn(); }},
+                {"Zoom Out", "", "toolZoomOutAction", [this] { zoomOut(); }}},
+               this);
 }
 
 void MainWindow::connectParts()
@@ -208,19 +231,20 @@ void MainWindow::connectParts()
     connect(settings, &Settings::settingsChanged, this, &MainWindow::onSettingsChanged);
     connect(sidebar, &SSHSidebarPanel::connectRequested, this, &MainWindow::onSSHConnect);
     connect(sidebar, &SSHSidebarPanel::quickConnectRequested, this, &MainWindow::onQuickConnect);
-    connect(sidebar, &SSHSidebarPanel::editSessionRequested, this, &MainWindow::onEditSession);
-    connect(sidebar, &SSHSidebarPanel::editGroupRequested, this, &MainWindow::onEditGroup);
-    connect(sidebar, &SSHSidebarPanel::deleteSessionRequested, this, &MainWindow::onDeleteSession);
-    connect(sidebar, &SSHSidebarPanel::deleteGroupRequested, this, &MainWindow::onDeleteGroup);
-    connect(sidebar, &SSHSidebarPanel::newSessionRequested, this, &MainWindow::onNewSession);
-    connect(sidebar, &SSHSidebarPanel::newGroupRequested, this, &MainWindow::onNewGroup);
-    connect(sidebar, &SSHSidebarPanel::duplicateSessionRequested, this, &MainWindow::onDuplicateSession);
-    connect(sidebar, &SSHSidebarPanel::moveSessionRequested, this, &MainWindow::onMoveSession);
+    connect(sidebar, &SSHSidebarPanel::editSessionRequested, sessions, &SSHSessionController::editSession);
+    connect(sidebar, &SSHSidebarPanel::editGroupRequested, sessions, &SSHSessionController::editGroup);
+    connect(sidebar, &SSHSidebarPanel::deleteSessionRequested, sessions,
+            &SSHSessionController::deleteSession);
+    connect(sidebar, &SSHSidebarPanel::deleteGroupRequested, sessions, &SSHSessionController::deleteGroup);
+    connect(sidebar, &SSHSidebarPanel::newSessionRequested, sessions, &SSHSessionController::newSession);
+    connect(sidebar, &SSHSidebarPanel::newGroupRequested, sessions, &SSHSessionController::newGroup);
+    connect(sidebar, &SSHSidebarPanel::duplicateSessionRequested, sessions,
+            &SSHSessionController::duplicateSession);
+    connect(sidebar, &SSHSidebarPanel::moveSessionRequested, sessions, &SSHSessionController::moveSession);
     connect(sidebar, &SSHSidebarPanel::filterDismissed, this, [this] {
         if (QTermWidget *term = tabManager->currentTerminal())
             term->setFocus(Qt::ShortcutFocusReason);
     });
-    connect(updateChecker, &UpdateChecker::updateAvailable, this, &MainWindow::onUpdateAvailable);
     // Shown later, never from inside the write that failed.
     connect(JsonFile::reporter(), &JsonFile::Reporter::writeFailed, this, &MainWindow::onWriteFailed,
             Qt::QueuedConnection);
@@ -228,14 +252,12 @@ void MainWindow::connectParts()
 
 void MainWindow::onWriteFailed(const QString &path, const QString &error)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kelvora"),
-                    QStringLiteral("Could not save %1:\n%2\n\nKelvora keeps your changes and saves "
-                                   "them with the next save that works; changes still unsaved "
-                                   "when Kelvora closes are lost.")
-                        .arg(path, error),
-                    QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText); // a path and the system's words, not markup
-    box.exec();
+    showPlainMessage(
+        this, QMessageBox::Warning, QStringLiteral("Kelvora"),
+        QStringLiteral("Could not save %1:\n%2\n\nKelvora keeps your changes and saves them with "
+                       "the next save that works; changes still unsaved when Kelvora closes "
+                       "are lost.")
+            .arg(path, error));
 }
 
 bool MainWindow::restoreWorkspace()
@@ -249,4 +271,166 @@ void MainWindow::openInitialTab(const QString &shell, const QString &directory)
 {
     if (tabManager->count() == 0)
         tabManager->newTerminalTab(shell, directory);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Everything worth keeping is written first, so it is saved even when the user then
+    // decides to keep the window open.
+    sidebar->saveExpandedState();
+    if (settings->value(QStringLiteral("auto_save_session"), true).toBool())
+        workspaceStore.save(tabManager);
+    windowState->save();
+
+    const int terminals = tabManager->terminals().size();
+    if (terminals > 0 && settings->value(QStringLiteral("confirm_close_running"), true).toBool() &&
+        QMessageBox::question(this, QStringLiteral("Confirm Exit"),
+                              QStringLiteral("There are %1 active terminal(s). Close anyway?").arg(terminals),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    tabManager->closeAllTabs();
+    event->accept();
+    emit closed();
+}
+
+void MainWindow::onTerminalChanged(QTermWidget *term)
+{
+    keyFilter->watch(term);
+    if (term)
+        term->setFocus(Qt::OtherFocusReason);
+    updateStatusBar();
+}
+
+void MainWindow::onTabCountChanged(int count)
+{
+    setWindowTitle(count < 2 ? QStringLiteral("Kelvora") : QStringLiteral("Kelvora (%1 tabs)").arg(count));
+}
+
+void MainWindow::onTitleChanged(const QString &title)
+{
+    if (!title.isEmpty())
+        setWindowTitle(QStringLiteral("Kelvora - %1").arg(title));
+}
+
+void MainWindow::toggleFullscreen()
+{
+    isFullScreen() ? showNormal() : showFullScreen();
+}
+
+void MainWindow::toggleSSHPanel()
+{
+    sidebar->setVisible(sshPanelAction->isChecked());
+}
+
+void MainWindow::showSidebar()
+{
+    sshPanelAction->setChecked(true);
+}
+
+void MainWindow::showPreferences()
+{
+    PreferencesDialog dialog(settings, this);
+    dialog.exec();
+}
+
+void MainWindow::showAbout()
+{
+    const QUrl website = websiteUrl();
+    QMessageBox::about(this, QStringLiteral("About Kelvora"),
+                       QStringLiteral("<h2>Kelvora v%1</h2>"
+                                      "<p>A terminal emulator by Quillmark</p>"
+                                      "<p><a href=\"%2\">%3</a></p>")
+                           .arg(version.toHtmlEscaped(), website.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                website.host().toHtmlEscaped()));
+}
+
+// The slots below only hand over to the controllers.
+void MainWindow::newTab()
+{
+    commands->newTab();
+}
+void MainWindow::closeTab()
+{
+    commands->closeTab();
+}
+void MainWindow::onCopy()
+{
+    commands->copy();
+}
+void MainWindow::onPaste()
+{
+    commands->paste();
+}
+void MainWindow::onFind()
+{
+    commands->find();
+}
+void MainWindow::zoomIn()
+{
+    commands->zoomIn();
+}
+void MainWindow::zoomOut()
+{
+    commands->zoomOut();
+}
+void MainWindow::zoomReset()
+{
+    commands->zoomReset();
+}
+void MainWindow::nextTab()
+{
+    commands->nextTab();
+}
+void MainWindow::prevTab()
+{
+    commands->prevTab();
+}
+void MainWindow::showSSHConnectDialog()
+{
+    sessions->newSession();
+}
+void MainWindow::onSSHConnect(const SSHSession &session)
+{
+    sessions->connectSession(session);
+}
+void MainWindow::onQuickConnect(const QString &input)
+{
+    sessions->quickConnect(input);
+}
+void MainWindow::importSSHConfig()
+{
+    imports->importSSHConfig();
+}
+void MainWindow::importRemmina()
+{
+    imports->importRemmina();
+}
+void MainWindow::checkForUpdates()
+{
+    updates->checkForUpdates();
+}
+void MainWindow::onInstallReady(const QString &installerPath)
+{
+    updates->onInstallReady(installerPath);
+}
+void MainWindow::onDownloadFailed(const QString &error)
+{
+    updates->onDownloadFailed(error);
+}
+void MainWindow::updateStatusBar()
+{
+    statusFields->update();
+}
+
+void MainWindow::onSettingsChanged(const QString &key, const QVariant &value)
+{
+    appearance->onSettingsChanged(key, value);
+}
+
+void MainWindow::onUpdateAvailable(const QString &version, const QString &url, const QString &changelog,
+                                   const QString &sha256, qlonglong size, const QString &signature)
+{
+    updates->onUpdateAvailable(version, url, changelog, sha256, size, signature);
 }

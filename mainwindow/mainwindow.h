@@ -9,19 +9,25 @@
 #include "ssh/sshsession.h"
 #include "terminal/workspacestore.h"
 
+class AppearanceController;
 class QAction;
-class QLabel;
-class QProgressDialog;
 class QSplitter;
 class QTermWidget;
-class QTimer;
 class SessionTabManager;
 class Settings;
+class SSHImportController;
+class SSHSessionController;
 class SSHSessionStore;
 class SSHSidebarPanel;
+class StatusBarController;
+class TerminalCommands;
+class TerminalKeyFilter;
 class UpdateChecker;
+class UpdateController;
+class WindowStateController;
 
-// The program's one top-level window: sidebar and terminal tabs, menus, tool bar, status bar.
+// The program's one top-level window: it lays out the sidebar and the terminal tabs, builds the
+// menus, tool bar and status bar, and hands each request to the controller that carries it out.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -40,7 +46,6 @@ signals:
     void closed();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
@@ -56,7 +61,6 @@ private slots:
     void prevTab();
     void toggleFullscreen();
     void toggleSSHPanel();
-    void focusSidebar();
     void showSSHConnectDialog();
     void showPreferences();
     void showAbout();
@@ -76,30 +80,12 @@ private slots:
     void updateStatusBar();
 
 private:
-    void onEditSession(const SSHSession &session);
-    void onEditGroup(const SSHGroup &group);
-    void onDeleteSession(const SSHSession &session);
-    void onDeleteGroup(const SSHGroup &group);
-    void onNewSession();
-    void onNewGroup();
-    void onDuplicateSession(const SSHSession &session);
-    void onMoveSession(const SSHSession &session, const QString &groupId);
-    void focusSessionFilter();
-    void exportSessions();
-    void importKelvoraSessions();
-
     void setupLayout();
     void setupPanelAction();
     void setupMenus();
     void setupToolbar();
-    void setupStatusBar();
     void connectParts();
-    void applyTheme();
-    void applyColorScheme();
-    void restoreWindowState();
-    void saveWindowState();
-    void clearTerminal();
-    void zoomTerminal(QTermWidget *term, int steps);
+    void showSidebar();
     void onWriteFailed(const QString &path, const QString &error);
 
     Settings *settings;
@@ -110,12 +96,14 @@ private:
     WorkspaceStore workspaceStore;
     UpdateChecker *updateChecker = nullptr;
     QSplitter *splitter = nullptr;
-    QTimer *statusTimer = nullptr;
-    QLabel *sshLabel = nullptr;
-    QLabel *sizeLabel = nullptr;
-    QLabel *shellLabel = nullptr;
-    QLabel *cwdLabel = nullptr;
     QAction *sshPanelAction = nullptr;
-    QProgressDialog *progressDialog = nullptr;
-    bool hasSelection = false;
+
+    TerminalCommands *commands = nullptr;
+    TerminalKeyFilter *keyFilter = nullptr;
+    SSHSessionController *sessions = nullptr;
+    SSHImportController *imports = nullptr;
+    UpdateController *updates = nullptr;
+    AppearanceController *appearance = nullptr;
+    StatusBarController *statusFields = nullptr;
+    WindowStateController *windowState = nullptr;
 };

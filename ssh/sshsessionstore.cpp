@@ -177,6 +177,7 @@ void SSHSessionStore::load()
     sessionList = savedSessions;
     for (const Change &change : qAsConst(unsaved))
         change(groupList, sessionList);
+    emit sessionsChanged();
 }
 
 void SSHSessionStore::apply(const Change &change)
@@ -207,6 +208,7 @@ void SSHSessionStore::apply(const Change &change)
     }
     groupList = std::move(groups);
     sessionList = std::move(sessions);
+    emit sessionsChanged();
 }
 
 void SSHSessionStore::save()
@@ -280,12 +282,13 @@ void SSHSessionStore::removeGroup(const QString &id)
     });
 }
 
-void SSHSessionStore::addSession(const SSHSession &session)
+QString SSHSessionStore::addSession(const SSHSession &session)
 {
     SSHSession copy = session;
     if (copy.id.isEmpty())
         copy.id = generateId(QStringLiteral("s"));
     apply([copy](QVector<SSHGroup> &, QVector<SSHSession> &sessions) { sessions.append(copy); });
+    return copy.id;
 }
 
 void SSHSessionStore::addSessions(const QVector<SSHSession> &added)

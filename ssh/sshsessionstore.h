@@ -48,7 +48,8 @@ public:
     void updateGroup(const SSHGroup &group);
     // Ungroups the group's sessions, then removes the group.
     void removeGroup(const QString &id);
-    void addSession(const SSHSession &session);
+    // Stores the session and returns its id: its own, or a new one when it had none.
+    QString addSession(const SSHSession &session);
     // Adds several sessions as one change: one read and one write of the file (imports).
     void addSessions(const QVector<SSHSession> &sessions);
     void updateSession(const SSHSession &session);
@@ -73,6 +74,10 @@ public:
     // Remmina profiles (empty directory: the two usual ones) that the store does not hold yet.
     QVector<SSHSession> importFromSSHConfig(const QString &path) const;
     QVector<SSHSession> importFromRemmina(const QString &directory) const;
+
+signals:
+    // The lists changed: after every change, whether or not it reached the file, and after load().
+    void sessionsChanged();
 
 private:
     using Change = std::function<void(QVector<SSHGroup> &, QVector<SSHSession> &)>;

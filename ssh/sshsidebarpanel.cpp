@@ -147,6 +147,10 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
         requestMove(id, group ? group->data(0, IdRole).toString() : QString());
     });
 
+    connect(store, &SSHSessionStore::sessionsChanged, this, [this] {
+        if (!holdRefresh)
+            refresh();
+    });
     refresh();
 }
 
@@ -235,17 +239,26 @@ void SSHSidebarPanel::selectSession(const QString &id)
 
 void SSHSidebarPanel::saveExpandedState()
 {
+    // Each update rewrites the whole file, so leave groups that did not change alone.
+    QVector<SSHGroup> changed;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = tree->topLevelItem(i);
         if (item->data(0, KindRole).toString() != groupKind)
             continue;
         SSHGroup group = store->group(item->data(0, IdRole).toString());
-        // Each update rewrites the whole file, so leave groups that did not change alone.
         if (group.id.isEmpty() || group.expanded == tree->isOpen(item))
             continue;
         group.expanded = tree->isOpen(item);
-        store->updateGroup(group);
+        changed.append(group);
     }
+    if (changed.isEmpty())
+        return;
+    // Rebuilt once at the end: a rebuild in between would reopen the groups not written yet.
+    holdRefresh = true;
+    for (const SSHGroup &group : qAsConst(changed))
+        store->updateGroup(group);
+    holdRefresh = false;
+    refresh();
 }
 
 void SSHSidebarPanel::focusFilter()

@@ -15,7 +15,7 @@ class SSHSessionStore;
 class SSHSessionTree;
 
 // The tree of saved groups and sessions beside the terminals. It only asks: every request
-// leaves as a signal, and whoever changes the store calls refresh() afterwards.
+// leaves as a signal; the tree follows the store's changes by itself.
 class SSHSidebarPanel : public QWidget
 {
     Q_OBJECT
@@ -68,6 +68,7 @@ private:
     // The sessions as of the last rebuild, and the items whose text for the filter is made
     // only once a filter needs it, so that a rebuild stays cheap.
     QVector<SSHSession> listed;
+    bool holdRefresh = false;
     QVector<QPair<QTreeWidgetItem *, int>> unsearched;
     QLineEdit *filterEdit;
     QLineEdit *quickConnectEdit;

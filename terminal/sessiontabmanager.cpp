@@ -135,6 +135,16 @@ void SessionTabManager::closeAllTabs()
         closeTab(0);
 }
 
+QList<QTermWidget *> SessionTabManager::terminals() const
+{
+    QList<QTermWidget *> list;
+    for (int i = 0; i < count(); ++i) {
+        if (auto *terminal = qobject_cast<QTermWidget *>(widget(i)))
+            list << terminal;
+    }
+    return list;
+}
+
 QTermWidget *SessionTabManager::currentTerminal() const
 {
     return qobject_cast<QTermWidget *>(currentWidget());

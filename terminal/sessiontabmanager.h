@@ -33,6 +33,8 @@ public:
     void closeAllTabs();
 
     QTermWidget *currentTerminal() const;
+    // Every tab's terminal, in tab order.
+    QList<QTermWidget *> terminals() const;
     void setSessionStore(SSHSessionStore *store);
 
     // The open tabs as a JSON object, and their reopening from one.

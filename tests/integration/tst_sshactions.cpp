@@ -10,6 +10,7 @@
 #include <qtermwidget.h>
 
 #include "mainwindow/mainwindow.h"
+#include "support/windowtest.h"
 #include "settings/settings.h"
 #include "ssh/sshsessionstore.h"
 #include "support/sshtestserver.h"
@@ -77,14 +78,7 @@ private slots:
         MainWindow window(&settings, "2.2.0");
         auto *store = window.findChild<SSHSessionStore *>();
         const QString marker = server.scratchDir() + "/connected-new-session";
-        QAction *connectItem = nullptr;
-        for (QAction *menu : window.menuBar()->actions()) {
-            for (QAction *item : menu->menu()->actions()) {
-                if (item->text() == "SSH Connect...")
-                    connectItem = item;
-            }
-        }
-        QVERIFY(connectItem);
+        QAction *connectItem = windowAction(window, "sshConnectAction");
 
         whenModalShown([&](QWidget *dialog) {
             QCOMPARE(dialog->windowTitle(), QString("New SSH Session"));

@@ -2,12 +2,21 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "windowtest.h"
 
+#include <QAction>
 #include <QTest>
 
 #include <qtermwidget.h>
 
 #include "terminal/sessiontabmanager.h"
 #include "terminaltest.h"
+
+QAction *windowAction(const QWidget &window, const char *name)
+{
+    auto *action = window.findChild<QAction *>(QLatin1String(name));
+    if (!action)
+        qFatal("no action named %s", name);
+    return action;
+}
 
 WindowFixture::WindowFixture()
 {

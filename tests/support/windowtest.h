@@ -9,7 +9,11 @@
 #include "settings/settings.h"
 #include "testenv.h"
 
+class QAction;
 class QTermWidget;
+
+// The window's menu or tool-bar action with this object name; the test stops when there is none.
+QAction *windowAction(const QWidget &window, const char *name);
 
 // A main window over a private home and fresh settings, shown and active, with no tab yet.
 struct WindowFixture

@@ -34,20 +34,6 @@ const char storeWithGroup[] = R"({"groups": [{"id": "g-000000000001", "name": "W
                  {"id": "s-000000000002", "group_id": "g-000000000001", "name": "Second", "host": "web2"},
                  {"id": "s-000000000003", "host": "db1"}]})";
 
-QAction *menuItem(MainWindow &window, const QString &menu, const QString &item)
-{
-    for (QAction *menuAction : window.menuBar()->actions()) {
-        if (menuAction->text() != menu)
-            continue;
-        for (QAction *action : menuAction->menu()->actions()) {
-            if (action->text() == item)
-                return action;
-        }
-    }
-    qFatal("no menu item %s", qPrintable(item));
-    return nullptr;
-}
-
 // "text" per item, children indented by two spaces.
 QStringList treeLines(MainWindow &window)
 {
@@ -155,7 +141,7 @@ private slots:
         const int expectedWidth = qMax(220, sidebar->minimumSizeHint().width());
         QVERIFY2(qAbs(sidebar->width() - expectedWidth) <= 20, qPrintable(QString::number(sidebar->width())));
 
-        QAction *panel = menuItem(window, "&View", "SSH Sessions Panel");
+        QAction *panel = windowAction(window, "sshPanelAction");
         panel->trigger();
         QVERIFY(!sidebar->isVisible());
         QTRY_VERIFY(splitter->widget(1)->width() > 850); // the terminals take the whole width
@@ -311,7 +297,7 @@ private slots:
         Settings settings;
         MainWindow window(&settings, "2.2.0");
         auto *store = window.findChild<SSHSessionStore *>();
-        QAction *import = menuItem(window, "&File", "Import SSH Config...");
+        QAction *import = windowAction(window, "importSSHConfigAction");
 
         QString prompt;
         QStringList offered = runImportDialog(
@@ -357,7 +343,7 @@ private slots:
         Settings settings;
         MainWindow window(&settings, "2.2.0");
         auto *store = window.findChild<SSHSessionStore *>();
-        QAction *import = menuItem(window, "&File", "Import from Remmina...");
+        QAction *import = windowAction(window, "importRemminaAction");
         QCOMPARE(answerBox([&] { import->trigger(); }, "OK"),
                  QString("Import|No new SSH sessions found in Remmina."));
 
@@ -447,14 +433,14 @@ private slots:
             before = treeLines(window);
             QCOMPARE(before.size(), 5);
             const QString proposed =
-                pickFile([&] { menuItem(window, "&File", "Export Sessions...")->trigger(); }, exported);
+                pickFile([&] { windowAction(window, "exportSessionsAction")->trigger(); }, exported);
             QCOMPARE(proposed, home.path() + "/kelvora-sessions.json");
             QVERIFY(QFileInfo::exists(exported));
         }
         TestHome home;
         Settings settings;
         MainWindow window(&settings, "2.2.0");
-        QAction *import = menuItem(window, "&File", "Import Kelvora Sessions...");
+        QAction *import = windowAction(window, "importKelvoraAction");
         QStringList offered;
         pickFile([&] { import->trigger(); }, exported,
                  [&](QWidget *box) {
@@ -482,7 +468,7 @@ private slots:
         MainWindow window(&settings, "2.2.0");
         const QByteArray before = readFile(file);
         QString shown;
-        pickFile([&] { menuItem(window, "&File", "Import Kelvora Sessions...")->trigger(); }, foreign,
+        pickFile([&] { windowAction(window, "importKelvoraAction")->trigger(); }, foreign,
                  [&](QWidget *box) { readBox(box, &shown); });
         QCOMPARE(shown,
                  "Import|Could not import " + foreign + ":\nThe file is not a Kelvora sessions export.");
@@ -499,8 +485,8 @@ private slots:
         QWidget *display = terminalDisplay(term);
         auto *sidebar = window.findChild<SSHSidebarPanel *>();
         auto *edit = window.findChild<QLineEdit *>("sessionFilterEdit");
-        QCOMPARE(menuItem(window, "&View", "Filter Sessions")->shortcut(), QKeySequence("Ctrl+Shift+K"));
-        menuItem(window, "&View", "SSH Sessions Panel")->trigger();
+        QCOMPARE(windowAction(window, "filterSessionsAction")->shortcut(), QKeySequence("Ctrl+Shift+K"));
+        windowAction(window, "sshPanelAction")->trigger();
         QVERIFY(!sidebar->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), display);
 

@@ -202,13 +202,7 @@ void TestPreferencesDialog::fontSizeReachesOpenTerminals()
     QTermWidget *first = fixture.openTab();
     QTermWidget *second = fixture.openTab();
 
-    QAction *preferences = nullptr;
-    const auto actions = fixture.window->menuBar()->findChildren<QAction *>();
-    for (QAction *action : actions) {
-        if (action->text() == QLatin1String("Preferences..."))
-            preferences = action;
-    }
-    QVERIFY(preferences);
+    QAction *preferences = windowAction(*fixture.window, "preferencesAction");
 
     bool shown = false;
     whenModalShown([&](QWidget *modal) {

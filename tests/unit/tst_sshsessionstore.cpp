@@ -161,16 +161,19 @@ void TestSSHSessionStore::addGivesIdsOnlyToRecordsWithout()
 {
     const QString path = tmp.filePath(QStringLiteral("ids/ssh_sessions.json"));
     SSHSessionStore store(path);
+    QSignalSpy changes(&store, &SSHSessionStore::sessionsChanged);
     store.addGroup(SSHGroup());
-    store.addSession(SSHSession());
+    const QString given = store.addSession(SSHSession());
     SSHSession fixed = named(QStringLiteral("fixed"));
     fixed.id = QStringLiteral("s-custom");
+    QCOMPARE(store.addSession(fixed), QStringLiteral("s-custom"));
     store.addSession(fixed);
-    store.addSession(fixed);
+    QCOMPARE(changes.size(), 4); // one announcement per change
 
     QVERIFY(QRegularExpression("^g-[0-9a-f]{12}$").match(store.groups().at(0).id).hasMatch());
     const QVector<SSHSession> sessions = store.sessions();
     QCOMPARE(sessions.size(), 3);
+    QCOMPARE(sessions.at(0).id, given); // what the caller was told is what was stored
     QVERIFY(QRegularExpression("^s-[0-9a-f]{12}$").match(sessions.at(0).id).hasMatch());
     QCOMPARE(sessions.at(1).id, QStringLiteral("s-custom"));
     QCOMPARE(sessions.at(2).id, QStringLiteral("s-custom"));

@@ -236,6 +236,33 @@ private slots:
         QVERIFY(!findItem(tree, "Closed by user")->isExpanded());
     }
 
+    // Every change of the store shows without anyone asking for a refresh, and writing back
+    // the open state of several groups leaves each as the user left it.
+    void treeFollowsTheStore()
+    {
+        SSHSessionStore store(file);
+        store.addGroup(makeGroup("g-000000000001", "One", true));
+        store.addGroup(makeGroup("g-000000000002", "Two", true));
+        SSHSidebarPanel panel(&store);
+        QTreeWidget *tree = treeOf(panel);
+        QCOMPARE(treeLines(tree), QStringList({"One", "Two"}));
+
+        const QString id = store.addSession(makeSession(QString(), "g-000000000002", "added-later"));
+        QCOMPARE(treeLines(tree), QStringList({"One", "Two", "  added-later"}));
+        store.moveSession(id, QString());
+        QCOMPARE(treeLines(tree), QStringList({"One", "Two", "added-later"}));
+        store.removeSession(id);
+        QCOMPARE(treeLines(tree), QStringList({"One", "Two"}));
+
+        findItem(tree, "One")->setExpanded(false);
+        findItem(tree, "Two")->setExpanded(false);
+        panel.saveExpandedState();
+        QVERIFY(!findItem(tree, "One")->isExpanded());
+        QVERIFY(!findItem(tree, "Two")->isExpanded());
+        QVERIFY(!store.group("g-000000000001").expanded);
+        QVERIFY(!store.group("g-000000000002").expanded);
+    }
+
     void quickConnect_data()
     {
         QTest::addColumn<QString>("typed");
@@ -361,8 +388,13 @@ private slots:
         panel.resize(250, 400);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        store.removeSession("s-000000000002");
-        store.removeGroup("g-000000000002");
+        {
+            // Gone from the store while the tree still lists them, as between a change and
+            // the rebuild it announces.
+            const QSignalBlocker notYetAnnounced(&store);
+            store.removeSession("s-000000000002");
+            store.removeGroup("g-000000000002");
+        }
         QTEST(contextMenu(panel, item), "entries");
     }
 

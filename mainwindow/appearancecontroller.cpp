@@ -1,33 +1,21 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-// Applying changed settings to the window and the open terminals.
-#include "mainwindow.h"
+#include "appearancecontroller.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QWidget>
 
 #include <qtermwidget.h>
 
-#include "preferences/preferencesdialog.h"
 #include "settings/settings.h"
 #include "settings/theme.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsetup.h"
 
 namespace {
-
-// Every open tab whose page is a terminal, in tab order.
-QList<QTermWidget *> openTerminals(const SessionTabManager *tabs)
-{
-    QList<QTermWidget *> terminals;
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (auto *terminal = qobject_cast<QTermWidget *>(tabs->widget(i)))
-            terminals << terminal;
-    }
-    return terminals;
-}
 
 Theme currentTheme(const Settings *settings)
 {
@@ -92,7 +80,12 @@ private:
 
 } // namespace
 
-void MainWindow::onSettingsChanged(const QString &key, const QVariant &value)
+AppearanceController::AppearanceController(Settings *settings, SessionTabManager *tabs, QWidget *window)
+    : QObject(window), settings(settings), tabs(tabs), window(window)
+{
+}
+
+void AppearanceController::onSettingsChanged(const QString &key, const QVariant &value)
 {
     Q_UNUSED(value) // read again from the store, like every other reader
     static const QStringList terminalKeys = {
@@ -104,30 +97,24 @@ void MainWindow::onSettingsChanged(const QString &key, const QVariant &value)
         applyTheme();
     } else if (terminalKeys.contains(key)) {
         // All six are re-applied whichever changed; setting the font drops the terminals' zoom steps.
-        for (QTermWidget *terminal : openTerminals(tabManager))
+        for (QTermWidget *terminal : tabs->terminals())
             applyTerminalAppearance(terminal, settings);
     }
 }
 
-void MainWindow::applyTheme()
+void AppearanceController::applyTheme()
 {
     const Theme theme = currentTheme(settings);
     QApplication::setPalette(themePalette(theme));
-    setStyleSheet(themeStyleSheet(theme));
+    window->setStyleSheet(themeStyleSheet(theme));
     static PlaceholderTint *placeholders = new PlaceholderTint(qApp);
     placeholders->setColor(QColor(themeMutedColor(theme)));
     applyColorScheme();
 }
 
-void MainWindow::applyColorScheme()
+void AppearanceController::applyColorScheme()
 {
     const QString scheme = currentTheme(settings).colorScheme;
-    for (QTermWidget *terminal : openTerminals(tabManager))
+    for (QTermWidget *terminal : tabs->terminals())
         terminal->setColorScheme(scheme);
-}
-
-void MainWindow::showPreferences()
-{
-    PreferencesDialog dialog(settings, this);
-    dialog.exec();
 }

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+class SessionTabManager;
+class Settings;
+
+// Keeps the look in step with the settings: the theme on the window and the application, and
+// the font, cursor, scrollback and padding on every open terminal.
+class AppearanceController : public QObject
+{
+    Q_OBJECT
+public:
+    // The theme's style sheet goes on `window`.
+    AppearanceController(Settings *settings, SessionTabManager *tabs, QWidget *window);
+
+    // The theme's palette and style sheet, and its colour scheme on every terminal.
+    void applyTheme();
+    void applyColorScheme();
+    // Applies a changed setting that the look depends on.
+    void onSettingsChanged(const QString &key, const QVariant &value);
+
+private:
+    Settings *settings;
+    SessionTabManager *tabs;
+    QWidget *window;
+};

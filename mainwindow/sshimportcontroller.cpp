@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "sshimportcontroller.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStatusBar>
+
+#include <functional>
+
+#include "settings/plaintext.h"
+#include "ssh/sshimportdialog.h"
+#include "ssh/sshsessionstore.h"
+#include "ssh/sshsidebarpanel.h"
+
+namespace {
+
+// Lets the user pick among the candidates and stores the picked ones (by `add`, else as
+// they are); false when there were no candidates to offer.
+bool offerImport(const QVector<SSHSession> &candidates, const QString &prompt, SSHSessionStore *store,
+                 SSHSidebarPanel *sidebar, QWidget *parent,
+                 const std::function<void(const QVector<SSHSession> &)> &add = nullptr)
+{
+    if (candidates.isEmpty())
+        return false;
+    SSHImportDialog dialog(candidates, prompt, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return true;
+    const int before = store->sessions().size();
+    if (add)
+        add(dialog.selectedSessions());
+    else
+        store->addSessions(dialog.selectedSessions());
+    // New sessions go to the end of the list: show the user where the first one landed.
+    if (store->sessions().size() > before)
+        sidebar->selectSession(store->sessions().at(before).id);
+    return true;
+}
+
+const QString exportFilter = QStringLiteral("Kelvora sessions (*.json);;All files (*)");
+
+} // namespace
+
+SSHImportController::SSHImportController(SSHSessionStore *store, SSHSidebarPanel *sidebar, QWidget *window)
+    : QObject(window), store(store), sidebar(sidebar), window(window)
+{
+}
+
+void SSHImportController::importSSHConfig()
+{
+    if (!offerImport(store->importFromSSHConfig(QString()),
+                     QStringLiteral("Select sessions to import from ~/.ssh/config:"), store, sidebar, window))
+        QMessageBox::information(window, QStringLiteral("Import"),
+                                 QStringLiteral("No new sessions found in ~/.ssh/config."));
+}
+
+void SSHImportController::importRemmina()
+{
+    if (!offerImport(store->importFromRemmina(QString()),
+                     QStringLiteral("Select SSH sessions to import from Remmina:"), store, sidebar, window))
+        QMessageBox::information(window, QStringLiteral("Import"),
+                                 QStringLiteral("No new SSH sessions found in Remmina."));
+}
+
+void SSHImportController::exportSessions(QStatusBar *status)
+{
+    const QString path = QFileDialog::getSaveFileName(
+        window, QStringLiteral("Export Sessions"),
+        QDir::homePath() + QStringLiteral("/kelvora-sessions.json"), exportFilter);
+    if (path.isEmpty())
+        return;
+    // The file then shows the groups opened and closed as they are now.
+    sidebar->saveExpandedState();
+    QString error;
+    if (!store->exportTo(path, &error)) {
+        showPlainMessage(window, QMessageBox::Warning, QStringLiteral("Export Sessions"),
+                         QStringLiteral("Could not write %1:\n%2").arg(path, error));
+        return;
+    }
+    status->showMessage(QStringLiteral("Exported %1 sessions to %2").arg(store->sessions().size()).arg(path),
+                        5000);
+}
+
+void SSHImportController::importKelvoraSessions()
+{
+    const QString path = QFileDialog::getOpenFileName(window, QStringLiteral("Import Kelvora Sessions"),
+                                                      QDir::homePath(), exportFilter);
+    if (path.isEmpty())
+        return;
+    SSHSessionExport content;
+    QString error;
+    if (!SSHSessionStore::readExport(path, &content, &error)) {
+        showPlainMessage(window, QMessageBox::Warning, QStringLiteral("Import"),
+                         QStringLiteral("Could not import %1:\n%2").arg(path, error));
+        return;
+    }
+    if (!offerImport(store->importCandidates(content), QStringLiteral("Select sessions to import:"), store,
+                     sidebar, window, [this, &content](const QVector<SSHSession> &chosen) {
+                         store->importSessions(content, chosen);
+                     }))
+        showPlainMessage(window, QMessageBox::Information, QStringLiteral("Import"),
+                         QStringLiteral("No new sessions found in %1.").arg(path));
+}

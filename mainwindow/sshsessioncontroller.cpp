@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "sshsessioncontroller.h"
+
+#include "settings/plaintext.h"
+#include "ssh/sshgroupdialog.h"
+#include "ssh/sshsessiondialog.h"
+#include "ssh/sshsessionstore.h"
+#include "terminal/sessiontabmanager.h"
+
+namespace {
+
+// Names may come from imported files; as plain text, markup in them cannot reword the question.
+bool confirmed(QWidget *parent, const QString &title, const QString &question)
+{
+    return showPlainMessage(parent, QMessageBox::Question, title, question,
+                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+} // namespace
+
+SSHSessionController::SSHSessionController(SSHSessionStore *store, SessionTabManager *tabs, QWidget *window)
+    : QObject(window), store(store), tabs(tabs), window(window)
+{
+}
+
+void SSHSessionController::connectSession(const SSHSession &session)
+{
+    tabs->openSshTab(session, QString());
+}
+
+void SSHSessionController::quickConnect(const QString &input)
+{
+    const SSHSession session = sessionForDestination(input);
+    if (!session.host.isEmpty())
+        tabs->openSshTab(session, input);
+}
+
+void SSHSessionController::newSession()
+{
+    SSHSessionDialog dialog(store, SSHSession(), window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SSHSession session = dialog.session();
+    // The new tab carries the stored copy's id.
+    session.id = store->addSession(session);
+    connectSession(session);
+}
+
+void SSHSessionController::editSession(const SSHSession &session)
+{
+    SSHSessionDialog dialog(store, session, window);
+    if (dialog.exec() == QDialog::Accepted)
+        store->updateSession(dialog.session());
+}
+
+void SSHSessionController::duplicateSession(const SSHSession &session)
+{
+    SSHSession copy = session;
+    copy.id = generateId(QStringLiteral("s"));
+    copy.name = session.displayName() + QStringLiteral(" (copy)");
+    // Stored only once the dialog is accepted, so cancelling leaves no stray copy.
+    SSHSessionDialog dialog(store, copy, window);
+    if (dialog.exec() == QDialog::Accepted)
+        store->addSession(dialog.session());
+}
+
+void SSHSessionController::moveSession(const SSHSession &session, const QString &groupId)
+{
+    if (groupId.isEmpty() || !store->group(groupId).id.isEmpty())
+        store->moveSession(session.id, groupId);
+}
+
+void SSHSessionController::deleteSession(const SSHSession &session)
+{
+    if (confirmed(window, QStringLiteral("Delete Session"),
+                  QStringLiteral("Delete SSH session \"%1\"?").arg(session.displayName())))
+        store->removeSession(session.id);
+}
+
+void SSHSessionController::newGroup()
+{
+    SSHGroupDialog dialog(SSHGroup(), window);
+    if (dialog.exec() == QDialog::Accepted)
+        store->addGroup(dialog.group());
+}
+
+void SSHSessionController::editGroup(const SSHGroup &group)
+{
+    SSHGroupDialog dialog(group, window);
+    if (dialog.exec() == QDialog::Accepted)
+        store->updateGroup(dialog.group());
+}
+
+void SSHSessionController::deleteGroup(const SSHGroup &group)
+{
+    if (confirmed(
+            window, QStringLiteral("Delete Group"),
+            QStringLiteral("Delete group \"%1\"? Sessions will be moved to ungrouped.").arg(group.name)))
+        store->removeGroup(group.id);
+}

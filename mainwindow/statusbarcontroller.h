@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QObject>
+
+class QLabel;
+class QStatusBar;
+class QTimer;
+class SessionTabManager;
+class Settings;
+class SSHSessionStore;
+
+// The status bar's permanent fields for the current terminal: its SSH session and route, its
+// size, the shell and the working directory, refreshed every two seconds.
+class StatusBarController : public QObject
+{
+    Q_OBJECT
+public:
+    // Adds the four fields to `bar`, left to right.
+    StatusBarController(Settings *settings, SessionTabManager *tabs, SSHSessionStore *store, QStatusBar *bar);
+
+public slots:
+    void update();
+
+private:
+    Settings *settings;
+    SessionTabManager *tabs;
+    SSHSessionStore *store;
+    QLabel *sshLabel = nullptr;
+    QLabel *sizeLabel = nullptr;
+    QLabel *shellLabel = nullptr;
+    QLabel *cwdLabel = nullptr;
+    QTimer *timer = nullptr;
+};

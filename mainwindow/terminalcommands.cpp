@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "terminalcommands.h"
+
+#include <qtermwidget.h>
+
+#include "settings/settings.h"
+#include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsetup.h"
+
+TerminalCommands::TerminalCommands(Settings *settings, SessionTabManager *tabs, QObject *parent)
+    : QObject(parent), settings(settings), tabs(tabs)
+{
+}
+
+void TerminalCommands::newTab()
+{
+    tabs->newTerminalTab(QString(), QString());
+}
+
+void TerminalCommands::closeTab()
+{
+    tabs->closeTab(-1);
+}
+
+void TerminalCommands::onCurrent(void (QTermWidget::*command)())
+{
+    if (QTermWidget *term = tabs->currentTerminal())
+        (term->*command)();
+}
+
+void TerminalCommands::copy()
+{
+    onCurrent(&QTermWidget::copyClipboard);
+}
+
+void TerminalCommands::paste()
+{
+    onCurrent(&QTermWidget::pasteClipboard);
+}
+
+void TerminalCommands::find()
+{
+    onCurrent(&QTermWidget::toggleShowSearchBar);
+}
+
+void TerminalCommands::clear()
+{
+    onCurrent(&QTermWidget::clear);
+}
+
+void TerminalCommands::zoomIn()
+{
+    zoomBy(1);
+}
+
+void TerminalCommands::zoomOut()
+{
+    zoomBy(-1);
+}
+
+void TerminalCommands::zoomBy(int steps)
+{
+    QTermWidget *term = tabs->currentTerminal();
+    if (!term)
+        return;
+    setTerminalZoom(term, settings, terminalZoom(term) + steps);
+    settings->setValue(QStringLiteral("zoom_level"), terminalZoom(term));
+}
+
+void TerminalCommands::zoomReset()
+{
+    for (QTermWidget *term : tabs->terminals())
+        setTerminalZoom(term, settings, 0);
+    settings->setValue(QStringLiteral("zoom_level"), 0);
+}
+
+void TerminalCommands::nextTab()
+{
+    stepTab(1);
+}
+
+void TerminalCommands::prevTab()
+{
+    stepTab(-1);
+}
+
+void TerminalCommands::stepTab(int step)
+{
+    const int count = tabs->count();
+    if (count > 0)
+        tabs->setCurrentIndex((tabs->currentIndex() + step + count) % count);
+}

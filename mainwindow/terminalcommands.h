@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QObject>
+
+class QTermWidget;
+class SessionTabManager;
+class Settings;
+
+// The commands of the Edit, View and Tabs menus that act on the terminals.
+class TerminalCommands : public QObject
+{
+    Q_OBJECT
+public:
+    TerminalCommands(Settings *settings, SessionTabManager *tabs, QObject *parent);
+
+public slots:
+    void newTab();
+    void closeTab();
+    // These act on the current terminal, and do nothing without one.
+    void copy();
+    void paste();
+    void find();
+    void clear();
+    // One step larger or smaller; new terminals take on the level of the one zoomed last.
+    void zoomIn();
+    void zoomOut();
+    // Every terminal back to exactly the configured size.
+    void zoomReset();
+    // The next or previous tab, round the end.
+    void nextTab();
+    void prevTab();
+
+private:
+    void onCurrent(void (QTermWidget::*command)());
+    void zoomBy(int steps);
+    void stepTab(int step);
+
+    Settings *settings;
+    SessionTabManager *tabs;
+};

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "terminalkeyfilter.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include <qtermwidget.h>
+
+#include "mainwindow/terminalcommands.h"
+
+TerminalKeyFilter::TerminalKeyFilter(TerminalCommands *commands, QObject *parent)
+    : QObject(parent), commands(commands)
+{
+}
+
+void TerminalKeyFilter::watch(QTermWidget *terminal)
+{
+    // Only the current terminal's announcements count: one connection, moved along.
+    disconnect(selection);
+    announced = false;
+    current = terminal;
+    if (!terminal)
+        return;
+    selection = connect(terminal, &QTermWidget::copyAvailable, this,
+                        [this](bool available) { announced = available; });
+    // Keys and clicks land on the terminal's inner display (its focus proxy), not on the
+    // terminal object, so the filter watches both. Installing twice keeps one entry.
+    terminal->installEventFilter(this);
+    if (QWidget *display = terminal->focusProxy())
+        display->installEventFilter(this);
+}
+
+// The terminal library does not announce selections made with the mouse through
+// copyAvailable, so the current terminal's selected text counts as well.
+bool TerminalKeyFilter::selectionPresent() const
+{
+    return announced || (current && !current->selectedText(true).isEmpty());
+}
+
+bool TerminalKeyFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Alt+letter belongs to the shell (forward-word, transpose...) while a terminal has
+        // focus; the menus stay one F10 away, and keep their access keys everywhere else.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::AltModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
+            key->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::ControlModifier) {
+            if (key->key() == Qt::Key_C && selectionPresent()) {
+                commands->copy();
+                return true;
+            }
+            if (key->key() == Qt::Key_V) {
+                commands->paste();
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::ContextMenu && current) {
+        showContextMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TerminalKeyFilter::showContextMenu(const QPoint &globalPos)
+{
+    const QPointer<QTermWidget> target = current;
+    QMenu menu(current->window());
+    menu.addAction(QStringLiteral("Copy"), commands, &TerminalCommands::copy)
+        ->setEnabled(!current->selectedText(true).isEmpty());
+    menu.addAction(QStringLiteral("Paste"), commands, &TerminalCommands::paste);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Clear"), this, [target] {
+        if (target)
+            target->clear();
+    });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Find"), commands, &TerminalCommands::find);
+    menu.exec(globalPos);
+}
