@@ -89,6 +89,19 @@ private slots:
         for (QAction *action : toolbar->actions())
             QVERIFY(action->shortcut().isEmpty());
 
+        // Every entry of the menus and the tool bar can be found by a name of its own.
+        QList<QAction *> entries = toolbar->actions();
+        for (QAction *menuAction : window.menuBar()->actions())
+            entries += menuAction->menu()->actions();
+        QSet<QString> names;
+        for (const QAction *action : qAsConst(entries)) {
+            if (action->isSeparator())
+                continue;
+            QVERIFY2(!action->objectName().isEmpty(), qPrintable(action->text()));
+            QVERIFY2(!names.contains(action->objectName()), qPrintable(action->objectName()));
+            names.insert(action->objectName());
+        }
+
         const char *labels[] = {"sshLabel", "sizeLabel", "shellLabel", "cwdLabel"};
         const int widths[] = {100, 80, 80, 200};
         for (int i = 0; i < 4; ++i) {
