@@ -15,6 +15,7 @@
 #include "buildconfig.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/colorschemes.h"
+#include "settings/plaintext.h"
 #include "settings/settings.h"
 #include "ssh/sshlaunchtargets.h"
 #include "ssh/sshsessionstore.h"
@@ -120,9 +121,7 @@ int main(int argc, char *argv[])
         parser.positionalArguments());
     if (!targets.error.isEmpty()) {
         std::fprintf(stderr, "kelvora: %s\n", qUtf8Printable(targets.error));
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvora"), targets.error, QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        showPlainMessage(nullptr, QMessageBox::Critical, QStringLiteral("Kelvora"), targets.error);
         return 2;
     }
 

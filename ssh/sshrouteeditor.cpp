@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "settings/plaintext.h"
 #include "ssh/sshroute.h"
 
 using SSHRoute::ForwardKind;
@@ -117,9 +118,7 @@ void SSHRouteEditor::addForward()
     const int kind = forwardKindCombo->currentIndex();
     const QString problem = SSHRoute::forwardProblem(kinds[kind], spec);
     if (!problem.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Validation"), problem, QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Validation"), problem);
         forwardEdit->setFocus();
         return;
     }
