@@ -127,6 +127,7 @@ void UpdateController::onUpdateAvailable(const QString &version, const QString &
     if (box.clickedButton() != updateNow || progress)
         return;
 
+    endDownload(); // handlers left by a download whose dialog went away without it
     progress = busyDialog(QStringLiteral("updateProgressDialog"), QStringLiteral("Downloading update..."),
                           QStringLiteral("Cancel"), 100);
     connect(checker, &UpdateChecker::downloadProgress, this, [this](qlonglong received, qlonglong total) {

@@ -497,6 +497,33 @@ private slots:
         QCOMPARE(doneBox.title, QString("Update Complete"));
         QCOMPARE(readFile(path.argumentsFile("pkexec")), installArguments(installer));
     }
+
+    // The progress dialog may go away without the download's help (its window closing, say):
+    // what the download reports afterwards finds no dialog, and the next offer can be taken up.
+    void progressDialogDestroyedElsewhere()
+    {
+        const QByteArray big(4 << 20, 'c');
+        server.setRoute("/slow2.tar.gz", big);
+        offer("/slow2.json", "/slow2.tar.gz", sha256Hex(big), "Faster tabs", QByteArray(), big.size());
+        server.setThrottle(1024, 20);
+        Shown offerBox;
+        whenMessageBox(&offerBox, "Update Now");
+        manualCheck("/slow2.json");
+        QTRY_VERIFY_WITH_TIMEOUT(progress() && progress()->isVisible(), 30000);
+        delete progress();
+        emit checker->downloadProgress(1048576, 4 * 1048576);
+        emit checker->downloadProgress(1048576, 0);
+        checker->cancelDownload();
+        server.setThrottle(0, 0);
+        QTRY_COMPARE(updateFolders(temp.path()), QStringList());
+
+        StandInPath path;
+        path.addRecorder("pkexec");
+        Shown doneBox;
+        const QString installer = acceptOffer("/offer.json", &doneBox);
+        QCOMPARE(doneBox.title, QString("Update Complete"));
+        QCOMPARE(readFile(path.argumentsFile("pkexec")), installArguments(installer));
+    }
 };
 
 QTEST_MAIN(TestUpdateFlow)
