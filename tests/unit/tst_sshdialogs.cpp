@@ -204,6 +204,38 @@ private slots:
         QCOMPARE(dialog.session().authMethod, QString("password"));
     }
 
+    void browseForIdentityFile_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void browseForIdentityFile()
+    {
+        QFETCH(bool, choose);
+        const QString key = home->writeFile(".ssh/id_build", "not really a key");
+        SSHSession session = sampleSession();
+        session.authMethod = "key";
+        SSHSessionDialog dialog(store, session, nullptr);
+        QString title, startDir;
+        whenModalShown([&](QWidget *modal) {
+            auto *chooser = qobject_cast<QFileDialog *>(modal);
+            if (!chooser)
+                return modal->close(), void();
+            title = chooser->windowTitle();
+            startDir = chooser->directory().absolutePath();
+            if (!choose)
+                return chooser->reject();
+            chooser->findChild<QLineEdit *>("fileNameEdit")->setText(key);
+            static_cast<QDialog *>(chooser)->accept();
+        });
+        child<QPushButton>(dialog, "browseButton")->click();
+        QCOMPARE(title, QString("Select SSH Key"));
+        QCOMPARE(startDir, QDir(home->path() + "/.ssh").absolutePath());
+        QCOMPARE(dialog.session().identityFile, choose ? key : QString("~/.ssh/id_build"));
+    }
+
     void blankHostIsRefused()
     {
         SSHSessionDialog dialog(store, SSHSession(), nullptr);
