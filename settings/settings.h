@@ -17,8 +17,8 @@ public:
     explicit Settings(QObject *parent = nullptr);
 
     // A setting by its name in SettingKeys: the file's value, else the key's fallback. Numbers
-    // are qint64 for every key (the update check's time does not fit an int), whole and within
-    // the key's range; text that is no number gives the fallback.
+    // are qint64 for every key (a time in seconds outgrows an int in 2038), whole and within the
+    // key's range; a stored value that cannot be read as a number gives the fallback.
     QString value(const SettingKeys::Text &key) const;
     bool value(const SettingKeys::Flag &key) const;
     qint64 value(const SettingKeys::Number &key) const;
