@@ -67,7 +67,7 @@ private slots:
         QFETCH(int, sessions);
         const QString id = writeSessions(sessions);
         Settings settings;
-        settings.setValue("shell", "/bin/sh");
+        settings.setValue(SettingKeys::shell, "/bin/sh");
         MainWindow window(&settings, "2.2.0");
         QTermWidget *term = window.tabs()->newTerminalTab(QString(), QString());
         term->setProperty("sshSessionId", id);
@@ -87,7 +87,7 @@ private slots:
     {
         QFETCH(int, tabs);
         Settings settings;
-        settings.setValue("shell", "/bin/sh");
+        settings.setValue(SettingKeys::shell, "/bin/sh");
         SessionTabManager manager(&settings, nullptr);
         for (int i = 0; i < tabs; ++i)
             manager.newTerminalTab(QString(), home.path());

@@ -5,8 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QFontComboBox>
 #include <QFontInfo>
 #include <QStringListModel>
@@ -21,6 +19,7 @@
 
 #include "settings/settings.h"
 #include "settings/theme.h"
+#include "ssh/sshkeybrowse.h"
 
 namespace {
 
@@ -42,14 +41,14 @@ QGroupBox *newGroup(const QString &title, QFormLayout **form)
     return group;
 }
 
-// Out-of-range stored values land on the nearest bound.
-QSpinBox *newSpinBox(const char *name, int minimum, int maximum, int step, int value)
+// A spin box over the setting's range, showing its value.
+QSpinBox *newSpinBox(const char *name, const Settings *settings, const SettingKeys::Number &key, int step)
 {
     auto *spin = new QSpinBox;
     spin->setObjectName(QLatin1String(name));
-    spin->setRange(minimum, maximum);
+    spin->setRange(int(key.minimum), int(key.maximum));
     spin->setSingleStep(step);
-    spin->setValue(value);
+    spin->setValue(int(settings->value(key)));
     return spin;
 }
 
@@ -106,18 +105,17 @@ QWidget *PreferencesDialog::createGeneralTab()
 {
     QFormLayout *form = nullptr;
     QGroupBox *shellGroup = newGroup(QStringLiteral("Shell"), &form);
-    shellEdit = new QLineEdit(settings->value(QStringLiteral("shell")).toString());
+    shellEdit = new QLineEdit(settings->value(SettingKeys::shell));
     shellEdit->setObjectName(QStringLiteral("shellEdit"));
     shellEdit->setPlaceholderText(QStringLiteral("Leave empty for default ($SHELL)"));
     form->addRow(QStringLiteral("Shell:"), shellEdit);
 
     QGroupBox *behaviorGroup = newGroup(QStringLiteral("Behavior"), &form);
-    scrollbackSpin = newSpinBox("scrollbackSpin", 100, 100000, 1000,
-                                settings->value(QStringLiteral("scrollback_lines"), 10000).toInt());
+    scrollbackSpin = newSpinBox("scrollbackSpin", settings, SettingKeys::scrollbackLines, 1000);
     form->addRow(QStringLiteral("Scrollback lines:"), scrollbackSpin);
     confirmCloseCheck =
         newCheckBox("confirmCloseCheck", QStringLiteral("Confirm close when processes are running"),
-                    settings->value(QStringLiteral("confirm_close_running"), true).toBool());
+                    settings->value(SettingKeys::confirmCloseRunning));
     form->addRow(confirmCloseCheck);
 
     return newPage({shellGroup, behaviorGroup});
@@ -127,8 +125,7 @@ QWidget *PreferencesDialog::createAppearanceTab()
 {
     QFormLayout *form = nullptr;
     QGroupBox *themeGroup = newGroup(QStringLiteral("Theme"), &form);
-    themeCombo = newChoiceBox("themeCombo", themeNames(),
-                              settings->value(QStringLiteral("theme"), QStringLiteral("Dark")).toString());
+    themeCombo = newChoiceBox("themeCombo", themeNames(), settings->value(SettingKeys::theme));
     form->addRow(QStringLiteral("Theme:"), themeCombo);
 
     QGroupBox *fontGroup = newGroup(QStringLiteral("Font"), &form);
@@ -137,8 +134,7 @@ QWidget *PreferencesDialog::createAppearanceTab()
     // Terminals want fixed-width fonts. A proportional family chosen before is offered too,
     // first in the list, so opening and closing the dialog never replaces it.
     fontFamilyBox->setFontFilters(QFontComboBox::MonospacedFonts);
-    const QString family =
-        settings->value(QStringLiteral("font_family"), QStringLiteral("Monospace")).toString();
+    const QString family = settings->value(SettingKeys::fontFamily);
     fontFamilyBox->setCurrentFont(QFont(family));
     auto *families = qobject_cast<QStringListModel *>(fontFamilyBox->model());
     if (families && !QFontInfo(QFont(family)).fixedPitch()) {
@@ -147,22 +143,20 @@ QWidget *PreferencesDialog::createAppearanceTab()
         fontFamilyBox->setCurrentIndex(0);
     }
     form->addRow(QStringLiteral("Family:"), fontFamilyBox);
-    fontSizeSpin =
-        newSpinBox("fontSizeSpin", 6, 72, 1, settings->value(QStringLiteral("font_size"), 11).toInt());
+    fontSizeSpin = newSpinBox("fontSizeSpin", settings, SettingKeys::fontSize, 1);
     form->addRow(QStringLiteral("Size:"), fontSizeSpin);
 
     QGroupBox *cursorGroup = newGroup(QStringLiteral("Cursor"), &form);
     cursorStyleCombo = newChoiceBox(
         "cursorStyleCombo", {QStringLiteral("block"), QStringLiteral("underline"), QStringLiteral("bar")},
-        settings->value(QStringLiteral("cursor_style"), QStringLiteral("block")).toString());
+        settings->value(SettingKeys::cursorStyle));
     form->addRow(QStringLiteral("Style:"), cursorStyleCombo);
-    blinkCheck = newCheckBox("blinkCheck", QStringLiteral("Blink cursor"),
-                             settings->value(QStringLiteral("cursor_blink"), true).toBool());
+    blinkCheck =
+        newCheckBox("blinkCheck", QStringLiteral("Blink cursor"), settings->value(SettingKeys::cursorBlink));
     form->addRow(blinkCheck);
 
     QGroupBox *terminalGroup = newGroup(QStringLiteral("Terminal"), &form);
-    paddingSpin =
-        newSpinBox("paddingSpin", 0, 32, 2, settings->value(QStringLiteral("terminal_padding"), 4).toInt());
+    paddingSpin = newSpinBox("paddingSpin", settings, SettingKeys::terminalPadding, 2);
     form->addRow(QStringLiteral("Padding:"), paddingSpin);
 
     return newPage({themeGroup, fontGroup, cursorGroup, terminalGroup});
@@ -173,14 +167,14 @@ QWidget *PreferencesDialog::createSessionTab()
     QFormLayout *form = nullptr;
     QGroupBox *sessionGroup = newGroup(QStringLiteral("Session"), &form);
     autoSaveCheck = newCheckBox("autoSaveCheck", QStringLiteral("Auto-save session on exit"),
-                                settings->value(QStringLiteral("auto_save_session"), true).toBool());
+                                settings->value(SettingKeys::autoSaveSession));
     form->addRow(autoSaveCheck);
     restoreCheck = newCheckBox("restoreCheck", QStringLiteral("Restore previous session on startup"),
-                               settings->value(QStringLiteral("restore_session"), true).toBool());
+                               settings->value(SettingKeys::restoreSession));
     form->addRow(restoreCheck);
 
     QGroupBox *sshGroup = newGroup(QStringLiteral("SSH"), &form);
-    defaultKeyEdit = new QLineEdit(settings->value(QStringLiteral("default_ssh_identity_file")).toString());
+    defaultKeyEdit = new QLineEdit(settings->value(SettingKeys::defaultSshIdentityFile));
     defaultKeyEdit->setObjectName(QStringLiteral("defaultKeyEdit"));
     defaultKeyEdit->setPlaceholderText(QStringLiteral("Default identity file for all SSH sessions"));
     // Wide enough for the whole hint, borders and padding of any theme included.
@@ -188,7 +182,7 @@ QWidget *PreferencesDialog::createSessionTab()
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 24);
     auto *browse = new QPushButton(QStringLiteral("Browse..."));
     browse->setObjectName(QStringLiteral("browseKeyButton"));
-    connect(browse, &QPushButton::clicked, this, &PreferencesDialog::browseSSHKey);
+    connect(browse, &QPushButton::clicked, this, [this] { browseForSshKey(defaultKeyEdit); });
     auto *keyRow = new QHBoxLayout;
     keyRow->addWidget(defaultKeyEdit);
     keyRow->addWidget(browse);
@@ -200,24 +194,16 @@ QWidget *PreferencesDialog::createSessionTab()
 void PreferencesDialog::apply()
 {
     // Every key, changed or not, in a fixed order; each write announces itself.
-    settings->setValue(QStringLiteral("shell"), shellEdit->text().trimmed());
-    settings->setValue(QStringLiteral("scrollback_lines"), scrollbackSpin->value());
-    settings->setValue(QStringLiteral("confirm_close_running"), confirmCloseCheck->isChecked());
-    settings->setValue(QStringLiteral("theme"), themeCombo->currentText());
-    settings->setValue(QStringLiteral("font_family"), fontFamilyBox->currentFont().family());
-    settings->setValue(QStringLiteral("font_size"), fontSizeSpin->value());
-    settings->setValue(QStringLiteral("cursor_style"), cursorStyleCombo->currentText());
-    settings->setValue(QStringLiteral("cursor_blink"), blinkCheck->isChecked());
-    settings->setValue(QStringLiteral("terminal_padding"), paddingSpin->value());
-    settings->setValue(QStringLiteral("auto_save_session"), autoSaveCheck->isChecked());
-    settings->setValue(QStringLiteral("restore_session"), restoreCheck->isChecked());
-    settings->setValue(QStringLiteral("default_ssh_identity_file"), defaultKeyEdit->text().trimmed());
-}
-
-void PreferencesDialog::browseSSHKey()
-{
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select SSH Key"),
-                                                      QDir::homePath() + QStringLiteral("/.ssh"));
-    if (!path.isEmpty())
-        defaultKeyEdit->setText(path);
+    settings->setValue(SettingKeys::shell, shellEdit->text().trimmed());
+    settings->setValue(SettingKeys::scrollbackLines, scrollbackSpin->value());
+    settings->setValue(SettingKeys::confirmCloseRunning, confirmCloseCheck->isChecked());
+    settings->setValue(SettingKeys::theme, themeCombo->currentText());
+    settings->setValue(SettingKeys::fontFamily, fontFamilyBox->currentFont().family());
+    settings->setValue(SettingKeys::fontSize, fontSizeSpin->value());
+    settings->setValue(SettingKeys::cursorStyle, cursorStyleCombo->currentText());
+    settings->setValue(SettingKeys::cursorBlink, blinkCheck->isChecked());
+    settings->setValue(SettingKeys::terminalPadding, paddingSpin->value());
+    settings->setValue(SettingKeys::autoSaveSession, autoSaveCheck->isChecked());
+    settings->setValue(SettingKeys::restoreSession, restoreCheck->isChecked());
+    settings->setValue(SettingKeys::defaultSshIdentityFile, defaultKeyEdit->text().trimmed());
 }

@@ -21,7 +21,6 @@ public:
 
 private slots:
     void apply();
-    void browseSSHKey();
 
 private:
     QWidget *createGeneralTab();

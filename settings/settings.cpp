@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <limits>
 
 #include "settings/jsonfile.h"
 
@@ -16,56 +17,49 @@ namespace {
 QJsonObject makeDefaults()
 {
     QJsonObject d;
-    d.insert(QStringLiteral("font_family"), QStringLiteral("Monospace"));
-    d.insert(QStringLiteral("font_size"), 11);
-    d.insert(QStringLiteral("theme"), QStringLiteral("Dark"));
-    d.insert(QStringLiteral("scrollback_lines"), 10000);
-    d.insert(QStringLiteral("cursor_style"), QStringLiteral("block"));
-    d.insert(QStringLiteral("cursor_blink"), true);
-    d.insert(QStringLiteral("shell"), QString());
-    d.insert(QStringLiteral("confirm_close_running"), true);
-    d.insert(QStringLiteral("auto_save_session"), true);
-    d.insert(QStringLiteral("restore_session"), true);
-    d.insert(QStringLiteral("window_geometry"), QString());
-    d.insert(QStringLiteral("window_state"), QString());
-    d.insert(QStringLiteral("zoom_level"), 0);
-    d.insert(QStringLiteral("terminal_padding"), 4);
-    d.insert(QStringLiteral("last_update_check"), 0);
-    d.insert(QStringLiteral("default_ssh_identity_file"), QString());
+    for (const SettingKeys::Text &text : SettingKeys::texts)
+        d.insert(QLatin1String(text.key), QString::fromUtf8(text.fallback));
+    for (const SettingKeys::Flag &flag : SettingKeys::flags)
+        d.insert(QLatin1String(flag.key), flag.fallback);
+    for (const SettingKeys::Number &number : SettingKeys::numbers)
+        d.insert(QLatin1String(number.key), number.fallback);
     return d;
 }
 
 // Built when the program is loaded, before main() runs.
 const QJsonObject builtInDefaults = makeDefaults();
 
-// Whole-number settings and the range the program works with; a hand-edited or damaged file
-// must not make it spin (a zoom of two billion steps) or draw nonsense.
-struct Range
+// The whole number nearest to `number` within the key's range.
+qint64 toRange(double number, const SettingKeys::Number &range)
 {
-    const char *key;
-    double minimum;
-    double maximum;
-};
-const Range numericRanges[] = {
-    {"font_size", 6, 72},
-    {"zoom_level", Settings::minimumZoom, Settings::maximumZoom},
-    {"scrollback_lines", 100, 100000},
-    {"terminal_padding", 0, 32},
-};
+    const double whole = std::round(number);
+    // Compared as doubles: the widest bounds are not exact there, and casting a double at or
+    // beyond them would overflow.
+    if (whole <= double(range.minimum))
+        return range.minimum;
+    if (whole >= double(range.maximum))
+        return range.maximum;
+    return static_cast<qint64>(whole);
+}
 
-// A number out of range lands on the nearest bound; anything that is not a number gets the default.
+// Numbers with a range: one out of it lands on the nearest bound, anything that is not a number
+// gets the fallback. A hand-edited or damaged file must not make the program spin (a zoom of two
+// billion steps) or draw nonsense.
 void clampNumbers(QJsonObject &object)
 {
-    for (const Range &range : numericRanges) {
+    for (const SettingKeys::Number &range : SettingKeys::numbers) {
+        if (!SettingKeys::isBounded(range))
+            continue;
         const QString key = QLatin1String(range.key);
         const QJsonValue value = object.value(key);
         if (value.isUndefined())
             continue;
         const double number = value.toDouble(std::nan(""));
         if (!value.isDouble() || !std::isfinite(number))
-            object.insert(key, builtInDefaults.value(key));
-        else if (number < range.minimum || number > range.maximum || number != std::round(number))
-            object.insert(key, static_cast<int>(std::round(qBound(range.minimum, number, range.maximum))));
+            object.insert(key, range.fallback);
+        else if (number < double(range.minimum) || number > double(range.maximum) ||
+                 number != std::round(number))
+            object.insert(key, toRange(number, range));
     }
 }
 
@@ -112,6 +106,41 @@ void Settings::applyDefaultsTo(QJsonObject &object)
 void Settings::applyDefaults()
 {
     applyDefaultsTo(current);
+}
+
+QString Settings::value(const SettingKeys::Text &key) const
+{
+    return value(QLatin1String(key.key), QString::fromUtf8(key.fallback)).toString();
+}
+
+bool Settings::value(const SettingKeys::Flag &key) const
+{
+    return value(QLatin1String(key.key), key.fallback).toBool();
+}
+
+qint64 Settings::value(const SettingKeys::Number &key) const
+{
+    bool ok = false;
+    const double number = value(QLatin1String(key.key)).toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return key.fallback;
+    return toRange(number, key);
+}
+
+void Settings::setValue(const SettingKeys::Text &key, const QString &value)
+{
+    setValue(QLatin1String(key.key), value);
+}
+
+void Settings::setValue(const SettingKeys::Flag &key, bool value)
+{
+    setValue(QLatin1String(key.key), value);
+}
+
+void Settings::setValue(const SettingKeys::Number &key, qint64 value)
+{
+    const bool fitsInt = value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+    setValue(QLatin1String(key.key), fitsInt ? QVariant(int(value)) : QVariant(value));
 }
 
 QVariant Settings::value(const QString &key, const QVariant &defaultValue) const
@@ -162,7 +191,7 @@ void Settings::setValue(const QString &key, const QVariant &value)
 
 QString Settings::shellProgram() const
 {
-    const QString shell = value(QStringLiteral("shell")).toString();
+    const QString shell = value(SettingKeys::shell);
     if (!shell.isEmpty())
         return shell;
     const QString env = QProcessEnvironment::systemEnvironment().value(QStringLiteral("SHELL"));

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "settings/settingkeys.h"
+
 // The user's preferences, kept in settings.json in the configuration directory.
 class Settings : public QObject
 {
@@ -14,7 +16,21 @@ class Settings : public QObject
 public:
     explicit Settings(QObject *parent = nullptr);
 
-    // The file's value, else the built-in default, else `defaultValue`.
+    // A setting by its name in SettingKeys: the file's value, else the key's fallback. Numbers
+    // are qint64 for every key (a time in seconds outgrows an int in 2038), whole and within the
+    // key's range; a stored value that cannot be read as a number gives the fallback.
+    QString value(const SettingKeys::Text &key) const;
+    bool value(const SettingKeys::Flag &key) const;
+    qint64 value(const SettingKeys::Number &key) const;
+    // Stores the value, writes the file and announces the change (also for an unchanged value),
+    // like setValue(QString, QVariant) with the key's text. A number is announced as an int
+    // where it fits one.
+    void setValue(const SettingKeys::Text &key, const QString &value);
+    void setValue(const SettingKeys::Flag &key, bool value);
+    void setValue(const SettingKeys::Number &key, qint64 value);
+
+    // The same by the key's text in settings.json, for keys not known in advance. The file's
+    // value, else the built-in default, else `defaultValue`.
     QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
     // Stores the value, writes the file and announces the change (also for an unchanged value).
     void setValue(const QString &key, const QVariant &value);
@@ -27,8 +43,8 @@ public:
     static const QJsonObject &defaults();
 
     // The zoom steps a terminal may be away from the configured font size.
-    static constexpr int minimumZoom = -10;
-    static constexpr int maximumZoom = 30;
+    static constexpr int minimumZoom = int(SettingKeys::zoomLevel.minimum);
+    static constexpr int maximumZoom = int(SettingKeys::zoomLevel.maximum);
 
 signals:
     void settingsChanged(const QString &key, const QVariant &value);

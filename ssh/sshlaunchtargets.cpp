@@ -45,12 +45,10 @@ bool parseSshAddress(const QString &address, SSHSession *session, QString *error
         return fail(error, QStringLiteral("paths are not supported"));
 
     SSHSession result;
-    const int at = rest.lastIndexOf(QLatin1Char('@'));
-    if (at >= 0) {
-        QString user = rest.left(at);
-        rest = rest.mid(at + 1);
+    const HostPortParts parts = splitHostPortParts(rest);
+    if (parts.hasUser) {
         // ";fingerprint=..." and other connection parameters follow the user name.
-        user = user.left(user.indexOf(QLatin1Char(';')));
+        const QString user = parts.user.left(parts.user.indexOf(QLatin1Char(';')));
         if (user.contains(QLatin1Char(':')))
             return fail(error, QStringLiteral("passwords in addresses are not supported"));
         result.username = decoded(user);
@@ -58,26 +56,23 @@ bool parseSshAddress(const QString &address, SSHSession *session, QString *error
             return fail(error, QStringLiteral("the user name before \"@\" is empty"));
     }
 
-    QString port;
-    if (rest.startsWith(QLatin1Char('['))) {
-        const int close = rest.indexOf(QLatin1Char(']'));
-        if (close < 0)
-            return fail(error, QStringLiteral("the \"[\" of the IPv6 address is not closed"));
-        result.host = decoded(rest.mid(1, close - 1));
-        const QString after = rest.mid(close + 1);
-        if (!after.isEmpty() && !after.startsWith(QLatin1Char(':')))
-            return fail(error, QStringLiteral("only a port may follow the IPv6 address"));
-        port = after.mid(1);
+    switch (parts.shape) {
+    case HostPortParts::Shape::UnclosedBracket:
+        return fail(error, QStringLiteral("the \"[\" of the IPv6 address is not closed"));
+    case HostPortParts::Shape::TextAfterBracket:
+        return fail(error, QStringLiteral("only a port may follow the IPv6 address"));
+    case HostPortParts::Shape::BareIPv6:
+        return fail(error, QStringLiteral("an IPv6 address must be written in brackets"));
+    case HostPortParts::Shape::Bracketed:
+        result.host = decoded(parts.host);
         if (QHostAddress(result.host).protocol() != QAbstractSocket::IPv6Protocol)
             return fail(error, QStringLiteral("\"%1\" is not an IPv6 address").arg(result.host));
-    } else {
-        if (rest.count(QLatin1Char(':')) > 1)
-            return fail(error, QStringLiteral("an IPv6 address must be written in brackets"));
-        const int colon = rest.indexOf(QLatin1Char(':'));
-        result.host = decoded(colon < 0 ? rest : rest.left(colon));
-        if (colon >= 0)
-            port = rest.mid(colon + 1);
+        break;
+    case HostPortParts::Shape::Plain:
+        result.host = decoded(parts.host);
+        break;
     }
+    const QString &port = parts.port;
     if (result.host.isEmpty())
         return fail(error, QStringLiteral("the host is missing"));
     if (!isPlain(result.host) || !isPlain(result.username))

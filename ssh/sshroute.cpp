@@ -104,39 +104,28 @@ QString jumpHostError(const QString &hop)
         return QStringLiteral("it may not begin with \"-\"");
     if (hasSpaceOrControl(hop) || hop.contains(QLatin1Char(',')))
         return QStringLiteral("it may not contain spaces or commas");
-    QString rest = hop;
-    const int at = rest.lastIndexOf(QLatin1Char('@'));
-    if (at >= 0) {
-        if (at == 0)
-            return QStringLiteral("the user name before \"@\" is missing");
-        rest = rest.mid(at + 1);
+    const HostPortParts parts = splitHostPortParts(hop);
+    if (parts.hasUser && parts.user.isEmpty())
+        return QStringLiteral("the user name before \"@\" is missing");
+    switch (parts.shape) {
+    case HostPortParts::Shape::UnclosedBracket:
+        return QStringLiteral("brackets must enclose the whole IPv6 address");
+    case HostPortParts::Shape::TextAfterBracket:
+        return QStringLiteral("only \":port\" may follow the address");
+    case HostPortParts::Shape::BareIPv6:
+        // ssh reads the first colon as the port's.
+        return QStringLiteral("an IPv6 address must be in brackets, e.g. [::1]:22");
+    case HostPortParts::Shape::Plain:
+    case HostPortParts::Shape::Bracketed:
+        break;
     }
-    QString host = rest;
-    if (rest.startsWith(QLatin1Char('['))) {
-        const int close = rest.indexOf(QLatin1Char(']'));
-        if (close < 0)
-            return QStringLiteral("brackets must enclose the whole IPv6 address");
-        host = rest.left(close + 1);
-        const QString after = rest.mid(close + 1);
-        if (!after.isEmpty()) {
-            if (!after.startsWith(QLatin1Char(':')))
-                return QStringLiteral("only \":port\" may follow the address");
-            const QString error = portError(after.mid(1), 1);
-            if (!error.isEmpty())
-                return error;
-        }
-    } else {
-        const int colon = rest.indexOf(QLatin1Char(':'));
-        if (colon >= 0) {
-            if (rest.indexOf(QLatin1Char(':'), colon + 1) >= 0)
-                return QStringLiteral("an IPv6 address must be in brackets, e.g. [::1]:22");
-            host = rest.left(colon);
-            const QString error = portError(rest.mid(colon + 1), 1);
-            if (!error.isEmpty())
-                return error;
-        }
+    if (parts.hasPort) {
+        const QString error = portError(parts.port, 1);
+        if (!error.isEmpty())
+            return error;
     }
-    return hostError(host);
+    const bool bracketed = parts.shape == HostPortParts::Shape::Bracketed;
+    return hostError(bracketed ? QStringLiteral("[%1]").arg(parts.host) : parts.host);
 }
 
 QString forwardError(ForwardKind kind, const QString &spec)

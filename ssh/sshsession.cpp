@@ -56,53 +56,85 @@ QStringList SSHSession::sshArguments(const QString &defaultIdentityFile) const
     return args;
 }
 
-void splitHostPort(const QString &text, QString *host, int *port)
+HostPortParts splitHostPortParts(const QString &text, bool withUser)
 {
-    *host = text;
-    *port = 0;
-    const auto readPort = [](const QString &digits, int *value) {
-        bool ok = false;
-        const int number = digits.isEmpty() ? -1 : digits.toInt(&ok, 10);
-        if (!ok || number < 0 || number > 65535 || !digits.at(0).isDigit())
-            return false;
-        *value = number;
-        return true;
-    };
-    if (text.startsWith(QLatin1Char('['))) {
-        const int close = text.indexOf(QLatin1Char(']'));
-        if (close < 0)
-            return;
-        const QString rest = text.mid(close + 1);
-        int number = 0;
-        if (rest.isEmpty() || (rest.startsWith(QLatin1Char(':')) && readPort(rest.mid(1), &number))) {
-            *host = text.mid(1, close - 1);
-            *port = number;
-        }
-        return;
+    HostPortParts parts;
+    parts.hostPort = text;
+    const int at = withUser ? text.lastIndexOf(QLatin1Char('@')) : -1;
+    if (at >= 0) {
+        parts.hasUser = true;
+        parts.user = text.left(at);
+        parts.hostPort = text.mid(at + 1);
     }
-    const int colon = text.indexOf(QLatin1Char(':'));
-    // No colon, or more than one (an IPv6 address): all host. A leading one leaves no host.
-    if (colon < 0 || text.indexOf(QLatin1Char(':'), colon + 1) >= 0)
+    const QString &rest = parts.hostPort;
+    parts.host = rest;
+    if (rest.startsWith(QLatin1Char('['))) {
+        const int close = rest.indexOf(QLatin1Char(']'));
+        if (close < 0) {
+            parts.shape = HostPortParts::Shape::UnclosedBracket;
+            return parts;
+        }
+        const QString after = rest.mid(close + 1);
+        if (!after.isEmpty() && !after.startsWith(QLatin1Char(':'))) {
+            parts.shape = HostPortParts::Shape::TextAfterBracket;
+            return parts;
+        }
+        parts.shape = HostPortParts::Shape::Bracketed;
+        parts.host = rest.mid(1, close - 1);
+        parts.hasPort = !after.isEmpty();
+        parts.port = after.mid(1);
+        return parts;
+    }
+    const int colon = rest.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return parts;
+    if (rest.indexOf(QLatin1Char(':'), colon + 1) >= 0) {
+        parts.shape = HostPortParts::Shape::BareIPv6;
+        return parts;
+    }
+    parts.host = rest.left(colon);
+    parts.hasPort = true;
+    parts.port = rest.mid(colon + 1);
+    return parts;
+}
+
+namespace {
+
+// The host and port of a lenient reading: a port that is none (or a shape that is wrong)
+// leaves the whole text as the host, and no port is 0.
+void takeHostPort(const HostPortParts &parts, QString *host, int *port)
+{
+    *host = parts.hostPort;
+    *port = 0;
+    const bool usable =
+        parts.shape == HostPortParts::Shape::Plain || parts.shape == HostPortParts::Shape::Bracketed;
+    if (!usable)
         return;
     int number = 0;
-    if (readPort(text.mid(colon + 1), &number)) {
-        *host = text.left(colon);
-        *port = number;
+    if (parts.hasPort) {
+        bool ok = false;
+        number = parts.port.isEmpty() ? -1 : parts.port.toInt(&ok, 10);
+        if (!ok || number < 0 || number > 65535 || !parts.port.at(0).isDigit())
+            return;
     }
+    *host = parts.host;
+    *port = number;
+}
+
+} // namespace
+
+void splitHostPort(const QString &text, QString *host, int *port)
+{
+    takeHostPort(splitHostPortParts(text, false), host, port);
 }
 
 SSHSession sessionForDestination(const QString &text)
 {
     SSHSession session;
-    QString rest = text.trimmed();
-    // A host never holds "@", a user name may.
-    const int at = rest.lastIndexOf(QLatin1Char('@'));
-    if (at >= 0) {
-        session.username = rest.left(at);
-        rest = rest.mid(at + 1);
-    }
+    const HostPortParts parts = splitHostPortParts(text.trimmed());
+    session.username = parts.user;
     int port = 0;
-    splitHostPort(rest, &session.host, &port);
+    takeHostPort(parts, &session.host, &port);
     if (port)
         session.port = port;
     return session;

@@ -43,6 +43,34 @@ struct SSHGroup
     bool expanded = true;
 };
 
+// "[user@]host[:port]" taken apart by the one set of rules every reader of such text shares;
+// nothing beyond the shape is checked, each caller judges the parts. The user name ends at the
+// last "@" (a host never holds one). An IPv6 address is written in brackets when a port follows
+// ("[::1]:22"); without brackets, text with more than one colon is a bare IPv6 address, all
+// host and no port.
+struct HostPortParts
+{
+    enum class Shape {
+        Plain,            // "host" or "host:port"
+        Bracketed,        // "[address]" or "[address]:port"
+        BareIPv6,         // several colons and no brackets
+        UnclosedBracket,  // "[" without "]"
+        TextAfterBracket, // "[address]" followed by something other than ":port"
+    };
+    Shape shape = Shape::Plain;
+    bool hasUser = false;
+    QString user;
+    // What follows the user name: the host and port as written.
+    QString hostPort;
+    // The host, without brackets; for the last two shapes the whole of hostPort.
+    QString host;
+    bool hasPort = false;
+    // The text after the port's colon, unchecked (it may be empty or no number).
+    QString port;
+};
+// With `withUser` false an "@" is no separator but part of the host.
+HostPortParts splitHostPortParts(const QString &text, bool withUser = true);
+
 // Splits "host[:port]": a bare IPv6 address (several colons) is a host without a port, and
 // "[address]:port" gives the address without brackets. `port` is 0 when none is given (":0"
 // too: the default port); text whose port part is not a port number is taken whole as the host.

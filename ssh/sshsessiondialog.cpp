@@ -4,8 +4,6 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -15,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ssh/sshkeybrowse.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshrouteeditor.h"
 #include "ssh/sshsessionstore.h"
@@ -31,7 +30,7 @@ QLineEdit *lineEdit(const char *name, const QString &text, QWidget *parent)
 } // namespace
 
 SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &session, QWidget *parent)
-    : QDialog(parent), original(session), store(store)
+    : QDialog(parent), original(session)
 {
     setWindowTitle(session.id.isEmpty() ? QStringLiteral("New SSH Session")
                                         : QStringLiteral("Edit SSH Session"));
@@ -120,7 +119,7 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
     connect(buttons, &QDialogButtonBox::accepted, this, &SSHSessionDialog::validate);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(authMethodCombo, &QComboBox::currentTextChanged, this, &SSHSessionDialog::onAuthMethodChanged);
-    connect(browseButton, &QPushButton::clicked, this, &SSHSessionDialog::browseIdentityFile);
+    connect(browseButton, &QPushButton::clicked, this, [this] { browseForSshKey(identityFileEdit); });
     onAuthMethodChanged(authMethodCombo->currentText());
 }
 
@@ -145,14 +144,6 @@ void SSHSessionDialog::onAuthMethodChanged(const QString &method)
     const bool key = method == QLatin1String("key");
     identityFileEdit->setEnabled(key);
     browseButton->setEnabled(key);
-}
-
-void SSHSessionDialog::browseIdentityFile()
-{
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select SSH Key"),
-                                                      QDir::homePath() + QStringLiteral("/.ssh"));
-    if (!path.isEmpty())
-        identityFileEdit->setText(path);
 }
 
 void SSHSessionDialog::validate()

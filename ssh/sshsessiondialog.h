@@ -26,7 +26,6 @@ public:
 
 private slots:
     void onAuthMethodChanged(const QString &method);
-    void browseIdentityFile();
     void validate();
 
 private:
@@ -42,5 +41,4 @@ private:
     QComboBox *groupCombo;
     QToolButton *advancedButton;
     SSHRouteEditor *routeEditor;
-    SSHSessionStore *store;
 };

@@ -12,8 +12,7 @@
 QTermWidget *SessionTabManager::openSshTab(const SSHSession &session, const QString &title)
 {
     QTermWidget *terminal = createTerminal();
-    const QString defaultKey =
-        settings->value(QStringLiteral("default_ssh_identity_file"), QString()).toString();
+    const QString defaultKey = settings->value(SettingKeys::defaultSshIdentityFile);
     // The remote command travels only inside the argument vector; nothing is typed into the
     // terminal, and no shell ever parses the session's fields.
     const QString text = title.isEmpty() ? session.displayName() : title;

@@ -31,10 +31,8 @@ const char zoomProperty[] = "kelvoraZoom";
 
 void applyFont(QTermWidget *terminal, const Settings *settings)
 {
-    QFont font(settings->value(QStringLiteral("font_family"), QStringLiteral("Monospace")).toString(), -1, -1,
-               false);
-    font.setPointSize(
-        qMax(1, settings->value(QStringLiteral("font_size"), 11).toInt() + terminalZoom(terminal)));
+    QFont font(settings->value(SettingKeys::fontFamily), -1, -1, false);
+    font.setPointSize(qMax(1, int(settings->value(SettingKeys::fontSize)) + terminalZoom(terminal)));
     terminal->setTerminalFont(font);
 }
 
@@ -54,11 +52,10 @@ void setTerminalZoom(QTermWidget *terminal, const Settings *settings, int steps)
 void applyTerminalAppearance(QTermWidget *terminal, const Settings *settings)
 {
     applyFont(terminal, settings);
-    terminal->setHistorySize(settings->value(QStringLiteral("scrollback_lines"), 10000).toInt());
-    terminal->setMargin(settings->value(QStringLiteral("terminal_padding"), 4).toInt());
-    terminal->setKeyboardCursorShape(cursorShapeForStyle(
-        settings->value(QStringLiteral("cursor_style"), QStringLiteral("block")).toString()));
-    terminal->setBlinkingCursor(settings->value(QStringLiteral("cursor_blink"), true).toBool());
+    terminal->setHistorySize(int(settings->value(SettingKeys::scrollbackLines)));
+    terminal->setMargin(int(settings->value(SettingKeys::terminalPadding)));
+    terminal->setKeyboardCursorShape(cursorShapeForStyle(settings->value(SettingKeys::cursorStyle)));
+    terminal->setBlinkingCursor(settings->value(SettingKeys::cursorBlink));
 }
 
 QString findSshAgentSocket(const QString &searchDir)
@@ -122,9 +119,7 @@ void SessionTabManager::configureTerminal(QTermWidget *terminal)
 {
     applyTerminalAppearance(terminal, settings);
     terminal->setScrollBarPosition(QTermWidget::ScrollBarRight);
-    terminal->setColorScheme(
-        themeForName(settings->value(QStringLiteral("theme"), QStringLiteral("Dark")).toString())
-            .colorScheme);
+    terminal->setColorScheme(themeForName(settings->value(SettingKeys::theme)).colorScheme);
     terminal->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()));
     // The terminal library starts the child from this process's own environment with the list
     // laid over it, so a variable that is merely left out of the list would still reach the
@@ -135,5 +130,5 @@ void SessionTabManager::configureTerminal(QTermWidget *terminal)
     terminal->setAutoClose(true);
     terminal->setFlowControlEnabled(true);
     // New terminals open at the zoom last chosen.
-    setTerminalZoom(terminal, settings, settings->value(QStringLiteral("zoom_level"), 0).toInt());
+    setTerminalZoom(terminal, settings, int(settings->value(SettingKeys::zoomLevel)));
 }

@@ -12,8 +12,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <cmath>
-
 #include "buildconfig.h"
 #include "settings/settings.h"
 #include "update/releaseverify.h"
@@ -123,12 +121,11 @@ void UpdateChecker::checkIfDue()
 
 bool UpdateChecker::isCheckDue() const
 {
-    bool ok = false;
-    const double stored = settings->value(QStringLiteral("last_update_check"), 0).toDouble(&ok);
-    qint64 last = 0;
+    qint64 last = settings->value(SettingKeys::lastUpdateCheck);
     // A value that is no sensible time counts as never checked.
-    if (ok && std::isfinite(stored) && std::fabs(stored) < 1.0e15)
-        last = static_cast<qint64>(stored);
+    const qint64 farOff = 1000000000000000;
+    if (last <= -farOff || last >= farOff)
+        last = 0;
     const qint64 now = clock();
     return now - last > 86399 || last - now > 86400;
 }
@@ -157,7 +154,7 @@ void UpdateChecker::onReplyFinished()
 
     // Also a failed automatic check waits a day before the next one.
     if (reply->property(automaticProperty).toBool())
-        settings->setValue(QStringLiteral("last_update_check"), clock());
+        settings->setValue(SettingKeys::lastUpdateCheck, clock());
 
     auto fail = [this](const QString &reason) {
         emit checkFailed(reason);

@@ -197,7 +197,7 @@ void UpdateChecker::installFinished(bool succeeded)
     if (temporaryFolder.isEmpty())
         return;
     if (!succeeded) {
-        settings->setValue(QStringLiteral("update_leftover"), temporaryFolder);
+        settings->setValue(SettingKeys::updateLeftover, temporaryFolder);
         temporaryFolder.clear();
         return;
     }
@@ -206,10 +206,10 @@ void UpdateChecker::installFinished(bool succeeded)
 
 void UpdateChecker::removeLeftover()
 {
-    const QString folder = settings->value(QStringLiteral("update_leftover")).toString();
+    const QString folder = settings->value(SettingKeys::updateLeftover);
     if (folder.isEmpty())
         return;
-    settings->setValue(QStringLiteral("update_leftover"), QString());
+    settings->setValue(SettingKeys::updateLeftover, QString());
     // Only what we left: the value sits in a file the user can edit.
     const QFileInfo info(folder);
     if (info.fileName().startsWith(QLatin1String("kelvora-update-")) && info.isDir() && !info.isSymLink() &&

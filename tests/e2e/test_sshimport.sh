@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # SPDX-FileCopyrightText: 2026 Quillmark
 # Importing ~/.ssh/config from the File menu by keyboard, then connecting an imported session
-# from the sidebar by double-click to a real sshd on 127.0.0.1.
+# from the sidebar list to a real sshd on 127.0.0.1.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/windows.sh"
 source "$(dirname "$0")/sshd.sh"
@@ -61,11 +61,12 @@ xdotool windowfocus --sync "$box"
 xdotool key Return
 [ "$(grep -c '"name"' "$store")" = 2 ] || e2e_fail "the second import stored something"
 
-# The first sidebar row (below the filter and quick-connect fields) is the first imported
-# session; a double-click connects it.
+# Into the sidebar by keyboard, wherever its rows are drawn: Ctrl+Shift+K puts the focus in
+# the session filter, Down moves into the list onto its first row (the first imported session),
+# and Enter there connects it as a double-click would.
 xdotool windowfocus --sync "$win"
-eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool mousemove $((X + 50)) $((Y + 153)) click --repeat 2 --delay 80 1
+xdotool key ctrl+shift+k
+xdotool key Down Return
 e2e_wait_window "Kelvora (2 tabs)" 60 >/dev/null
 end=$((SECONDS + 30))
 until grep -q "Accepted publickey for $user" "$E2E_SSHD_LOG"; do

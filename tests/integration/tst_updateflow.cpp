@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
 #include <QProgressDialog>
 #include <QtTest>
 
@@ -486,7 +487,10 @@ private slots:
         server.setThrottle(0, 0);
         QCOMPARE(updateFolders(temp.path()), QStringList());
         QTRY_VERIFY(!progress());
-        QVERIFY(!failed.wait(500)); // the cancelled download reports nothing
+        // The cancelled download reports nothing, also once its reply and the network manager,
+        // which goes when no request runs, are gone.
+        QTRY_VERIFY_WITH_TIMEOUT(checker->findChildren<QNetworkAccessManager *>().isEmpty(), 30000);
+        QCOMPARE(failed.count(), 0);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
         // The next offer can be taken up.

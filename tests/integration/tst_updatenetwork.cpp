@@ -444,7 +444,10 @@ private slots:
         checker.cancelDownload();
         server.setThrottle(0, 0);
         QCOMPARE(updateFolders(temp.path()), QStringList());
-        QVERIFY(!failed.wait(500));
+        // The network manager goes once no request runs, and the cancelled reply with it: from
+        // then on nothing is left that could report.
+        QTRY_VERIFY_WITH_TIMEOUT(checker.findChildren<QNetworkAccessManager *>().isEmpty(), 30000);
+        QCOMPARE(failed.count(), 0);
         QCOMPARE(ready.count(), 0);
 
         // A later download is unaffected.

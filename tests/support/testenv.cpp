@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <csignal>
@@ -93,6 +95,26 @@ QObject *whenModalShown(const std::function<void(QWidget *)> &action, int timeou
     });
     timer->start();
     return timer;
+}
+
+void whenFileChooserShown(FileChooserSeen *seen, const QString &path)
+{
+    whenModalShown([seen, path](QWidget *modal) {
+        auto *chooser = qobject_cast<QFileDialog *>(modal);
+        if (!chooser) {
+            modal->close();
+            return;
+        }
+        seen->title = chooser->windowTitle();
+        seen->folder = chooser->directory().absolutePath();
+        if (path.isEmpty()) {
+            chooser->reject();
+            return;
+        }
+        // Typed: selectFile() depends on where the focus is.
+        chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog *>(chooser)->accept(); // runs the chooser's own accept
+    });
 }
 
 bool pressButton(QWidget *box, const QString &text)

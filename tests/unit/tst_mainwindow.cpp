@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -137,18 +139,26 @@ private slots:
         MainWindow window(&settings, "2.2.0");
         QString shown;
         int boxes = 0;
-        auto answer = [&](QWidget *box) {
+        // Every box is answered and counted, so a second one would be seen rather than hang.
+        QPointer<QObject> watcher;
+        std::function<void(QWidget *)> answer = [&](QWidget *box) {
             ++boxes;
             if (auto *message = qobject_cast<QMessageBox *>(box))
                 shown = message->text();
             pressButton(box, "OK");
+            watcher = whenModalShown(answer);
         };
-        whenModalShown(answer);
+        watcher = whenModalShown(answer);
         settings.setValue("theme", "Nord");
         settings.setValue("theme", "Dark");
-        QTRY_COMPARE_WITH_TIMEOUT(boxes, 1, 10000);
+        // The window hears of failures through queued calls, posted during the writes above;
+        // once a call posted after them has run, every report has reached the window.
+        bool reportsDelivered = false;
+        QMetaObject::invokeMethod(
+            &window, [&reportsDelivered] { reportsDelivered = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(reportsDelivered && boxes >= 1 && !QApplication::activeModalWidget(), 10000);
+        delete watcher;
         QVERIFY2(shown.contains(Settings::filePath()), qPrintable(shown));
-        QTest::qWait(300);
         QCOMPARE(boxes, 1);
         QCOMPARE(settings.value("theme").toString(), QString("Dark"));
     }

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -174,22 +173,11 @@ void TestPreferencesDialog::browseForKey()
     auto *edit = dialog.findChild<QLineEdit *>("defaultKeyEdit");
     QCOMPARE(edit->text(), QStringLiteral("/old/key"));
 
-    QString title, startDir;
-    whenModalShown([&](QWidget *modal) {
-        auto *chooser = qobject_cast<QFileDialog *>(modal);
-        if (!chooser)
-            return modal->close(), void();
-        title = chooser->windowTitle();
-        startDir = chooser->directory().absolutePath();
-        if (!choose)
-            return chooser->reject();
-        // Typed, as a user would: selectFile() depends on where the focus is.
-        chooser->findChild<QLineEdit *>("fileNameEdit")->setText(key);
-        static_cast<QDialog *>(chooser)->accept(); // runs the chooser's own accept
-    });
+    FileChooserSeen chooser;
+    whenFileChooserShown(&chooser, choose ? key : QString());
     dialog.findChild<QPushButton *>("browseKeyButton")->click();
-    QCOMPARE(title, QStringLiteral("Select SSH Key"));
-    QCOMPARE(startDir, QDir(home.path() + "/.ssh").absolutePath());
+    QCOMPARE(chooser.title, QStringLiteral("Select SSH Key"));
+    QCOMPARE(chooser.folder, QDir(home.path() + "/.ssh").absolutePath());
     QCOMPARE(edit->text(), choose ? key : QStringLiteral("/old/key"));
     // Nothing is stored before OK or Apply.
     QCOMPARE(settings.value("default_ssh_identity_file").toString(), QStringLiteral("/old/key"));

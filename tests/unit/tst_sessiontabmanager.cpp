@@ -247,17 +247,24 @@ private slots:
         menuAt(tabs, 0, "Copy Working Directory");
         QCOMPARE(QApplication::clipboard()->text(), home->path());
 
-        // Outside every tab: no menu at all (exec would block until the helper closed it).
+        // Outside every tab: no menu at all. The request is handled inside the emit (a menu runs
+        // its own loop there, until the helper closes it); one opened later would be up by the
+        // time a call posted after the request has run.
+        const QPoint outside(790, 5);
+        QCOMPARE(tabs.tabBar()->tabAt(outside), -1);
         bool shown = false;
-        whenModalShown(
-            [&shown](QWidget *popup) {
-                shown = true;
-                popup->close();
-            },
-            300);
-        emit tabs.tabBar()->customContextMenuRequested(QPoint(790, 5));
-        QTest::qWait(400);
+        QPointer<QObject> watcher = whenModalShown([&shown](QWidget *popup) {
+            shown = true;
+            popup->close();
+        });
+        emit tabs.tabBar()->customContextMenuRequested(outside);
+        bool handled = false;
+        QMetaObject::invokeMethod(
+            &tabs, [&handled] { handled = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(handled);
         QVERIFY(!shown);
+        QVERIFY(!QApplication::activePopupWidget());
+        delete watcher;
     }
 
     void contextMenuActsOnTheClickedTab()

@@ -5,11 +5,46 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QVector>
 #include <QtTest>
+
+#include <functional>
 
 #include "settings/jsonfile.h"
 #include "settings/settings.h"
 #include "support/testenv.h"
+
+namespace {
+
+// A named setting seen through Settings' typed members.
+struct TypedKey
+{
+    QString key;
+    std::function<QVariant(const Settings &)> read;
+    std::function<void(Settings &, const QVariant &)> write;
+};
+
+TypedKey typed(const SettingKeys::Text &key)
+{
+    return {QString::fromLatin1(key.key), [key](const Settings &s) { return QVariant(s.value(key)); },
+            [key](Settings &s, const QVariant &v) { s.setValue(key, v.toString()); }};
+}
+
+TypedKey typed(const SettingKeys::Flag &key)
+{
+    return {QString::fromLatin1(key.key), [key](const Settings &s) { return QVariant(s.value(key)); },
+            [key](Settings &s, const QVariant &v) { s.setValue(key, v.toBool()); }};
+}
+
+TypedKey typed(const SettingKeys::Number &key)
+{
+    return {QString::fromLatin1(key.key), [key](const Settings &s) { return QVariant(s.value(key)); },
+            [key](Settings &s, const QVariant &v) { s.setValue(key, v.toLongLong()); }};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TypedKey)
 
 class TestSettings : public QObject
 {
@@ -224,6 +259,103 @@ private slots:
             announced << call.at(0).toString() + "=" + call.at(1).toString();
         QCOMPARE(announced, (QStringList{"font_size=14", "theme=Light", "cursor_style=bar"}));
         QCOMPARE(first.value("theme").toString(), QString("Light"));
+    }
+
+    // Every named setting against the file format, which is fixed: its key, the value a fresh
+    // file holds, reading and writing a stored value, and for numbers the range they land in.
+    void namedKeysMatchTheFile_data()
+    {
+        QTest::addColumn<TypedKey>("named");
+        QTest::addColumn<QString>("fileKey");
+        QTest::addColumn<QVariant>("fallback");
+        QTest::addColumn<QVariant>("sample");
+        // Numbers: the range, or no range (invalid bounds): then even a far-off value stays.
+        QTest::addColumn<QVariant>("minimum");
+        QTest::addColumn<QVariant>("maximum");
+        QTest::addColumn<bool>("inFreshFile");
+        using namespace SettingKeys;
+        const QVariant none;
+        auto row = [&](const char *name, const TypedKey &named, const char *fileKey, const QVariant &fallback,
+                       const QVariant &sample, const QVariant &minimum = QVariant(),
+                       const QVariant &maximum = QVariant(), bool inFreshFile = true) {
+            QTest::newRow(name) << named << QString(fileKey) << fallback << sample << minimum << maximum
+                                << inFreshFile;
+        };
+        row("fontFamily", typed(fontFamily), "font_family", QString("Monospace"),
+            QString("DejaVu Sans Mono"));
+        row("fontSize", typed(fontSize), "font_size", 11, 14, 6, 72);
+        row("theme", typed(theme), "theme", QString("Dark"), QString("Nord"));
+        row("scrollbackLines", typed(scrollbackLines), "scrollback_lines", 10000, 2500, 100, 100000);
+        row("cursorStyle", typed(cursorStyle), "cursor_style", QString("block"), QString("bar"));
+        row("cursorBlink", typed(cursorBlink), "cursor_blink", true, false);
+        row("shell", typed(shell), "shell", QString(), QString("/bin/zsh"));
+        row("confirmCloseRunning", typed(confirmCloseRunning), "confirm_close_running", true, false);
+        row("autoSaveSession", typed(autoSaveSession), "auto_save_session", true, false);
+        row("restoreSession", typed(restoreSession), "restore_session", true, false);
+        row("windowGeometry", typed(windowGeometry), "window_geometry", QString(), QString("AdnQywADAAA="));
+        row("windowState", typed(windowState), "window_state", QString(), QString("AAAA/wAAAAD9"));
+        row("zoomLevel", typed(zoomLevel), "zoom_level", 0, -3, -10, 30);
+        row("terminalPadding", typed(terminalPadding), "terminal_padding", 4, 9, 0, 32);
+        row("lastUpdateCheck", typed(lastUpdateCheck), "last_update_check", 0, qint64(1800000000));
+        row("defaultSshIdentityFile", typed(defaultSshIdentityFile), "default_ssh_identity_file", QString(),
+            QString("~/.ssh/id_work"));
+        row("updateLeftover", typed(updateLeftover), "update_leftover", QString(),
+            QString("/tmp/kelvora-update-abc"), none, none, false);
+    }
+
+    void namedKeysMatchTheFile()
+    {
+        QFETCH(TypedKey, named);
+        QFETCH(QString, fileKey);
+        QFETCH(QVariant, fallback);
+        QFETCH(QVariant, sample);
+        QFETCH(QVariant, minimum);
+        QFETCH(QVariant, maximum);
+        QFETCH(bool, inFreshFile);
+        QCOMPARE(named.key, fileKey);
+        const QString file = ".config/Kelvora/settings.json";
+        auto stored = [&](const QJsonValue &value) {
+            return QJsonDocument(QJsonObject{{fileKey, value}}).toJson();
+        };
+        {
+            TestHome home;
+            Settings settings;
+            QCOMPARE(named.read(settings), fallback);
+            settings.setValue("probe", true);
+            const QJsonObject saved = fileObject();
+            QCOMPARE(saved.contains(fileKey), inFreshFile);
+            if (inFreshFile)
+                QCOMPARE(saved.value(fileKey), QJsonValue::fromVariant(fallback));
+        }
+        {
+            TestHome home;
+            home.writeFile(file, stored(QJsonValue::fromVariant(sample)));
+            Settings settings;
+            QCOMPARE(named.read(settings), sample);
+            QSignalSpy spy(&settings, &Settings::settingsChanged);
+            named.write(settings, fallback);
+            QCOMPARE(fileObject().value(fileKey), QJsonValue::fromVariant(fallback));
+            QCOMPARE(named.read(settings), fallback);
+            QCOMPARE(spy.count(), 1);
+            QCOMPARE(spy.at(0).at(0).toString(), fileKey);
+        }
+        if (sample.userType() != QMetaType::Int && sample.userType() != QMetaType::LongLong)
+            return;
+        // Stored value and where it lands, in the file as well as for readers.
+        QVector<QPair<double, qint64>> cases = {{5e15, qint64(5e15)}, {-5e15, qint64(-5e15)}};
+        if (minimum.isValid()) {
+            const qint64 low = minimum.toLongLong(), high = maximum.toLongLong();
+            cases = {
+                {double(low - 1), low}, {double(low), low}, {double(high), high}, {double(high + 1), high}};
+        }
+        for (const auto &c : qAsConst(cases)) {
+            TestHome home;
+            home.writeFile(file, stored(c.first));
+            Settings settings;
+            QCOMPARE(named.read(settings).toLongLong(), c.second);
+            settings.setValue("probe", true);
+            QCOMPARE(fileObject().value(fileKey).toDouble(), double(c.second));
+        }
     }
 
     void numbersAreClamped_data()

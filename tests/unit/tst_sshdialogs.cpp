@@ -3,7 +3,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -231,27 +230,17 @@ private slots:
         child<QComboBox>(dialog, "authMethodCombo")->setCurrentText("key");
         dialog.show();
 
-        QString title, folder;
-        whenModalShown([&](QWidget *box) {
-            auto *chooser = qobject_cast<QFileDialog *>(box);
-            QVERIFY(chooser);
-            title = chooser->windowTitle();
-            folder = chooser->directory().absolutePath();
-            chooser->reject();
-        });
+        FileChooserSeen cancelled;
+        whenFileChooserShown(&cancelled, QString());
         child<QPushButton>(dialog, "browseButton")->click();
-        QCOMPARE(title, QString("Select SSH Key"));
-        QCOMPARE(folder, QDir(home->path() + "/.ssh").absolutePath());
+        QCOMPARE(cancelled.title, QString("Select SSH Key"));
+        QCOMPARE(cancelled.folder, QDir(home->path() + "/.ssh").absolutePath());
         QCOMPARE(identity->text(), QString("~/.ssh/id_build"));
 
-        whenModalShown([&](QWidget *box) {
-            auto *chooser = qobject_cast<QFileDialog *>(box);
-            QVERIFY(chooser);
-            // Typed, as a user would: selectFile() depends on where the focus is.
-            chooser->findChild<QLineEdit *>("fileNameEdit")->setText(key);
-            static_cast<QDialog *>(chooser)->accept(); // runs the chooser's own accept
-        });
+        FileChooserSeen chosen;
+        whenFileChooserShown(&chosen, key);
         child<QPushButton>(dialog, "browseButton")->click();
+        QCOMPARE(chosen.title, QString("Select SSH Key"));
         QCOMPARE(identity->text(), key);
     }
 

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include "ssh/sshlaunchtargets.h"
+#include "ssh/sshroute.h"
 #include "ssh/sshsession.h"
 
 class TestSSHSession : public QObject
@@ -17,6 +19,8 @@ private slots:
     void generatedIds();
     void destinations_data();
     void destinations();
+    void oneReadingOfHostAndPort_data();
+    void oneReadingOfHostAndPort();
 };
 
 void TestSSHSession::displayNameAndArguments_data()
@@ -218,6 +222,65 @@ void TestSSHSession::destinations()
     QTEST(session.username, "user");
     QTEST(session.host, "host");
     QTEST(session.port, "port");
+}
+
+// Every reader of "[user@]host[:port]" splits it the same way; each judges the parts by its own
+// needs: quick connect and imports take what they can, a jump host or an ssh:// address refuses.
+void TestSSHSession::oneReadingOfHostAndPort_data()
+{
+    QTest::addColumn<QString>("text");
+    // The lenient reading (quick connect, imported servers); port 0 is none.
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("jumpHostValid");
+    QTest::addColumn<bool>("addressValid");
+    QTest::newRow("host and port") << "box:2222"
+                                   << "box" << 2222 << true << true;
+    QTest::newRow("IPv6 in brackets with port") << "[2001:db8::1]:2200"
+                                                << "2001:db8::1" << 2200 << true << true;
+    QTest::newRow("IPv6 in brackets") << "[::1]"
+                                      << "::1" << 0 << true << true;
+    QTest::newRow("bare IPv6 stays whole") << "fe80::1"
+                                           << "fe80::1" << 0 << false << false;
+    QTest::newRow("name in brackets") << "[box]:22"
+                                      << "box" << 22 << true << false;
+    QTest::newRow("word as port") << "[::1]:ssh"
+                                  << "[::1]:ssh" << 0 << false << false;
+    QTest::newRow("text after the bracket") << "[::1]x"
+                                            << "[::1]x" << 0 << false << false;
+    QTest::newRow("unclosed bracket") << "[::1:22"
+                                      << "[::1:22" << 0 << false << false;
+}
+
+void TestSSHSession::oneReadingOfHostAndPort()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(bool, jumpHostValid);
+    QFETCH(bool, addressValid);
+
+    QString importedHost;
+    int importedPort = -1;
+    splitHostPort(text, &importedHost, &importedPort);
+    QCOMPARE(importedHost, host);
+    QCOMPARE(importedPort, port);
+
+    const SSHSession typed = sessionForDestination("me@" + text);
+    QCOMPARE(typed.username, QString("me"));
+    QCOMPARE(typed.host, host);
+    QCOMPARE(typed.port, port ? port : 22);
+
+    QCOMPARE(SSHRoute::jumpHostError("me@" + text).isEmpty(), jumpHostValid);
+
+    SSHSession addressed;
+    QString error;
+    QCOMPARE(parseSshAddress("ssh://me@" + text, &addressed, &error), addressValid);
+    if (addressValid) {
+        QCOMPARE(addressed.username, QString("me"));
+        QCOMPARE(addressed.host, host);
+        QCOMPARE(addressed.port, port ? port : 22);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSSHSession)

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QtGlobal>
+
+#include <limits>
+
+// Every setting by name, with the value it has until the user changes it and, for numbers, the
+// range the program works with. The keys are those of settings.json and never change; read and
+// write through these constants (Settings::value/setValue), never through the key text.
+namespace SettingKeys {
+
+struct Text
+{
+    const char *key;
+    const char *fallback;
+};
+
+struct Flag
+{
+    const char *key;
+    bool fallback;
+};
+
+// A whole number; a value out of [minimum, maximum] lands on the nearest bound. Numbers without
+// a range of their own span all of qint64, and the file's value is then left as it is.
+struct Number
+{
+    const char *key;
+    qint64 fallback;
+    qint64 minimum;
+    qint64 maximum;
+};
+
+inline constexpr qint64 anyMinimum = std::numeric_limits<qint64>::min();
+inline constexpr qint64 anyMaximum = std::numeric_limits<qint64>::max();
+
+inline constexpr Text fontFamily{"font_family", "Monospace"};
+inline constexpr Number fontSize{"font_size", 11, 6, 72};
+inline constexpr Text theme{"theme", "Dark"};
+inline constexpr Number scrollbackLines{"scrollback_lines", 10000, 100, 100000};
+inline constexpr Text cursorStyle{"cursor_style", "block"};
+inline constexpr Flag cursorBlink{"cursor_blink", true};
+// Empty: $SHELL, else /bin/bash (Settings::shellProgram).
+inline constexpr Text shell{"shell", ""};
+inline constexpr Flag confirmCloseRunning{"confirm_close_running", true};
+inline constexpr Flag autoSaveSession{"auto_save_session", true};
+inline constexpr Flag restoreSession{"restore_session", true};
+// Base64 of QMainWindow::saveGeometry() and saveState(); empty until the first close.
+inline constexpr Text windowGeometry{"window_geometry", ""};
+inline constexpr Text windowState{"window_state", ""};
+// Font steps away from font_size for new terminals: the zoom of the terminal zoomed last.
+inline constexpr Number zoomLevel{"zoom_level", 0, -10, 30};
+inline constexpr Number terminalPadding{"terminal_padding", 4, 0, 32};
+// Seconds since the epoch of the last automatic update check; 0 is never.
+inline constexpr Number lastUpdateCheck{"last_update_check", 0, anyMinimum, anyMaximum};
+inline constexpr Text defaultSshIdentityFile{"default_ssh_identity_file", ""};
+
+// The settings a fresh file is written with, all of them at their fallback.
+inline constexpr Text texts[] = {fontFamily,     theme,       cursorStyle,           shell,
+                                 windowGeometry, windowState, defaultSshIdentityFile};
+inline constexpr Flag flags[] = {cursorBlink, confirmCloseRunning, autoSaveSession, restoreSession};
+inline constexpr Number numbers[] = {fontSize, scrollbackLines, zoomLevel, terminalPadding, lastUpdateCheck};
+
+// The folder of a downloaded update whose install did not go through, removed at the next start.
+// Written only once there is one, so it is not among the settings a fresh file holds.
+inline constexpr Text updateLeftover{"update_leftover", ""};
+
+constexpr bool isBounded(const Number &number)
+{
+    return number.minimum != anyMinimum || number.maximum != anyMaximum;
+}
+
+} // namespace SettingKeys
