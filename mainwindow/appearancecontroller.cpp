@@ -19,7 +19,7 @@ namespace {
 
 Theme currentTheme(const Settings *settings)
 {
-    return themeForName(settings->value(QStringLiteral("theme"), QStringLiteral("Dark")).toString());
+    return themeForName(settings->value(SettingKeys::theme));
 }
 
 // What the stylesheet cannot reach follows the application palette: menus and dialogs
@@ -89,11 +89,11 @@ void AppearanceController::onSettingsChanged(const QString &key, const QVariant 
 {
     Q_UNUSED(value) // read again from the store, like every other reader
     static const QStringList terminalKeys = {
-        QStringLiteral("font_family"),      QStringLiteral("font_size"),
-        QStringLiteral("cursor_style"),     QStringLiteral("cursor_blink"),
-        QStringLiteral("scrollback_lines"), QStringLiteral("terminal_padding"),
+        QLatin1String(SettingKeys::fontFamily.key),      QLatin1String(SettingKeys::fontSize.key),
+        QLatin1String(SettingKeys::cursorStyle.key),     QLatin1String(SettingKeys::cursorBlink.key),
+        QLatin1String(SettingKeys::scrollbackLines.key), QLatin1String(SettingKeys::terminalPadding.key),
     };
-    if (key == QLatin1String("theme")) {
+    if (key == QLatin1String(SettingKeys::theme.key)) {
         applyTheme();
     } else if (terminalKeys.contains(key)) {
         // All six are re-applied whichever changed; setting the font drops the terminals' zoom steps.

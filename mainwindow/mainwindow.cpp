@@ -262,7 +262,7 @@ void MainWindow::onWriteFailed(const QString &path, const QString &error)
 
 bool MainWindow::restoreWorkspace()
 {
-    if (!settings->value(QStringLiteral("restore_session"), true).toBool())
+    if (!settings->value(SettingKeys::restoreSession))
         return false;
     return workspaceStore.restore(tabManager);
 }
@@ -278,12 +278,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // Everything worth keeping is written first, so it is saved even when the user then
     // decides to keep the window open.
     sidebar->saveExpandedState();
-    if (settings->value(QStringLiteral("auto_save_session"), true).toBool())
+    if (settings->value(SettingKeys::autoSaveSession))
         workspaceStore.save(tabManager);
     windowState->save();
 
     const int terminals = tabManager->terminals().size();
-    if (terminals > 0 && settings->value(QStringLiteral("confirm_close_running"), true).toBool() &&
+    if (terminals > 0 && settings->value(SettingKeys::confirmCloseRunning) &&
         QMessageBox::question(this, QStringLiteral("Confirm Exit"),
                               QStringLiteral("There are %1 active terminal(s). Close anyway?").arg(terminals),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {

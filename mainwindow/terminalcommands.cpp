@@ -65,14 +65,14 @@ void TerminalCommands::zoomBy(int steps)
     if (!term)
         return;
     setTerminalZoom(term, settings, terminalZoom(term) + steps);
-    settings->setValue(QStringLiteral("zoom_level"), terminalZoom(term));
+    settings->setValue(SettingKeys::zoomLevel, terminalZoom(term));
 }
 
 void TerminalCommands::zoomReset()
 {
     for (QTermWidget *term : tabs->terminals())
         setTerminalZoom(term, settings, 0);
-    settings->setValue(QStringLiteral("zoom_level"), 0);
+    settings->setValue(SettingKeys::zoomLevel, 0);
 }
 
 void TerminalCommands::nextTab()

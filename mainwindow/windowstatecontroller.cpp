@@ -28,8 +28,8 @@ WindowStateController::WindowStateController(Settings *settings, QMainWindow *wi
 
 void WindowStateController::restore()
 {
-    const QString geometry = settings->value(QStringLiteral("window_geometry")).toString();
-    const QString state = settings->value(QStringLiteral("window_state")).toString();
+    const QString geometry = settings->value(SettingKeys::windowGeometry);
+    const QString state = settings->value(SettingKeys::windowState);
     if (!geometry.isEmpty()) {
         // Qt reads a truncated blob as zeros and would shrink the window to a speck.
         const QRect before = window->geometry();
@@ -55,7 +55,6 @@ void WindowStateController::restore()
 
 void WindowStateController::save()
 {
-    settings->setValue(QStringLiteral("window_geometry"),
-                       QString::fromLatin1(window->saveGeometry().toBase64()));
-    settings->setValue(QStringLiteral("window_state"), QString::fromLatin1(window->saveState(0).toBase64()));
+    settings->setValue(SettingKeys::windowGeometry, QString::fromLatin1(window->saveGeometry().toBase64()));
+    settings->setValue(SettingKeys::windowState, QString::fromLatin1(window->saveState(0).toBase64()));
 }
