@@ -242,7 +242,7 @@ bool MainWindow::restoreWorkspace()
 {
     if (!settings->value(QStringLiteral("restore_session"), true).toBool())
         return false;
-    return workspaceStore.restore(tabManager);
+    return tabManager->restoreWorkspace(workspaceStore.load());
 }
 
 void MainWindow::openInitialTab(const QString &shell, const QString &directory)

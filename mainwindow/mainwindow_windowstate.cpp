@@ -67,7 +67,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (sidebar)
         sidebar->saveExpandedState(); // the sidebar's open groups
     if (settings->value(QStringLiteral("auto_save_session"), true).toBool())
-        workspaceStore.save(tabManager);
+        workspaceStore.save(tabManager->workspaceState());
     saveWindowState();
 
     if (settings->value(QStringLiteral("confirm_close_running"), true).toBool()) {
