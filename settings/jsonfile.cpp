@@ -34,10 +34,10 @@ void reportFailure(const QString &path, const QString &error)
     emit reporter()->writeFailed(path, error);
 }
 
-// A lock is held only while one small file is read and written, so a live writer lets go of
-// it within milliseconds, and a wait that long is the longest the window may freeze. A lock
-// whose process is gone, or that is older than staleLockMs, is taken over at once (QLockFile
-// checks both on every try).
+// A live writer holds the lock only while it reads and writes one small file, a matter of
+// milliseconds. Changes are made in the GUI thread, so the wait for it stays short: past it
+// the window would seem to hang. A lock whose process is gone, or that is older than
+// staleLockMs, is taken over at once (QLockFile checks both on every try).
 constexpr int lockWaitMs = 2000;
 constexpr int staleLockMs = 10000;
 
@@ -183,8 +183,8 @@ QJsonObject modify(const QString &path, const QJsonObject &fallback,
             reportFailure(path, QObject::tr("The file could not be read, and no copy of it could be "
                                             "kept, so it was left as it is."));
     } else {
-        // Without a usable lock at all we still write what we can: losing the change would be
-        // worse than the small chance of a writer at the same moment.
+        // Also when no lock can be made here at all (a read-only folder): losing the change
+        // would be worse than the small chance of a writer at the same moment.
         ok = write(path, object);
     }
     if (written)
