@@ -94,7 +94,7 @@ private slots:
         QJsonObject state;
         QBENCHMARK
         {
-            state = manager.saveState();
+            state = manager.workspaceState().toJson();
         }
         QCOMPARE(state.value("tabs").toArray().size(), tabs);
         manager.closeAllTabs();

@@ -264,7 +264,7 @@ bool MainWindow::restoreWorkspace()
 {
     if (!settings->value(SettingKeys::restoreSession))
         return false;
-    return workspaceStore.restore(tabManager);
+    return tabManager->restoreWorkspace(workspaceStore.load());
 }
 
 void MainWindow::openInitialTab(const QString &shell, const QString &directory)
@@ -279,7 +279,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // decides to keep the window open.
     sidebar->saveExpandedState();
     if (settings->value(SettingKeys::autoSaveSession))
-        workspaceStore.save(tabManager);
+        workspaceStore.save(tabManager->workspaceState());
     windowState->save();
 
     const int terminals = tabManager->terminals().size();

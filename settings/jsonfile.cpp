@@ -34,21 +34,33 @@ void reportFailure(const QString &path, const QString &error)
     emit reporter()->writeFailed(path, error);
 }
 
+// A live writer holds the lock only while it reads and writes one small file, a matter of
+// milliseconds. Changes are made in the GUI thread, so the wait for it stays short: past it
+// the window would seem to hang. A lock whose process is gone, or that is older than
+// staleLockMs, is taken over at once (QLockFile checks both on every try).
+constexpr int lockWaitMs = 2000;
+constexpr int staleLockMs = 10000;
+
+enum class Lock {
+    Held,     // ours until unlock()
+    Unusable, // no lock can be made here at all (a read-only folder)
+    Busy,     // another live process kept it for all of lockWaitMs
+};
+
 // Waits for the lock in short, jittered steps. QLockFile's own wait doubles its sleep each
-// time, so a process that saves many changes in a row (an import) could keep another one out
-// long enough for it to give up. Without a usable lock at all (a read-only folder) we still
-// write what we can: losing the change would be worse than the small chance of a writer at
-// the same moment.
-bool acquire(QLockFile &lock)
+// time, so a process that saves many changes in a row (an import) could keep another one out.
+Lock acquire(QLockFile &lock)
 {
     QElapsedTimer clock;
     clock.start();
     forever
     {
         if (lock.tryLock(0))
-            return true;
-        if (lock.error() != QLockFile::LockFailedError || clock.elapsed() > 30000)
-            return false;
+            return Lock::Held;
+        if (lock.error() != QLockFile::LockFailedError)
+            return Lock::Unusable;
+        if (clock.elapsed() >= lockWaitMs)
+            return Lock::Busy;
         QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
     }
 }
@@ -146,17 +158,24 @@ QJsonObject modify(const QString &path, const QJsonObject &fallback,
     makePrivateFolders(info.absolutePath());
     const QString lockPath = path + QStringLiteral(".lock");
     QLockFile lock(lockPath);
-    lock.setStaleLockTime(10000);
-    const bool locked = acquire(lock);
+    lock.setStaleLockTime(staleLockMs);
+    const Lock state = acquire(lock);
     // It names our process and host; the lock is ours, so only we made it.
-    if (locked)
+    if (state == Lock::Held)
         QFile::setPermissions(lockPath, privateFile);
 
     const ReadResult disk = read(path);
     QJsonObject object = disk.status == Status::Ok ? disk.object : fallback;
     change(object);
     bool ok = false;
-    if (disk.status == Status::Malformed || disk.status == Status::Unreadable) {
+    if (state == Lock::Busy) {
+        // Another instance is in the middle of its own change, and writing now could revert
+        // it. The caller keeps ours, and the next write that gets the lock saves it.
+        reportFailure(path, QObject::tr("Another running Kelvora kept it locked for more than %1 "
+                                        "seconds (%2).")
+                                .arg(lockWaitMs / 1000)
+                                .arg(lockPath));
+    } else if (disk.status == Status::Malformed || disk.status == Status::Unreadable) {
         // Replace what we could not use only once a copy of it is safe.
         if (!keepAside(path).isEmpty())
             ok = write(path, object);
@@ -164,11 +183,13 @@ QJsonObject modify(const QString &path, const QJsonObject &fallback,
             reportFailure(path, QObject::tr("The file could not be read, and no copy of it could be "
                                             "kept, so it was left as it is."));
     } else {
+        // Also when no lock can be made here at all (a read-only folder): losing the change
+        // would be worse than the small chance of a writer at the same moment.
         ok = write(path, object);
     }
     if (written)
         *written = ok;
-    if (locked)
+    if (state == Lock::Held)
         lock.unlock();
     return object;
 }
@@ -177,11 +198,6 @@ Reporter *reporter()
 {
     static Reporter *instance = new Reporter;
     return instance;
-}
-
-void resetReportedFailures()
-{
-    reportedPaths().clear();
 }
 
 } // namespace JsonFile

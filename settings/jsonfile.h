@@ -12,7 +12,7 @@
 // - writes go through QSaveFile, so a crash or a full disk never leaves half a file;
 // - a file that exists but is not a JSON object is copied aside before it is replaced;
 // - changes are read-modify-write under a lock file, so two running instances do not
-//   revert each other;
+//   revert each other; a change waits at most about two seconds for the other's lock;
 // - the first failed write of each file in a run is announced once.
 namespace JsonFile {
 
@@ -43,7 +43,9 @@ bool write(const QString &path, const QJsonObject &object);
 // `fallback` when the file is missing, unreadable or malformed (a malformed or unreadable
 // file is kept aside first). The changed object is written and returned, also when the
 // write failed, so the caller's memory never loses the change. `written` tells whether it
-// reached the disk.
+// reached the disk. A lock another live process keeps for more than about two seconds
+// leaves the file alone (written is false, and the failure is announced); one whose process
+// is gone is taken over.
 QJsonObject modify(const QString &path, const QJsonObject &fallback,
                    const std::function<void(QJsonObject &)> &change, bool *written = nullptr);
 
@@ -60,8 +62,5 @@ signals:
 };
 
 Reporter *reporter();
-
-// Forgets which files already had their failure announced (for tests).
-void resetReportedFailures();
 
 } // namespace JsonFile

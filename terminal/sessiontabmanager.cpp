@@ -16,6 +16,7 @@
 #include "settings/plaintext.h"
 #include "settings/settings.h"
 #include "terminal/programguard.h"
+#include "terminal/terminalsetup.h"
 
 namespace {
 
@@ -85,8 +86,9 @@ void SessionTabManager::startGuarded(QTermWidget *terminal, bool ssh, const QStr
     terminal->setProperty(sshProperty, ssh);
     terminal->setProperty(startedProperty, monotonicMs());
     connect(terminal, &QTermWidget::profileChanged, this, &SessionTabManager::onGuardReport);
-    terminal->setShellProgram(QStringLiteral("/bin/sh"));
-    terminal->setArgs(guardArgs);
+    const QStringList command = terminalCommand(QStringLiteral("/bin/sh"), guardArgs);
+    terminal->setShellProgram(command.first());
+    terminal->setArgs(command.mid(1));
     terminal->startShellProgram();
 }
 

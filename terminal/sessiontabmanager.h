@@ -2,8 +2,9 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #pragma once
 
-#include <QJsonObject>
 #include <QTabWidget>
+
+#include "terminal/workspacestate.h"
 
 class QTermWidget;
 class Settings;
@@ -37,9 +38,13 @@ public:
     QList<QTermWidget *> terminals() const;
     void setSessionStore(SSHSessionStore *store);
 
-    // The open tabs as a JSON object, and their reopening from one.
-    QJsonObject saveState() const;
-    void restoreState(const QJsonObject &state);
+    // The open tabs as session.json keeps them: the title without a failed tab's mark, the
+    // folder the tab's program is in now, and a saved session's id or a typed destination.
+    WorkspaceState workspaceState() const;
+    // Opens the state's tabs after any open ones and makes its active tab current; a tab of a
+    // session deleted meanwhile comes back as a local shell in its folder. False (and nothing
+    // opened) when the state lists no tab.
+    bool restoreWorkspace(const WorkspaceState &state);
 
     // Creates a configured terminal whose process is not started yet.
     QTermWidget *createTerminal();

@@ -91,6 +91,22 @@ QString findSshAgentSocket(const QString &searchDir)
     return QString();
 }
 
+namespace {
+
+// Variables of ours that the terminal's programs must not inherit at all.
+const QStringList droppedVariables{QStringLiteral("CLAUDECODE")};
+
+bool isDropped(const QString &entry)
+{
+    for (const QString &name : droppedVariables) {
+        if (entry.startsWith(name + QLatin1Char('=')))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QStringList terminalEnvironment(const QStringList &inherited, const QString &agentSearchDir)
 {
     QStringList environment;
@@ -98,7 +114,7 @@ QStringList terminalEnvironment(const QStringList &inherited, const QString &age
     bool hasLang = false;
     for (const QString &entry : inherited) {
         if (entry.startsWith(QLatin1String("TERM=")) || entry.startsWith(QLatin1String("COLORTERM=")) ||
-            entry.startsWith(QLatin1String("CLAUDECODE=")))
+            isDropped(entry))
             continue;
         hasAgent = hasAgent || entry.startsWith(QLatin1String("SSH_AUTH_SOCK="));
         hasLang = hasLang || entry.startsWith(QLatin1String("LANG="));
@@ -115,16 +131,21 @@ QStringList terminalEnvironment(const QStringList &inherited, const QString &age
     return environment;
 }
 
+QStringList terminalCommand(const QString &program, const QStringList &args)
+{
+    QStringList command{QStringLiteral("/usr/bin/env")};
+    for (const QString &name : droppedVariables)
+        command << QStringLiteral("-u") << name;
+    return command << program << args;
+}
+
 void SessionTabManager::configureTerminal(QTermWidget *terminal)
 {
     applyTerminalAppearance(terminal, settings);
     terminal->setScrollBarPosition(QTermWidget::ScrollBarRight);
     terminal->setColorScheme(themeForName(settings->value(SettingKeys::theme)).colorScheme);
+    // Dropped variables are also removed by the command the program starts with.
     terminal->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()));
-    // The terminal library starts the child from this process's own environment with the list
-    // laid over it, so a variable that is merely left out of the list would still reach the
-    // child. TERM and COLORTERM are overridden; the dropped one has to leave ours as well.
-    qunsetenv("CLAUDECODE");
     // The tab manager closes the tab when the process ends, on the terminal's finished().
     // This library emits finished() only with auto-close on; the widget never closes itself.
     terminal->setAutoClose(true);

@@ -28,5 +28,11 @@ void setTerminalZoom(QTermWidget *terminal, const Settings *settings, int steps)
 QStringList terminalEnvironment(const QStringList &inherited,
                                 const QString &agentSearchDir = QStringLiteral("/tmp"));
 
+// The command line, program first, that starts `program` with `args` as a terminal's process.
+// The terminal library starts its child from this process's own environment with the list
+// from terminalEnvironment() laid over it, so a variable the list leaves out would still
+// reach the child; the command removes those before `program` starts (through env(1)).
+QStringList terminalCommand(const QString &program, const QStringList &args);
+
 // The first `searchDir`/ssh-*/agent.* entry owned by the real user; empty when there is none.
 QString findSshAgentSocket(const QString &searchDir = QStringLiteral("/tmp"));

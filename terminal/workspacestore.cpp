@@ -1,33 +1,26 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-#include "workspacestore.h"
-
-#include <QJsonArray>
+#include "terminal/workspacestore.h"
 
 #include "settings/jsonfile.h"
 #include "settings/settings.h"
-#include "terminal/sessiontabmanager.h"
 
 QString WorkspaceStore::filePath()
 {
     return Settings::configDir() + QStringLiteral("/session.json");
 }
 
-void WorkspaceStore::save(const SessionTabManager *tabs) const
+bool WorkspaceStore::save(const WorkspaceState &state) const
 {
-    JsonFile::write(filePath(), tabs->saveState());
+    return JsonFile::write(filePath(), state.toJson());
 }
 
-bool WorkspaceStore::restore(SessionTabManager *tabs) const
+WorkspaceState WorkspaceStore::load() const
 {
     const JsonFile::ReadResult file = JsonFile::read(filePath());
-    // The next close overwrites the file, so a damaged one is copied aside first.
     if (file.status == JsonFile::Status::Malformed)
         JsonFile::keepAside(filePath());
     if (file.status != JsonFile::Status::Ok)
-        return false;
-    if (file.object.value(QStringLiteral("tabs")).toArray().isEmpty())
-        return false;
-    tabs->restoreState(file.object);
-    return true;
+        return WorkspaceState();
+    return WorkspaceState::fromJson(file.object);
 }

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class SessionTabManager;
+#include "terminal/workspacestate.h"
 
 // Reads and writes session.json, the open tabs of the last run. Holds no state.
 class WorkspaceStore
@@ -12,8 +12,10 @@ class WorkspaceStore
 public:
     static QString filePath();
 
-    // Writes the manager's tabs to session.json.
-    void save(const SessionTabManager *tabs) const;
-    // Reopens the tabs listed in session.json; false (and nothing opened) when it lists none.
-    bool restore(SessionTabManager *tabs) const;
+    // Writes the state to session.json. False when it could not be written; the failure is
+    // announced through JsonFile::reporter().
+    bool save(const WorkspaceState &state) const;
+    // What session.json holds; no tabs when the file is missing or unusable. The next save
+    // replaces the file, so a malformed one is copied aside first.
+    WorkspaceState load() const;
 };

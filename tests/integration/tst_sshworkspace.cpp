@@ -80,7 +80,7 @@ private slots:
         SessionTabManager tabs(&profile.settings, nullptr);
         tabs.setSessionStore(&store);
         const int before = logins();
-        QVERIFY(WorkspaceStore().restore(&tabs));
+        QVERIFY(tabs.restoreWorkspace(WorkspaceStore().load()));
         QCOMPARE(tabTexts(tabs), QStringList({"build box", "Term 2", "Term 3", unnamedText()}));
         QCOMPARE(tabs.currentIndex(), 3);
         QCOMPARE(sessionIdOf(tabs, 0), named);
@@ -95,7 +95,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(qobject_cast<QTermWidget *>(tabs.widget(2))->workingDirectory(), dir,
                                   20000);
 
-        WorkspaceStore().save(&tabs);
+        QVERIFY(WorkspaceStore().save(tabs.workspaceState()));
         const QJsonArray written =
             QJsonDocument::fromJson(readFile(WorkspaceStore::filePath())).object().value("tabs").toArray();
         QCOMPARE(written.size(), 4);
@@ -116,7 +116,7 @@ private slots:
         profile.settings.setValue(QStringLiteral("default_ssh_identity_file"), server.userKeyPath());
         tabs.openSshTab(typed, QStringLiteral("me@box"));
         QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 1, server.serverLog().right(2000).constData(), 60000);
-        WorkspaceStore().save(&tabs);
+        QVERIFY(WorkspaceStore().save(tabs.workspaceState()));
         tabs.closeAllTabs();
 
         QJsonObject saved = QJsonDocument::fromJson(readFile(WorkspaceStore::filePath())).object();
@@ -143,7 +143,7 @@ private slots:
 
         SessionTabManager restored(&profile.settings, nullptr);
         const int calls = server.recordedCalls().size();
-        QVERIFY(WorkspaceStore().restore(&restored));
+        QVERIFY(restored.restoreWorkspace(WorkspaceStore().load()));
         QCOMPARE(tabTexts(restored), QStringList({"me@box", "evil", "Term 3"}));
         QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 2, server.serverLog().right(2000).constData(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(restored.isFailed(1), 60000);

@@ -8,10 +8,12 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <csignal>
 
+#include "settings/jsonfile.h"
 #include "ssh/sshsessionstore.h"
 #include "support/testenv.h"
 
@@ -65,16 +67,17 @@ private slots:
             previous = names;
         }
         QVERIFY(previous.size() > 12);
-        // The killed writers' lock files do not block the next change.
+        // A lock a killed writer left behind is taken over: a change that found the file
+        // locked by a live process would leave it as it is, and say so.
         SSHSessionStore store(path);
         SSHSession last;
         last.host = "after.test";
-        QElapsedTimer clock;
-        clock.start();
+        QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
         store.addSession(last);
-        QVERIFY(clock.elapsed() < 4000);
         bool valid = false;
         QCOMPARE(storedNames(path, &valid).size(), previous.size() + 1);
+        QCOMPARE(failures.count(), 0);
+        QVERIFY(!QFileInfo::exists(path + ".lock"));
     }
 
     void twoWritersKeepEverySession()

@@ -11,7 +11,6 @@
 #include <QtTest>
 
 #include "mainwindow/mainwindow.h"
-#include "settings/jsonfile.h"
 #include "settings/settings.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
@@ -134,7 +133,6 @@ private slots:
         TestHome home;
         home.writeFile("blocker", "a file where the configuration folder should be");
         qputenv("XDG_CONFIG_HOME", (home.path() + "/blocker").toLocal8Bit());
-        JsonFile::resetReportedFailures();
         Settings settings;
         MainWindow window(&settings, "2.2.0");
         QString shown;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QApplication>
 #include <QClipboard>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
@@ -14,6 +15,8 @@
 #include "support/terminaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
+
+Q_DECLARE_METATYPE(WorkspaceState)
 
 // Real terminals running small shell scripts.
 class TestSessionTabManager : public QObject
@@ -66,6 +69,23 @@ private:
         const QPoint pos = tabs.tabBar()->tabRect(index).center();
         emit tabs.tabBar()->customContextMenuRequested(pos);
         return entries;
+    }
+
+    // A folder below the home, as the system names it.
+    QString folder(const QString &name) const
+    {
+        const QString path = home->path() + "/" + name;
+        QDir().mkpath(path);
+        return QDir(path).canonicalPath();
+    }
+    static QString cwdOf(const SessionTabManager &tabs, int index)
+    {
+        auto *terminal = qobject_cast<QTermWidget *>(tabs.widget(index));
+        return terminal ? terminal->workingDirectory() : QString();
+    }
+    static QByteArray describe(const WorkspaceState &state)
+    {
+        return QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact);
     }
 
     std::unique_ptr<TestHome> home;
@@ -186,6 +206,8 @@ private slots:
         QTermWidget *term = tabs.newTerminalTab(program, QString());
         QTRY_VERIFY_WITH_TIMEOUT(tabs.isFailed(0), 20000);
         QCOMPARE(tabs.tabText(0), QString::fromUtf8("\u26A0 Term 1"));
+        // The mark is not part of the title the tab comes back with.
+        QCOMPARE(tabs.workspaceState().tabs.value(0).title, QString("Term 1"));
         QTRY_VERIFY_WITH_TIMEOUT(terminalText(term).contains(reason), 20000);
         if (program.endsWith("fails"))
             QVERIFY(terminalText(term).contains("own words"));
@@ -286,6 +308,108 @@ private slots:
         tabs.newTerminalTab(sleeper(), QString());
         menuAt(tabs, 0, "Close All");
         QCOMPARE(tabs.count(), 0);
+    }
+
+    // The tabs session.json keeps, taken from real tabs and reopened as real tabs.
+    void workspaceRoundTrip_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::newRow("second current") << 1;
+        QTest::newRow("first current") << 0;
+    }
+    void workspaceRoundTrip()
+    {
+        QFETCH(int, current);
+        settings->setValue("shell", "/bin/sh");
+        const QString first = folder("first dir");
+        const QString second = folder("second");
+        WorkspaceState state;
+        {
+            SessionTabManager tabs(settings.get(), nullptr);
+            tabs.newTerminalTab(QString(), first);
+            tabs.newTerminalTab(QString(), second);
+            tabs.setCurrentIndex(current);
+            QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, 0), first, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, 1), second, 20000);
+            state = tabs.workspaceState();
+        }
+        WorkspaceState expected;
+        expected.tabs.resize(2);
+        expected.tabs[0].title = "Term 1";
+        expected.tabs[0].cwd = first;
+        expected.tabs[1].title = "Term 2";
+        expected.tabs[1].cwd = second;
+        expected.activeIndex = current;
+        QVERIFY2(state == expected, describe(state).constData());
+
+        SessionTabManager restored(settings.get(), nullptr);
+        QVERIFY(restored.restoreWorkspace(state));
+        QCOMPARE(tabTexts(restored), QStringList({"Term 1", "Term 2"}));
+        QCOMPARE(restored.currentIndex(), current);
+        QTRY_COMPARE_WITH_TIMEOUT(cwdOf(restored, 0), first, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(cwdOf(restored, 1), second, 20000);
+    }
+
+    void noTabSavesNoneAndRestoresNothing()
+    {
+        SessionTabManager tabs(settings.get(), nullptr);
+        const WorkspaceState state = tabs.workspaceState();
+        QVERIFY(state.tabs.isEmpty());
+        QCOMPARE(state.activeIndex, -1);
+        QVERIFY(!tabs.restoreWorkspace(state));
+        QCOMPARE(tabs.count(), 0);
+    }
+
+    // A state as read from a file, with $DIR standing for a folder that exists.
+    void restoreWorkspace_data()
+    {
+        QTest::addColumn<WorkspaceState>("state");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QStringList>("dirs");
+
+        auto tabs = [](int count, int active) {
+            WorkspaceState state;
+            state.tabs.resize(count);
+            state.activeIndex = active;
+            return state;
+        };
+        const QStringList none;
+        const QStringList two{"Term 1", "Term 2"};
+        QTest::newRow("one tab, nothing saved") << tabs(1, 0) << QStringList{"Term 1"} << 0 << none;
+        QTest::newRow("second active") << tabs(2, 1) << two << 1 << none;
+        QTest::newRow("first active") << tabs(2, 0) << two << 0 << none;
+        // Without a usable active tab the last one opened stays current.
+        QTest::newRow("no active tab") << tabs(2, -1) << two << 1 << none;
+        QTest::newRow("active index past the tabs") << tabs(2, 7) << two << 1 << none;
+
+        WorkspaceState titled = tabs(1, 0);
+        titled.tabs[0].title = "$(rm -rf ~)";
+        titled.tabs[0].cwd = "$DIR";
+        QTest::newRow("saved title ignored") << titled << QStringList{"Term 1"} << 0 << QStringList{"$DIR"};
+        WorkspaceState unknown = tabs(1, 0);
+        unknown.tabs[0].cwd = "$DIR";
+        unknown.tabs[0].sshSessionId = "s-0123456789ab";
+        QTest::newRow("unknown session without a store")
+            << unknown << QStringList{"Term 1"} << 0 << QStringList{"$DIR"};
+    }
+    void restoreWorkspace()
+    {
+        QFETCH(WorkspaceState, state);
+        QFETCH(QStringList, texts);
+        QFETCH(int, current);
+        QFETCH(QStringList, dirs);
+
+        settings->setValue("shell", "/bin/sh");
+        const QString dir = folder("saved dir");
+        for (WorkspaceState::Tab &tab : state.tabs)
+            tab.cwd.replace("$DIR", dir);
+        SessionTabManager tabs(settings.get(), nullptr);
+        QVERIFY(tabs.restoreWorkspace(state));
+        QCOMPARE(tabTexts(tabs), texts);
+        QCOMPARE(tabs.currentIndex(), current);
+        for (int i = 0; i < dirs.size(); ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, i), QString(dirs.at(i)).replace("$DIR", dir), 20000);
     }
 };
 

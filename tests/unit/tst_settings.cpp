@@ -4,11 +4,15 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 #include <QVector>
 #include <QtTest>
 
 #include <functional>
+#include <thread>
 
 #include "settings/jsonfile.h"
 #include "settings/settings.h"
@@ -133,7 +137,6 @@ private slots:
         TestHome home;
         // A folder where the file should be: it cannot be read, and no copy can be made of it.
         home.writeFile(".config/Kelvora/settings.json/keep-me", "precious");
-        JsonFile::resetReportedFailures();
         QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
         Settings settings;
         settings.setValue("theme", "Nord");
@@ -199,13 +202,114 @@ private slots:
         QCOMPARE(first.value("font_size").toInt(), 14);
     }
 
+    // Another instance in the middle of its own change: ours waits for it, then keeps what
+    // it wrote.
+    void changeWaitsForAnotherWriter()
+    {
+        TestHome home;
+        Settings settings;
+        settings.setValue("theme", "Nord");
+        QLockFile other(Settings::filePath() + ".lock");
+        QVERIFY(other.tryLock(0));
+        // The other instance read the file when it took the lock, and writes a moment later.
+        QJsonObject theirs = fileObject();
+        theirs.insert("font_size", 14);
+        std::thread writer([&theirs, &other] {
+            QThread::msleep(200);
+            JsonFile::write(Settings::filePath(), theirs);
+            other.unlock();
+        });
+        QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
+        settings.setValue("cursor_style", "bar");
+        writer.join();
+        const QJsonObject saved = fileObject();
+        QCOMPARE(saved.value("theme").toString(), QString("Nord"));
+        QCOMPARE(saved.value("font_size").toInt(), 14);
+        QCOMPARE(saved.value("cursor_style").toString(), QString("bar"));
+        QCOMPARE(settings.value("font_size").toInt(), 14);
+        QCOMPARE(failures.count(), 0);
+    }
+
+    // A lock that stays taken: the change gives up on the file, which keeps the other's
+    // content, and stays in memory until a later write gets the lock.
+    void lockKeptTooLongLeavesFileAndKeepsChange()
+    {
+        TestHome home;
+        Settings settings;
+        settings.setValue("theme", "Dark");
+        const QByteArray before = readFile(Settings::filePath());
+        QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
+        QSignalSpy changes(&settings, &Settings::settingsChanged);
+        {
+            QLockFile other(Settings::filePath() + ".lock");
+            QVERIFY(other.tryLock(0));
+            settings.setValue("theme", "Nord");
+            QCOMPARE(settings.value("theme").toString(), QString("Nord"));
+            QCOMPARE(changes.count(), 1);
+            QCOMPARE(readFile(Settings::filePath()), before);
+            QCOMPARE(failures.count(), 1);
+            QCOMPARE(failures.at(0).at(0).toString(), Settings::filePath());
+            QVERIFY(failures.at(0).at(1).toString().contains(Settings::filePath() + ".lock"));
+        }
+        settings.setValue("font_size", 15);
+        const QJsonObject saved = fileObject();
+        QCOMPARE(saved.value("theme").toString(), QString("Nord"));
+        QCOMPARE(saved.value("font_size").toInt(), 15);
+    }
+
+    // A lock left by a writer that crashed or hangs does not keep changes out.
+    void staleLockIsTakenOver_data()
+    {
+        QTest::addColumn<bool>("holderEnded");
+        QTest::addColumn<bool>("old");
+        QTest::newRow("its process ended") << true << false;
+        QTest::newRow("older than any change takes") << false << true;
+    }
+    void staleLockIsTakenOver()
+    {
+        QFETCH(bool, holderEnded);
+        QFETCH(bool, old);
+        TestHome home;
+        Settings settings;
+        settings.setValue("theme", "Dark");
+        const QString lockPath = Settings::filePath() + ".lock";
+        // A real lock's contents, which name the process holding it on the first line.
+        QByteArray contents;
+        {
+            QLockFile real(lockPath);
+            QVERIFY(real.tryLock(0));
+            contents = readFile(lockPath);
+        }
+        QVERIFY(contents.contains('\n'));
+        if (holderEnded) {
+            QProcess ended;
+            ended.start("true", QStringList());
+            QVERIFY(ended.waitForStarted());
+            const qint64 pid = ended.processId();
+            QVERIFY(ended.waitForFinished());
+            contents = QByteArray::number(pid) + contents.mid(contents.indexOf('\n'));
+        }
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QCOMPARE(lock.write(contents), qint64(contents.size()));
+        QVERIFY(lock.flush());
+        if (old)
+            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        lock.close();
+
+        QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
+        settings.setValue("theme", "Nord");
+        QCOMPARE(fileObject().value("theme").toString(), QString("Nord"));
+        QCOMPARE(failures.count(), 0);
+        QVERIFY(!QFileInfo::exists(lockPath)); // taken over, and let go
+    }
+
     void failedWriteKeepsValueAndIsReportedOnce()
     {
         TestHome home;
         // The configuration folder's parent is a file, so nothing can be created below it.
         home.writeFile("blocker", "not a directory");
         qputenv("XDG_CONFIG_HOME", (home.path() + "/blocker").toLocal8Bit());
-        JsonFile::resetReportedFailures();
         QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
         Settings settings;
         QSignalSpy changes(&settings, &Settings::settingsChanged);

@@ -375,7 +375,6 @@ void TestSSHSessionStore::changeOnVanishedOrBrokenFileKeepsMemory()
 
 void TestSSHSessionStore::failedWriteIsReportedOnce()
 {
-    JsonFile::resetReportedFailures();
     writeBytes(tmp.filePath(QStringLiteral("plainfile")), "not a folder");
     const QString path = tmp.filePath(QStringLiteral("plainfile/ssh_sessions.json"));
     QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);

@@ -6,172 +6,204 @@
 #include <QJsonObject>
 #include <QtTest>
 
-#include <qtermwidget.h>
-
-#include "settings/settings.h"
 #include "support/testenv.h"
-#include "support/testprofile.h"
-#include "terminal/sessiontabmanager.h"
+#include "terminal/workspacestate.h"
 #include "terminal/workspacestore.h"
 
-// session.json written from real tabs and read back into real tabs.
+using Tab = WorkspaceState::Tab;
+using Tabs = QVector<WorkspaceState::Tab>;
+
+Q_DECLARE_METATYPE(WorkspaceState)
+
+namespace QTest {
+template <>
+char *toString(const WorkspaceState &state)
+{
+    return qstrdup(QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact).constData());
+}
+} // namespace QTest
+
+namespace {
+
+Tab localTab(const QString &title, const QString &cwd)
+{
+    Tab tab;
+    tab.title = title;
+    tab.cwd = cwd;
+    return tab;
+}
+
+Tab sessionTab(const QString &title, const QString &cwd, const QString &id)
+{
+    Tab tab = localTab(title, cwd);
+    tab.sshSessionId = id;
+    return tab;
+}
+
+Tab typedTab(const QString &title, const QString &host, int port, const QString &username)
+{
+    Tab tab = localTab(title, QStringLiteral("/"));
+    tab.quickConnect.host = host;
+    tab.quickConnect.port = port;
+    tab.quickConnect.username = username;
+    return tab;
+}
+
+WorkspaceState state(const Tabs &tabs, int activeIndex)
+{
+    WorkspaceState result;
+    result.tabs = tabs;
+    result.activeIndex = activeIndex;
+    return result;
+}
+
+QJsonObject parse(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+} // namespace
+
+// session.json's format and file, without any terminal: what a state is written as, and what
+// is read from whatever a file may hold.
 class TestWorkspaceStore : public QObject
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestProfile> profile;
-
-    QString makeDir(const QString &name) const
-    {
-        const QString path = profile->home.path() + "/" + name;
-        QDir().mkpath(path);
-        return QDir(path).canonicalPath();
-    }
-
-    static QString cwdOf(const SessionTabManager &tabs, int index)
-    {
-        auto *terminal = qobject_cast<QTermWidget *>(tabs.widget(index));
-        return terminal ? terminal->workingDirectory() : QString();
-    }
-
-    static QJsonObject savedFile()
-    {
-        return QJsonDocument::fromJson(readFile(WorkspaceStore::filePath())).object();
-    }
+    std::unique_ptr<TestHome> home;
 
 private slots:
-    void init() { profile = std::make_unique<TestProfile>(); }
-    void cleanup() { profile.reset(); }
+    void init() { home = std::make_unique<TestHome>(); }
+    void cleanup() { home.reset(); }
 
-    void localTabsRoundTrip_data()
+    // The exact form of the file, which other versions of the program read too.
+    void writtenForm_data()
     {
-        QTest::addColumn<int>("current");
-        QTest::newRow("second current") << 1;
-        QTest::newRow("first current") << 0;
+        QTest::addColumn<WorkspaceState>("state");
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("local tabs, second current")
+            << state({localTab("Term 1", "/home/me/first dir"), localTab("Term 2", "/srv")}, 1)
+            << QByteArray(R"({"active_index": 1, "tabs": [{"cwd": "/home/me/first dir", "title": "Term 1"},
+                                                         {"cwd": "/srv", "title": "Term 2"}]})");
+        QTest::newRow("no tab") << WorkspaceState() << QByteArray(R"({"active_index": -1, "tabs": []})");
+        QTest::newRow("saved session by id only")
+            << state({sessionTab("build box", "/", "s-0123456789ab")}, 0)
+            << QByteArray(R"({"active_index": 0,
+                              "tabs": [{"cwd": "/", "title": "build box", "ssh_session_id": "s-0123456789ab"}]})");
+        QTest::newRow("typed connection by destination")
+            << state({typedTab("me@box", "box.example", 2222, "me")}, 0)
+            << QByteArray(R"({"active_index": 0, "tabs": [{"cwd": "/", "title": "me@box",
+                              "ssh_quick_connect": {"host": "box.example", "port": 2222, "username": "me"}}]})");
     }
-    void localTabsRoundTrip()
+    void writtenForm()
     {
-        QFETCH(int, current);
-        const QString first = makeDir("first dir");
-        const QString second = makeDir("second");
-        {
-            SessionTabManager tabs(&profile->settings, nullptr);
-            tabs.newTerminalTab(QString(), first);
-            tabs.newTerminalTab(QString(), second);
-            tabs.setCurrentIndex(current);
-            QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, 0), first, 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, 1), second, 20000);
-            WorkspaceStore().save(&tabs);
-        }
-        const QJsonObject expected = QJsonDocument::fromJson(QStringLiteral(R"({
-            "active_index": %1,
-            "tabs": [ { "cwd": "%2", "title": "Term 1" }, { "cwd": "%3", "title": "Term 2" } ]
-        })")
-                                                                 .arg(current)
-                                                                 .arg(first, second)
-                                                                 .toUtf8())
-                                         .object();
-        QCOMPARE(savedFile(), expected);
+        QFETCH(WorkspaceState, state);
+        QFETCH(QByteArray, json);
+        QCOMPARE(state.toJson(), parse(json));
+        QCOMPARE(WorkspaceState::fromJson(state.toJson()), state);
+    }
+
+    void fileRoundTrip()
+    {
+        const WorkspaceState saved = state({localTab("Term 1", "/home/me/first dir"),
+                                            sessionTab("build box", "/", "s-0123456789ab"),
+                                            typedTab("me@box", "box.example", 22, QString())},
+                                           2);
+        QVERIFY(WorkspaceStore().save(saved));
+        QCOMPARE(WorkspaceStore().load(), saved);
+        // Indented, for people who read or edit it.
         QVERIFY(readFile(WorkspaceStore::filePath()).contains("\n    \"tabs\""));
-
-        SessionTabManager restored(&profile->settings, nullptr);
-        QVERIFY(WorkspaceStore().restore(&restored));
-        QCOMPARE(tabTexts(restored), QStringList({"Term 1", "Term 2"}));
-        QCOMPARE(restored.currentIndex(), current);
-        QTRY_COMPARE_WITH_TIMEOUT(cwdOf(restored, 0), first, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(cwdOf(restored, 1), second, 20000);
+        QCOMPARE(WorkspaceStore::filePath(), home->configDir() + "/session.json");
     }
 
-    void noTabSavesEmptyListAndRestoresNothing()
+    // What the file holds, with what is read from it.
+    void forgivingRead_data()
     {
-        SessionTabManager tabs(&profile->settings, nullptr);
-        WorkspaceStore().save(&tabs);
-        const QJsonObject saved = savedFile();
-        QCOMPARE(saved.value("tabs"), QJsonValue(QJsonArray()));
-        QCOMPARE(saved.value("active_index"), QJsonValue(-1));
-        QVERIFY(!WorkspaceStore().restore(&tabs));
-        QCOMPARE(tabs.count(), 0);
-    }
+        QTest::addColumn<QByteArray>("content"); // empty: no file
+        QTest::addColumn<WorkspaceState>("expected");
 
-    // The file's content with $DIR standing for a directory that exists.
-    void restoreFromFile_data()
-    {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("restored");
-        QTest::addColumn<QStringList>("texts");
-        QTest::addColumn<int>("current");
-        QTest::addColumn<QStringList>("dirs");
+        const Tab empty;
+        QTest::newRow("missing file") << QByteArray() << WorkspaceState();
+        QTest::newRow("not JSON") << QByteArray("{\"tabs\": [{}") << WorkspaceState();
+        QTest::newRow("array document") << QByteArray("[{}]") << WorkspaceState();
+        QTest::newRow("no tabs member") << QByteArray(R"({"active_index": 0})") << WorkspaceState();
+        QTest::newRow("tabs not an array") << QByteArray(R"({"tabs": {"cwd": "/"}})") << WorkspaceState();
+        QTest::newRow("empty tabs") << QByteArray(R"({"tabs": [], "active_index": 0})") << WorkspaceState();
+        QTest::newRow("one empty object") << QByteArray(R"({"tabs": [{}]})") << state({empty}, 0);
+        QTest::newRow("non-object element")
+            << QByteArray(R"({"tabs": [42, "x"], "active_index": 1})") << state({empty, empty}, 1);
+        QTest::newRow("active index out of range")
+            << QByteArray(R"({"tabs": [{}, {}], "active_index": 7})") << state({empty, empty}, -1);
+        QTest::newRow("active index huge")
+            << QByteArray(R"({"tabs": [{}, {}], "active_index": 1e300})") << state({empty, empty}, -1);
+        QTest::newRow("active index negative")
+            << QByteArray(R"({"tabs": [{}, {}], "active_index": -1})") << state({empty, empty}, -1);
+        QTest::newRow("active index fractional")
+            << QByteArray(R"({"tabs": [{}, {}], "active_index": 1.5})") << state({empty, empty}, 1);
+        QTest::newRow("active index missing") << QByteArray(R"({"tabs": [{}, {}]})") << state({empty, empty}, 0);
+        QTest::newRow("active index a string")
+            << QByteArray(R"({"tabs": [{}, {}], "active_index": "1"})") << state({empty, empty}, 0);
+        QTest::newRow("hostile title kept as text")
+            << QByteArray(R"x({"tabs": [{"cwd": "/srv", "title": "$(rm -rf ~)"}], "active_index": 0})x")
+            << state({localTab("$(rm -rf ~)", "/srv")}, 0);
+        QTest::newRow("unknown session id")
+            << QByteArray(R"({"tabs": [{"cwd": "/srv", "ssh_session_id": "s-0123456789ab"}]})")
+            << state({sessionTab(QString(), "/srv", "s-0123456789ab")}, 0);
+        QTest::newRow("values of the wrong type")
+            << QByteArray(R"({"tabs": [{"cwd": ["/"], "title": 7, "ssh_session_id": {}}]})") << state({empty}, 0);
 
-        const QStringList none;
-        QTest::newRow("missing file") << QByteArray() << false << none << -1 << none;
-        QTest::newRow("not JSON") << QByteArray("{\"tabs\": [{}") << false << none << -1 << none;
-        QTest::newRow("array document") << QByteArray("[{}]") << false << none << -1 << none;
-        QTest::newRow("no tabs member")
-            << QByteArray(R"({"active_index": 0})") << false << none << -1 << none;
-        QTest::newRow("tabs not an array")
-            << QByteArray(R"({"tabs": {"cwd": "/"}})") << false << none << -1 << none;
-        QTest::newRow("empty tabs") << QByteArray(R"({"tabs": [], "active_index": 0})") << false << none << -1
-                                    << none;
-        QTest::newRow("one empty object")
-            << QByteArray(R"({"tabs": [{}]})") << true << QStringList{"Term 1"} << 0 << none;
-        QTest::newRow("non-object element") << QByteArray(R"({"tabs": [42, "x"], "active_index": 1})") << true
-                                            << QStringList{"Term 1", "Term 2"} << 1 << none;
-        QTest::newRow("active index out of range") << QByteArray(R"({"tabs": [{}, {}], "active_index": 7})")
-                                                   << true << QStringList{"Term 1", "Term 2"} << 1 << none;
-        QTest::newRow("active index huge") << QByteArray(R"({"tabs": [{}, {}], "active_index": 1e300})")
-                                           << true << QStringList{"Term 1", "Term 2"} << 1 << none;
-        QTest::newRow("active index negative") << QByteArray(R"({"tabs": [{}, {}], "active_index": -1})")
-                                               << true << QStringList{"Term 1", "Term 2"} << 1 << none;
-        QTest::newRow("active index missing")
-            << QByteArray(R"({"tabs": [{}, {}]})") << true << QStringList{"Term 1", "Term 2"} << 0 << none;
-        QTest::newRow("active index a string") << QByteArray(R"({"tabs": [{}, {}], "active_index": "1"})")
-                                               << true << QStringList{"Term 1", "Term 2"} << 0 << none;
-        QTest::newRow("saved title ignored")
-            << QByteArray(R"x({"tabs": [{"cwd": "$DIR", "title": "$(rm -rf ~)"}], "active_index": 0})x")
-            << true << QStringList{"Term 1"} << 0 << QStringList{"$DIR"};
-        QTest::newRow("unknown session without a store")
-            << QByteArray(R"({"tabs": [{"cwd": "$DIR", "ssh_session_id": "s-0123456789ab"}]})") << true
-            << QStringList{"Term 1"} << 0 << QStringList{"$DIR"};
-        QTest::newRow("cwd of the wrong type")
-            << QByteArray(R"({"tabs": [{"cwd": ["/"]}]})") << true << QStringList{"Term 1"} << 0 << none;
+        // Typed connections: a bad port means ssh's own, and without a usable host the tab
+        // is a local one.
+        const QByteArray typed = R"({"tabs": [{"title": "t", "cwd": "/", "ssh_quick_connect": %1}]})";
+        auto typedRow = [typed](const char *name, const char *entry, const Tab &tab) {
+            QTest::newRow(name) << QByteArray(typed).replace("%1", entry) << state({tab}, 0);
+        };
+        typedRow("typed: as written", R"({"host": "box", "port": 2222, "username": "me"})",
+                 typedTab("t", "box", 2222, "me"));
+        typedRow("typed: host trimmed", R"({"host": "  box\n", "port": 22})", typedTab("t", "box", 22, QString()));
+        typedRow("typed: port missing", R"({"host": "box"})", typedTab("t", "box", 22, QString()));
+        typedRow("typed: port zero", R"({"host": "box", "port": 0})", typedTab("t", "box", 22, QString()));
+        typedRow("typed: port too big", R"({"host": "box", "port": 65536})", typedTab("t", "box", 22, QString()));
+        typedRow("typed: port highest", R"({"host": "box", "port": 65535})", typedTab("t", "box", 65535, QString()));
+        typedRow("typed: port huge", R"({"host": "box", "port": -1e300})", typedTab("t", "box", 22, QString()));
+        typedRow("typed: port a string", R"({"host": "box", "port": "2222"})", typedTab("t", "box", 22, QString()));
+        typedRow("typed: host blank", R"({"host": "  ", "port": 2222, "username": "me"})", localTab("t", "/"));
+        typedRow("typed: host not a string", R"({"host": 7, "port": "x"})", localTab("t", "/"));
+        typedRow("typed: not an object", R"("me@box")", localTab("t", "/"));
+        // A tab of a saved session never turns into a typed one, even once the session is gone.
+        QTest::newRow("session id wins over a destination")
+            << QByteArray(R"({"tabs": [{"cwd": "/", "ssh_session_id": "s-0000000000ff",
+                                        "ssh_quick_connect": {"host": "box"}}]})")
+            << state({sessionTab(QString(), "/", "s-0000000000ff")}, 0);
     }
-    void restoreFromFile()
+    void forgivingRead()
     {
         QFETCH(QByteArray, content);
-        QFETCH(bool, restored);
-        QFETCH(QStringList, texts);
-        QFETCH(int, current);
-        QFETCH(QStringList, dirs);
-
-        const QString dir = makeDir("saved dir");
+        QFETCH(WorkspaceState, expected);
         if (!content.isEmpty())
-            profile->home.writeFile(".config/Kelvora/session.json", content.replace("$DIR", dir.toUtf8()));
-        SessionTabManager tabs(&profile->settings, nullptr);
-        QCOMPARE(WorkspaceStore().restore(&tabs), restored);
-        QCOMPARE(tabTexts(tabs), texts);
-        QCOMPARE(tabs.currentIndex(), current);
-        for (int i = 0; i < dirs.size(); ++i)
-            QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, i), QString(dirs.at(i)).replace("$DIR", dir), 20000);
+            home->writeFile(".config/Kelvora/session.json", content);
+        const WorkspaceState read = WorkspaceStore().load();
+        QCOMPARE(read, expected);
+        // What was read is written back as it was read.
+        QCOMPARE(WorkspaceState::fromJson(read.toJson()), read);
     }
 
     // The file is replaced at the next close, so a damaged one must survive somewhere.
     void malformedFileIsKeptAside()
     {
         const QByteArray damaged = "{\"tabs\": [{\"cwd\": \"/home/me/pro";
-        profile->home.writeFile(".config/Kelvora/session.json", damaged);
-        SessionTabManager tabs(&profile->settings, nullptr);
-        QVERIFY(!WorkspaceStore().restore(&tabs));
-        const QStringList copies =
-            QDir(profile->home.configDir()).entryList({"session.json.bad-*"}, QDir::Files);
+        home->writeFile(".config/Kelvora/session.json", damaged);
+        QCOMPARE(WorkspaceStore().load(), WorkspaceState());
+        const QStringList copies = QDir(home->configDir()).entryList({"session.json.bad-*"}, QDir::Files);
         QCOMPARE(copies.size(), 1);
-        QCOMPARE(readFile(profile->home.configDir() + "/" + copies.first()), damaged);
+        QCOMPARE(readFile(home->configDir() + "/" + copies.first()), damaged);
 
-        WorkspaceStore().save(&tabs);
-        QCOMPARE(savedFile().value("active_index"), QJsonValue(-1));
-        QCOMPARE(readFile(profile->home.configDir() + "/" + copies.first()), damaged);
+        QVERIFY(WorkspaceStore().save(WorkspaceState()));
+        QCOMPARE(parse(readFile(WorkspaceStore::filePath())).value("active_index"), QJsonValue(-1));
+        QCOMPARE(readFile(home->configDir() + "/" + copies.first()), damaged);
     }
 };
 
-QTEST_MAIN(TestWorkspaceStore)
+QTEST_GUILESS_MAIN(TestWorkspaceStore)
 #include "tst_workspacestore.moc"
