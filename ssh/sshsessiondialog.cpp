@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "settings/plaintext.h"
 #include "ssh/sshkeybrowse.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshrouteeditor.h"
@@ -156,10 +157,7 @@ void SSHSessionDialog::validate()
     const QString routeProblem = SSHRoute::routeError(session());
     if (!routeProblem.isEmpty()) {
         advancedButton->setChecked(true);
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Validation"), routeProblem, QMessageBox::Ok,
-                        this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Validation"), routeProblem);
         return;
     }
     accept();
