@@ -148,3 +148,8 @@ fi
 row "RSS with 1 tab, KiB" "${rss1[kelvora]}" "${rss1[baseline]}"
 row "RSS with 10 tabs, KiB" "${rss10[kelvora]}" "${rss10[baseline]}"
 row "RSS per extra tab, KiB" "$(per_tab kelvora)" "$(per_tab baseline)"
+# The memory targets, spelt out: both ratios at most 1.05.
+verdict() { awk -v r="$1" 'BEGIN { printf "%s (ratio %s)", (r != "n/a" && r <= 1.05) ? "met" : "missed", r }'; }
+printf 'memory within 5 %% of the baseline: 1 tab %s, per extra tab %s\n' \
+  "$(verdict "$(ratio "${rss1[kelvora]}" "${rss1[baseline]}")")" \
+  "$(verdict "$(ratio "$(per_tab kelvora)" "$(per_tab baseline)")")"
