@@ -148,3 +148,12 @@ fi
 row "RSS with 1 tab, KiB" "${rss1[kelvora]}" "${rss1[baseline]}"
 row "RSS with 10 tabs, KiB" "${rss10[kelvora]}" "${rss10[baseline]}"
 row "RSS per extra tab, KiB" "$(per_tab kelvora)" "$(per_tab baseline)"
+# The memory targets, spelt out: each at most 5 % over the baseline, judged on the figures
+# themselves, not on the rounded ratios above.
+verdict() {
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    verdict = (b > 0 && a <= 1.05 * b) ? "met" : "missed"
+    printf("%s (ratio %.3f)", verdict, (b > 0) ? a / b : 0) }'
+}
+printf 'memory within 5 %% of the baseline: 1 tab %s, per extra tab %s\n' \
+  "$(verdict "${rss1[kelvora]}" "${rss1[baseline]}")" "$(verdict "$(per_tab kelvora)" "$(per_tab baseline)")"

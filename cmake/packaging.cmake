@@ -72,6 +72,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quillmark <packages@kelvora.invalid>"
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KELVORA_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5svg5, qtermwidget5-data")
+# libssl3 carries the crypto library that release signatures are checked with; it is opened at
+# run time, so the shared-library scan cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5svg5, qtermwidget5-data, libssl3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "openssh-client, pkexec | policykit-1, fonts-dejavu-core")
 include(CPack)

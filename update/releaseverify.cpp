@@ -6,9 +6,13 @@
 #include <QFileInfo>
 
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <openssl/x509.h>
 
+#include <dlfcn.h>
+
 #include <memory>
+#include <type_traits>
 
 #include "buildconfig.h"
 
@@ -16,24 +20,73 @@ namespace ReleaseVerify {
 
 namespace {
 
+// The crypto library is opened only when a signature is checked, not linked: the program
+// checks one signature per installed update, and a library linked in stays mapped in every
+// running window for its whole life. The headers still give each call its exact type. The
+// HTTPS download has usually opened the same library already, so this costs nothing more.
+// Whatever cannot be opened or found makes every signature invalid.
+struct Crypto
+{
+    decltype(&::EVP_PKEY_new_raw_public_key) newRawPublicKey = nullptr;
+    decltype(&::d2i_PUBKEY) readPublicKey = nullptr;
+    decltype(&::EVP_PKEY_get_id) keyType = nullptr;
+    decltype(&::EVP_PKEY_free) freeKey = nullptr;
+    decltype(&::EVP_MD_CTX_new) newContext = nullptr;
+    decltype(&::EVP_MD_CTX_free) freeContext = nullptr;
+    decltype(&::EVP_DigestVerifyInit) verifyInit = nullptr;
+    decltype(&::EVP_DigestVerify) verify = nullptr;
+
+    bool loaded() const
+    {
+        return newRawPublicKey && readPublicKey && keyType && freeKey && newContext && freeContext &&
+               verifyInit && verify;
+    }
+};
+
+const Crypto &crypto()
+{
+    static const Crypto functions = [] {
+        Crypto c;
+        // The major version the headers belong to; a library of another one is never taken.
+        // Never closed: it is opened once and the process may use it again.
+        void *library = dlopen("libcrypto.so." QT_STRINGIFY(OPENSSL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return c;
+        auto resolve = [library](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        };
+        resolve(c.newRawPublicKey, "EVP_PKEY_new_raw_public_key");
+        resolve(c.readPublicKey, "d2i_PUBKEY");
+        resolve(c.keyType, "EVP_PKEY_get_id");
+        resolve(c.freeKey, "EVP_PKEY_free");
+        resolve(c.newContext, "EVP_MD_CTX_new");
+        resolve(c.freeContext, "EVP_MD_CTX_free");
+        resolve(c.verifyInit, "EVP_DigestVerifyInit");
+        resolve(c.verify, "EVP_DigestVerify");
+        return c;
+    }();
+    return functions;
+}
+
 struct KeyFree
 {
-    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY *key) const { crypto().freeKey(key); }
 };
 struct ContextFree
 {
-    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+    void operator()(EVP_MD_CTX *context) const { crypto().freeContext(context); }
 };
 using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 
 Key readKey(const QByteArray &base64)
 {
+    const Crypto &c = crypto();
     const QByteArray bytes = QByteArray::fromBase64(base64.trimmed());
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     if (bytes.size() == 32)
-        return Key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, data, size_t(bytes.size())));
-    Key key(d2i_PUBKEY(nullptr, &data, long(bytes.size())));
-    if (key && EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519)
+        return Key(c.newRawPublicKey(EVP_PKEY_ED25519, nullptr, data, size_t(bytes.size())));
+    Key key(c.readPublicKey(nullptr, &data, long(bytes.size())));
+    if (key && c.keyType(key.get()) != EVP_PKEY_ED25519)
         key.reset();
     return key;
 }
@@ -47,18 +100,20 @@ QByteArray builtInPublicKey()
 
 bool signatureValid(const QByteArray &sha256, const QByteArray &signatureBase64, const QByteArray &publicKey)
 {
+    const Crypto &c = crypto();
+    if (!c.loaded())
+        return false;
     const Key key = readKey(publicKey);
     if (!key || sha256.size() != 32)
         return false;
     const QByteArray signature = QByteArray::fromBase64(signatureBase64.trimmed());
     if (signature.size() != 64)
         return false;
-    std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
-    return context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-           EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                            size_t(signature.size()),
-                            reinterpret_cast<const unsigned char *>(sha256.constData()),
-                            size_t(sha256.size())) == 1;
+    std::unique_ptr<EVP_MD_CTX, ContextFree> context(c.newContext());
+    return context && c.verifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+           c.verify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                    size_t(signature.size()), reinterpret_cast<const unsigned char *>(sha256.constData()),
+                    size_t(sha256.size())) == 1;
 }
 
 QStringList tarArguments(const QString &archive, const QString &folder)
