@@ -47,7 +47,9 @@ e2e_setup() {
       exec {E2E_DISPLAY_LOCK}>&-
       continue
     fi
-    Xvfb ":$number" -screen 0 "${E2E_SCREEN:-1280x800x24}" -nolisten tcp 2>>"$E2E_HOME/xvfb.log" &
+    # -noreset: a server resetting after its last client left refuses the next one for a moment,
+    # and tests start the program several times on one server.
+    Xvfb ":$number" -screen 0 "${E2E_SCREEN:-1280x800x24}" -nolisten tcp -noreset 2>>"$E2E_HOME/xvfb.log" &
     pid=$!
     E2E_PIDS+=($pid)
     end=$((SECONDS + 30))
@@ -66,6 +68,9 @@ e2e_setup() {
 
 # Starts the program in the background ($E2E_APP_PID); arguments go to kelvora.
 e2e_start() {
+  # The server must answer first: a program that finds no display gives up at once.
+  local end=$((SECONDS + 10))
+  until xdpyinfo >/dev/null 2>&1 || [ $SECONDS -ge $end ]; do sleep 0.1; done
   "$KELVORA_BIN" "$@" >"$E2E_HOME/kelvora.log" 2>&1 &
   E2E_APP_PID=$!
   E2E_PIDS+=($E2E_APP_PID)
