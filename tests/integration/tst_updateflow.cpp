@@ -119,6 +119,18 @@ private:
         updater->setPackageDatabase(temp.filePath("no-dpkg"));
     }
 
+    // After a download that did not finish: the next offer can be taken up, and installs.
+    void nextOfferInstalls()
+    {
+        StandInPath path;
+        path.addRecorder("pkexec");
+        Shown doneBox;
+        const QString installer = acceptOffer("/offer.json", &doneBox);
+        QCOMPARE(doneBox.title, QString("Update Complete"));
+        QCOMPARE(readFile(path.argumentsFile("pkexec")), installArguments(installer));
+    }
+
+    // The download or install dialog of the update flow, while one is shown.
     QProgressDialog *progress() const { return window->findChild<QProgressDialog *>("updateProgressDialog"); }
 
 private slots:
@@ -493,13 +505,7 @@ private slots:
         QCOMPARE(failed.count(), 0);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
-        // The next offer can be taken up.
-        StandInPath path;
-        path.addRecorder("pkexec");
-        Shown doneBox;
-        const QString installer = acceptOffer("/offer.json", &doneBox);
-        QCOMPARE(doneBox.title, QString("Update Complete"));
-        QCOMPARE(readFile(path.argumentsFile("pkexec")), installArguments(installer));
+        nextOfferInstalls();
     }
 
     // The progress dialog may go away without the download's help (its window closing, say):
@@ -520,13 +526,7 @@ private slots:
         checker->cancelDownload();
         server.setThrottle(0, 0);
         QTRY_COMPARE(updateFolders(temp.path()), QStringList());
-
-        StandInPath path;
-        path.addRecorder("pkexec");
-        Shown doneBox;
-        const QString installer = acceptOffer("/offer.json", &doneBox);
-        QCOMPARE(doneBox.title, QString("Update Complete"));
-        QCOMPARE(readFile(path.argumentsFile("pkexec")), installArguments(installer));
+        nextOfferInstalls();
     }
 };
 
