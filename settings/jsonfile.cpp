@@ -47,9 +47,37 @@ enum class Lock {
     Busy,     // another live process kept it for all of lockWaitMs
 };
 
+// A writer writes its process id into the lock the moment it creates it. A lock that still
+// names no process after this long was left by one killed in between; QLockFile alone would
+// keep it for all of staleLockMs.
+constexpr int unnamedLockMs = 1000;
+
+bool namesNoProcess(QLockFile &lock, const QString &lockPath)
+{
+    qint64 pid = 0;
+    QString host, application;
+    if (lock.getLockInfo(&pid, &host, &application) && pid > 0)
+        return false;
+    const QFileInfo info(lockPath);
+    return info.exists() && info.lastModified().msecsTo(QDateTime::currentDateTime()) >= unnamedLockMs;
+}
+
+// Takes over a lock that names no process. Two waiters may see the same one at once: like
+// QLockFile, only the one holding "<lock>.rmlock" removes it, after looking again, so neither
+// can remove a lock the other has just made.
+void removeUnnamedLock(QLockFile &lock, const QString &lockPath)
+{
+    QLockFile removal(lockPath + QStringLiteral(".rmlock"));
+    removal.setStaleLockTime(staleLockMs);
+    if (!removal.tryLock(0))
+        return;
+    if (namesNoProcess(lock, lockPath))
+        lock.removeStaleLockFile();
+}
+
 // Waits for the lock in short, jittered steps. QLockFile's own wait doubles its sleep each
 // time, so a process that saves many changes in a row (an import) could keep another one out.
-Lock acquire(QLockFile &lock)
+Lock acquire(QLockFile &lock, const QString &lockPath)
 {
     QElapsedTimer clock;
     clock.start();
@@ -59,6 +87,8 @@ Lock acquire(QLockFile &lock)
             return Lock::Held;
         if (lock.error() != QLockFile::LockFailedError)
             return Lock::Unusable;
+        if (namesNoProcess(lock, lockPath))
+            removeUnnamedLock(lock, lockPath);
         if (clock.elapsed() >= lockWaitMs)
             return Lock::Busy;
         QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
@@ -159,7 +189,7 @@ QJsonObject modify(const QString &path, const QJsonObject &fallback,
     const QString lockPath = path + QStringLiteral(".lock");
     QLockFile lock(lockPath);
     lock.setStaleLockTime(staleLockMs);
-    const Lock state = acquire(lock);
+    const Lock state = acquire(lock, lockPath);
     // It names our process and host; the lock is ours, so only we made it.
     if (state == Lock::Held)
         QFile::setPermissions(lockPath, privateFile);

@@ -262,13 +262,17 @@ private slots:
     {
         QTest::addColumn<bool>("holderEnded");
         QTest::addColumn<bool>("old");
-        QTest::newRow("its process ended") << true << false;
-        QTest::newRow("older than any change takes") << false << true;
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("its process ended") << true << false << false;
+        QTest::newRow("older than any change takes") << false << true << false;
+        // A writer killed between creating the lock and writing its process id into it.
+        QTest::newRow("left empty just now") << false << false << true;
     }
     void staleLockIsTakenOver()
     {
         QFETCH(bool, holderEnded);
         QFETCH(bool, old);
+        QFETCH(bool, empty);
         TestHome home;
         Settings settings;
         settings.setValue("theme", "Dark");
@@ -289,6 +293,8 @@ private slots:
             QVERIFY(ended.waitForFinished());
             contents = QByteArray::number(pid) + contents.mid(contents.indexOf('\n'));
         }
+        if (empty)
+            contents.clear();
         QFile lock(lockPath);
         QVERIFY(lock.open(QIODevice::WriteOnly));
         QCOMPARE(lock.write(contents), qint64(contents.size()));
