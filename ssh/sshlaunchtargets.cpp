@@ -2,8 +2,9 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "sshlaunchtargets.h"
 
-#include <QHostAddress>
 #include <QUrl>
+
+#include <arpa/inet.h>
 
 namespace {
 
@@ -15,6 +16,16 @@ bool fail(QString *error, const QString &reason)
 }
 
 // Whitespace and control characters end a shell word or a line; neither belongs in a name.
+// An IPv6 address, with a zone after "%" for a link-local one ("fe80::1%eth0").
+bool isIPv6Address(const QString &text)
+{
+    const int zone = text.indexOf(QLatin1Char('%'));
+    if (zone == 0 || zone == text.size() - 1)
+        return false;
+    in6_addr address;
+    return inet_pton(AF_INET6, text.left(zone).toLatin1().constData(), &address) == 1;
+}
+
 bool isPlain(const QString &text)
 {
     for (const QChar c : text) {
@@ -65,7 +76,7 @@ bool parseSshAddress(const QString &address, SSHSession *session, QString *error
         return fail(error, QStringLiteral("an IPv6 address must be written in brackets"));
     case HostPortParts::Shape::Bracketed:
         result.host = decoded(parts.host);
-        if (QHostAddress(result.host).protocol() != QAbstractSocket::IPv6Protocol)
+        if (!isIPv6Address(result.host))
             return fail(error, QStringLiteral("\"%1\" is not an IPv6 address").arg(result.host));
         break;
     case HostPortParts::Shape::Plain:

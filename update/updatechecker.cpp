@@ -3,23 +3,20 @@
 // The manifest check. The download lives in updatedownload.cpp.
 #include "updatechecker.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringList>
 #include <QVector>
 
 #include "buildconfig.h"
 #include "settings/settings.h"
+#include "update/httpfetch.h"
 #include "update/releaseverify.h"
 #include "update/updatemanifest.h"
 
 namespace {
-
-const char automaticProperty[] = "kelvoraAutomaticCheck";
 
 QVector<qint64> versionParts(const QString &version)
 {
@@ -48,8 +45,10 @@ UpdateChecker::UpdateChecker(Settings *settings, const QString &currentVersion, 
 UpdateChecker::~UpdateChecker()
 {
     // A download cut short by closing the window leaves nothing behind.
-    if (downloadReply)
+    if (download)
         cancelDownload();
+    // Running checks stop with the client, and none of their handlers runs.
+    http.reset();
     delete hash;
 }
 
@@ -83,34 +82,35 @@ void UpdateChecker::setPackageDatabase(const QString &folder)
     packageDatabase = folder;
 }
 
-QNetworkReply *UpdateChecker::get(const QUrl &url)
+HttpFetch *UpdateChecker::get(const QUrl &url, const HttpHandlers &handlers, QString *error)
 {
-    if (!network) {
-        network = new QNetworkAccessManager(this);
-        // A redirect could lead anywhere; we fetch only from the addresses we were given.
-        network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
-    ++requestsRunning;
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kelvora/%1").arg(currentVersion));
-    return network->get(request);
-}
-
-void UpdateChecker::requestDone()
-{
-    if (--requestsRunning > 0 || !network)
-        return;
-    // Its replies go with it; the finished one is still read by our caller, so not at once.
-    network->deleteLater();
-    network = nullptr;
+    if (!http)
+        http = loadHttpClient(this, error);
+    if (!http)
+        return nullptr;
+    return http->get(url, QStringLiteral("Kelvora/%1").arg(currentVersion).toUtf8(), handlers);
 }
 
 void UpdateChecker::checkForUpdates(bool automatic)
 {
-    QNetworkReply *reply = get(manifestUrl);
-    // Kept with the reply, so overlapping checks each record (or not) their own time.
-    reply->setProperty(automaticProperty, automatic);
-    connect(reply, &QNetworkReply::finished, this, &UpdateChecker::onReplyFinished);
+    // Each check keeps its own body and its own kind, so overlapping checks each record (or
+    // not) their own time.
+    ++runningChecks;
+    auto body = std::make_shared<QByteArray>();
+    HttpHandlers handlers;
+    handlers.data = [body](const QByteArray &chunk) { body->append(chunk); };
+    handlers.finished = [this, body, automatic](const HttpResult &result) {
+        onManifest(result, *body, automatic);
+    };
+    QString error;
+    if (!get(manifestUrl, handlers, &error)) {
+        HttpResult result;
+        result.error = QStringLiteral("The network module could not be loaded: %1").arg(error);
+        // Reported after returning, like every other outcome of a check.
+        QMetaObject::invokeMethod(
+            this, [this, result, automatic] { onManifest(result, QByteArray(), automatic); },
+            Qt::QueuedConnection);
+    }
 }
 
 void UpdateChecker::checkIfDue()
@@ -144,30 +144,24 @@ bool UpdateChecker::isVersionNewer(const QString &current, const QString &remote
     return false;
 }
 
-void UpdateChecker::onReplyFinished()
+void UpdateChecker::onManifest(const HttpResult &result, const QByteArray &body, bool automatic)
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply)
-        return;
-    reply->deleteLater();
-    requestDone();
-
+    --runningChecks;
     // Also a failed automatic check waits a day before the next one.
-    if (reply->property(automaticProperty).toBool())
+    if (automatic)
         settings->setValue(SettingKeys::lastUpdateCheck, clock());
 
     auto fail = [this](const QString &reason) {
         emit checkFailed(reason);
         emit checkFinished(false);
     };
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(reply->errorString());
+    if (!result.ok) {
+        fail(result.error);
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject()) {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        fail(status != 200 ? QStringLiteral("The update server answered with status %1.").arg(status)
+        fail(result.status != 200 ? QStringLiteral("The update server answered with status %1.").arg(result.status)
                            : QStringLiteral("The update server sent no valid update information."));
         return;
     }

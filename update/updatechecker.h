@@ -7,11 +7,14 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QCryptographicHash;
 class QFile;
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpClient;
+class HttpFetch;
+struct HttpHandlers;
+struct HttpResult;
 class Settings;
 
 // Asks the update server whether a newer release exists, and downloads, verifies and unpacks
@@ -27,6 +30,8 @@ public:
     void checkForUpdates(bool automatic);
     // The automatic check, at most once a day.
     void checkIfDue();
+    // Checks started and not finished yet.
+    int checksRunning() const { return runningChecks; }
     // Downloads the archive into a private temporary folder; ends in installReady or downloadFailed.
     // Only https addresses are fetched; `signature` is the manifest's, checked when a release
     // key is set.
@@ -70,28 +75,24 @@ signals:
     // The check could not be completed; comes just before that check's checkFinished(false).
     void checkFailed(const QString &reason);
 
-private slots:
-    void onReplyFinished();
-    void onDownloadProgress(qlonglong received, qlonglong total);
-    void onDownloadData();
-    void onDownloadFinished();
-
 private:
-    // GET with our User-Agent. The network manager exists only while requests run: an idle
-    // one keeps Qt's network-state polling awake every few seconds.
-    QNetworkReply *get(const QUrl &url);
-    void requestDone();
+    // GET with our User-Agent; null, with the reason in `error`, when the network module
+    // cannot be loaded.
+    HttpFetch *get(const QUrl &url, const HttpHandlers &handlers, QString *error);
+    void onManifest(const HttpResult &result, const QByteArray &body, bool automatic);
+    void onDownloadData(const QByteArray &chunk);
+    void onDownloadFinished(bool ok, const QString &error);
     void failDownload(const QString &message);
     // Empty when tar unpacked the archive, else the message to fail with.
     QString extractArchive();
     void removeTemporaryFolder();
     void removeLeftover();
 
-    QNetworkAccessManager *network = nullptr;
-    int requestsRunning = 0;
+    std::unique_ptr<HttpClient> http;
     Settings *settings;
     QString currentVersion;
-    QNetworkReply *downloadReply = nullptr;
+    HttpFetch *download = nullptr;
+    int runningChecks = 0;
     QString expectedDigest;
     QString expectedSignature;
     qint64 expectedSize = 0;

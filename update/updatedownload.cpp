@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +15,7 @@
 
 #include "buildconfig.h"
 #include "settings/settings.h"
+#include "update/httpfetch.h"
 #include "update/releaseverify.h"
 
 namespace {
@@ -40,7 +39,7 @@ void UpdateChecker::downloadUpdate(const QString &url, const QString &expectedSh
     expectedSignature = signature;
     expectedSize = size;
     // A second download replaces a running one.
-    if (downloadReply)
+    if (download)
         cancelDownload();
     removeTemporaryFolder();
 
@@ -82,39 +81,35 @@ void UpdateChecker::downloadUpdate(const QString &url, const QString &expectedSh
     }
     hash = new QCryptographicHash(QCryptographicHash::Sha256);
     received = 0;
-    downloadReply = get(address);
-    downloadReply->setReadBufferSize(1 << 20);
-    connect(downloadReply, &QNetworkReply::readyRead, this, &UpdateChecker::onDownloadData);
-    connect(downloadReply, &QNetworkReply::downloadProgress, this, &UpdateChecker::onDownloadProgress);
-    connect(downloadReply, &QNetworkReply::finished, this, &UpdateChecker::onDownloadFinished);
+    HttpHandlers handlers;
+    handlers.data = [this](const QByteArray &chunk) { onDownloadData(chunk); };
+    handlers.progress = [this](qint64 received, qint64 total) {
+        if (total <= 0 && expectedSize > 0)
+            total = expectedSize;
+        emit downloadProgress(received, total);
+    };
+    handlers.finished = [this](const HttpResult &result) { onDownloadFinished(result.ok, result.error); };
+    QString error;
+    download = get(address, handlers, &error);
+    if (!download)
+        failLater(QStringLiteral("Download failed: the network module could not be loaded: %1").arg(error));
 }
 
 void UpdateChecker::cancelDownload()
 {
-    if (downloadReply) {
-        QNetworkReply *reply = downloadReply;
-        downloadReply = nullptr;
-        // Cut loose first: abort() may report the reply finished, and a cancel is no failure.
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
-        requestDone();
+    if (download) {
+        // A cancel is no failure: nothing is reported.
+        HttpFetch *fetch = download;
+        download = nullptr;
+        fetch->abort();
     }
     removeTemporaryFolder();
 }
 
-void UpdateChecker::onDownloadProgress(qlonglong received, qlonglong total)
+void UpdateChecker::onDownloadData(const QByteArray &chunk)
 {
-    if (total <= 0 && expectedSize > 0)
-        total = expectedSize;
-    emit downloadProgress(received, total);
-}
-
-void UpdateChecker::onDownloadData()
-{
-    if (!downloadReply || !archive)
+    if (!download || !archive)
         return;
-    const QByteArray chunk = downloadReply->readAll();
     received += chunk.size();
     if (expectedSize > 0 && received > expectedSize) {
         cancelDownload();
@@ -130,22 +125,11 @@ void UpdateChecker::onDownloadData()
     }
 }
 
-void UpdateChecker::onDownloadFinished()
+void UpdateChecker::onDownloadFinished(bool ok, const QString &error)
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply || reply != downloadReply)
-        return;
-    if (reply->error() == QNetworkReply::NoError) {
-        onDownloadData();
-        if (reply != downloadReply)
-            return; // it failed while the rest was read
-    }
-    reply->deleteLater();
-    downloadReply = nullptr;
-    requestDone();
-
-    if (reply->error() != QNetworkReply::NoError) {
-        failDownload(QStringLiteral("Download failed: %1").arg(reply->errorString()));
+    download = nullptr;
+    if (!ok) {
+        failDownload(QStringLiteral("Download failed: %1").arg(error));
         return;
     }
     if (!archive->flush()) {

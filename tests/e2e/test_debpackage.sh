@@ -57,6 +57,9 @@ deb="$(ls "$work"/deb/kelvora_*.deb)"
 command -v lintian >/dev/null || e2e_fail "lintian is missing: run scripts/setup-deps --test"
 lintian --suppress-tags dir-or-file-in-opt "$deb" >"$work/lintian.log" 2>&1 || true
 if grep -E '^[EW]: ' "$work/lintian.log"; then e2e_fail "lintian reports the tags above"; fi
+# The updater's network code is loaded from beside the program.
+dpkg-deb -c "$deb" | grep -q " \.$prefix/lib/libkelvora_network\.so\$" ||
+  e2e_fail "the package lacks lib/libkelvora_network.so"
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
   -o DPkg::Lock::Timeout=120 "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; e2e_fail "apt-get install"; }

@@ -14,6 +14,9 @@ exec /bin/sh
 SCRIPT
 chmod +x "$E2E_HOME/first-shell"
 export SHELL=/bin/sh
+# The daily update check is not due.
+mkdir -p "$XDG_CONFIG_HOME/Kelvora"
+echo "{ \"last_update_check\": $(date +%s) }" >"$XDG_CONFIG_HOME/Kelvora/settings.json"
 
 start=$SECONDS
 e2e_start --new -e "$E2E_HOME/first-shell" -d "$workdir"
@@ -30,6 +33,12 @@ xdotool windowfocus --sync "$win"
 xdotool type --delay 30 "echo typed > typed-here"
 xdotool key Return
 e2e_wait_file "$workdir/typed-here" 20
+
+# The network code is loaded for an update check only, so a run without one never maps it
+# (nor what it pulls in).
+if grep -E "libQt5Network|libkelvora_network|libkrb5|libgssapi" "/proc/$E2E_APP_PID/maps" >/dev/null; then
+  e2e_fail "network libraries are loaded without an update check"
+fi
 
 xdotool key ctrl+shift+t
 e2e_wait_window "Kelvora (2 tabs)" 20 >/dev/null

@@ -150,10 +150,7 @@ private slots:
         // Even a failed automatic check counts.
         checker.setManifestUrl(server.url("/missing.json"));
         QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
-        auto pending = [&checker] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return checker.findChildren<QNetworkReply *>().size();
-        };
+        auto pending = [&checker] { return checker.checksRunning(); };
 
         checker.checkIfDue();
         QCOMPARE(pending(), 1);

@@ -93,6 +93,11 @@ private slots:
                                    << QStringList{"brackets"};
         QTest::newRow("not IPv6 in brackets") << QStringList{} << QStringList{"ssh://[box]:22"}
                                               << QStringList{} << QStringList{"not an IPv6 address"};
+        QTest::newRow("IPv4 in brackets") << QStringList{} << QStringList{"ssh://[127.0.0.1]"}
+                                          << QStringList{} << QStringList{"not an IPv6 address"};
+        QTest::newRow("link-local IPv6 with its zone")
+            << QStringList{} << QStringList{"ssh://[fe80::1%25eth0]:22"} << QStringList{"||fe80::1%eth0|22"}
+            << QStringList{};
         QTest::newRow("unclosed bracket")
             << QStringList{} << QStringList{"ssh://[::1:22"} << QStringList{} << QStringList{"not closed"};
         QTest::newRow("port 0") << QStringList{} << QStringList{"ssh://box:0"} << QStringList{}
