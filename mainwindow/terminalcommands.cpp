@@ -41,7 +41,8 @@ void TerminalCommands::paste()
 
 void TerminalCommands::find()
 {
-    onCurrent(&QTermWidget::toggleShowSearchBar);
+    if (QTermWidget *term = tabs->currentTerminal())
+        tabs->toggleFindBar(term);
 }
 
 void TerminalCommands::clear()

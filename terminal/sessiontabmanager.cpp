@@ -3,6 +3,7 @@
 #include "sessiontabmanager.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@ const char sshProperty[] = "guardSsh";
 const char startedProperty[] = "guardStarted";
 const char failedProperty[] = "guardFailed";
 const char titleProperty[] = "baseTitle";
+const char shelvedBarProperty[] = "shelvedFindBar";
 
 // A local program that fails later than this was used, and its tab closes as usual; one that
 // fails sooner never ran properly, and its tab stays to say why.
@@ -54,6 +56,12 @@ SessionTabManager::SessionTabManager(Settings *settings, QWidget *parent)
     connect(this, &QTabWidget::currentChanged, this, &SessionTabManager::onCurrentChanged);
 }
 
+SessionTabManager::~SessionTabManager()
+{
+    // The terminals go before the shelf that may hold their find bars.
+    qDeleteAll(terminals());
+}
+
 void SessionTabManager::setSessionStore(SSHSessionStore *store)
 {
     sessionStore = store;
@@ -62,8 +70,32 @@ void SessionTabManager::setSessionStore(SSHSessionStore *store)
 QTermWidget *SessionTabManager::createTerminal()
 {
     auto *terminal = new QTermWidget(0, this);
+    // The terminal builds its find bar, eight widgets, hidden until Find. Inside the window
+    // each would take the style sheet's per-widget data when the tab is first shown, about a
+    // tenth of a tab's memory, for a bar most tabs never open. It waits on the shelf instead,
+    // untouched by the style sheet, until toggleFindBar() brings it back.
+    if (auto *bar = terminal->findChild<QWidget *>(QStringLiteral("SearchBar"), Qt::FindDirectChildrenOnly)) {
+        if (!findBarShelf)
+            findBarShelf = std::make_unique<QWidget>();
+        bar->setParent(findBarShelf.get());
+        terminal->setProperty(shelvedBarProperty, QVariant::fromValue<QObject *>(bar));
+        // Goes with its terminal, also while it is not the terminal's child.
+        connect(terminal, &QObject::destroyed, bar, [bar] { delete bar; });
+    }
     configureTerminal(terminal);
     return terminal;
+}
+
+void SessionTabManager::toggleFindBar(QTermWidget *terminal)
+{
+    if (auto *bar = qobject_cast<QWidget *>(terminal->property(shelvedBarProperty).value<QObject *>())) {
+        terminal->setProperty(shelvedBarProperty, QVariant());
+        // Back below the screen, where the terminal put it.
+        bar->setParent(terminal);
+        if (auto *column = qobject_cast<QBoxLayout *>(terminal->layout()))
+            column->addWidget(bar);
+    }
+    terminal->toggleShowSearchBar();
 }
 
 QTermWidget *SessionTabManager::newTerminalTab(const QString &shell, const QString &workingDirectory)

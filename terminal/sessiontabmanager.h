@@ -4,6 +4,8 @@
 
 #include <QTabWidget>
 
+#include <memory>
+
 #include "terminal/workspacestate.h"
 
 class QTermWidget;
@@ -17,6 +19,7 @@ class SessionTabManager : public QTabWidget
     Q_OBJECT
 public:
     SessionTabManager(Settings *settings, QWidget *parent);
+    ~SessionTabManager() override;
 
     // Opens a local tab. Empty strings mean the default shell and no working directory.
     QTermWidget *newTerminalTab(const QString &shell, const QString &workingDirectory);
@@ -46,6 +49,9 @@ public:
     // opened) when the state lists no tab.
     bool restoreWorkspace(const WorkspaceState &state);
 
+    // Shows or hides the terminal's find bar.
+    void toggleFindBar(QTermWidget *terminal);
+
     // Creates a configured terminal whose process is not started yet.
     QTermWidget *createTerminal();
     // Applies the current settings to a new terminal before its process starts.
@@ -73,4 +79,7 @@ private:
     Settings *settings;
     SSHSessionStore *sessionStore = nullptr;
     int counter = 0;
+    // Find bars not opened yet (see createTerminal): a hidden window, never shown, outside
+    // the main window and so outside its style sheet.
+    std::unique_ptr<QWidget> findBarShelf;
 };

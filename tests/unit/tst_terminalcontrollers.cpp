@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
+#include <QLabel>
+#include <QPointer>
 #include <QtTest>
 
 #include <qtermwidget.h>
@@ -103,6 +105,55 @@ private slots:
         filter->watch(nullptr);
         QVERIFY(QMetaObject::invokeMethod(second, "selectionChanged", Q_ARG(bool, true)));
         QVERIFY(!filter->hasSelection());
+    }
+
+    // A find bar waits outside the styled window until its tab's first Find: the style sheet
+    // does not reach it before, it works after, and it goes with its terminal either way.
+    void findBarIsStyledAtTheFirstFind()
+    {
+        tabs.reset(new SessionTabManager(settings.data(), nullptr));
+        commands = new TerminalCommands(settings.data(), tabs.data(), tabs.data());
+        tabs->setStyleSheet(QStringLiteral("QLabel { color: #FF0000; }"));
+        tabs->resize(640, 400);
+        tabs->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tabs.data()));
+        for (int i = 0; i < 3; ++i)
+            tabs->newTerminalTab(QStringLiteral("/bin/sh"), QString());
+        auto findLabels = [] {
+            QList<QPointer<QLabel>> labels;
+            for (QWidget *widget : QApplication::allWidgets()) {
+                if (widget->objectName() == QLatin1String("SearchBar"))
+                    labels << widget->findChild<QLabel *>();
+            }
+            return labels;
+        };
+        auto styled = [](QLabel *label) { return label->palette().color(QPalette::WindowText) == QColor(0xFF, 0, 0); };
+        const QList<QPointer<QLabel>> labels = findLabels();
+        QCOMPARE(labels.size(), 3);
+        for (const QPointer<QLabel> &label : labels)
+            QVERIFY(label && !styled(label));
+
+        QTermWidget *current = tabs->currentTerminal();
+        commands->find();
+        auto *bar = current->findChild<QWidget *>(QStringLiteral("SearchBar"), Qt::FindDirectChildrenOnly);
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        // Below the screen, across the terminal, in the window's style.
+        QTRY_VERIFY(bar->geometry().bottom() >= current->height() - 2 && bar->width() > current->width() / 2);
+        QVERIFY(styled(bar->findChild<QLabel *>()));
+        commands->find();
+        QTRY_VERIFY(!bar->isVisible());
+        int styledCount = 0;
+        for (const QPointer<QLabel> &label : labels)
+            styledCount += styled(label) ? 1 : 0;
+        QCOMPARE(styledCount, 1);
+
+        // A shelved bar and an opened one both go with their tabs.
+        tabs->closeTab(tabs->indexOf(current));
+        tabs->closeTab(0);
+        QTRY_COMPARE(findLabels().size(), 1);
+        tabs.reset();
+        QTRY_VERIFY(findLabels().isEmpty());
     }
 
 private:
