@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <cstdio>
@@ -83,10 +84,26 @@ void answerWithoutDisplay(int &argc, char **argv)
     parser.process(app); // prints the answer and ends the process
 }
 
+// The few regular expressions here are short and run on short text (a folder listing's name
+// filter, the sidebar filter): compiling them to machine code gains nothing, and the compiler
+// is a third of a megabyte of resident code plus a writable executable mapping. Qt reads its
+// switch once, at the first pattern; it then leaves the environment again, so programs started
+// in the terminals never see it. A user's own setting of the switch is left as it is.
+void interpretRegularExpressions()
+{
+    const char *const jitSwitch = "QT_ENABLE_REGEXP_JIT";
+    if (qEnvironmentVariableIsSet(jitSwitch))
+        return;
+    qputenv(jitSwitch, "0");
+    QRegularExpression(QStringLiteral("x")).match(QStringLiteral("x"));
+    qunsetenv(jitSwitch);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    interpretRegularExpressions();
     answerWithoutDisplay(argc, argv);
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);

@@ -9,6 +9,7 @@ workdir="$E2E_HOME/work dir"
 mkdir -p "$workdir"
 cat >"$E2E_HOME/first-shell" <<SCRIPT
 #!/bin/sh
+env > "$E2E_HOME/first-env"
 pwd > "$E2E_HOME/first-cwd"
 exec /bin/sh
 SCRIPT
@@ -39,6 +40,10 @@ e2e_wait_file "$workdir/typed-here" 20
 if grep -E "libQt5Network|libkelvora_network|libkrb5|libgssapi" "/proc/$E2E_APP_PID/maps" >/dev/null; then
   e2e_fail "network libraries are loaded without an update check"
 fi
+# Regular expressions are interpreted: no machine code was written for them (no writable
+# executable mapping), and the switch that says so did not reach the terminal's programs.
+if grep -E " rwxp " "/proc/$E2E_APP_PID/maps"; then e2e_fail "code was compiled at run time"; fi
+if grep QT_ENABLE_REGEXP_JIT "$E2E_HOME/first-env"; then e2e_fail "the terminal inherited the switch"; fi
 
 xdotool key ctrl+shift+t
 e2e_wait_window "Kelvora (2 tabs)" 20 >/dev/null
