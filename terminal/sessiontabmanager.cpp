@@ -56,12 +56,6 @@ SessionTabManager::SessionTabManager(Settings *settings, QWidget *parent)
     connect(this, &QTabWidget::currentChanged, this, &SessionTabManager::onCurrentChanged);
 }
 
-SessionTabManager::~SessionTabManager()
-{
-    // The terminals go before the shelf that may hold their find bars.
-    qDeleteAll(terminals());
-}
-
 void SessionTabManager::setSessionStore(SSHSessionStore *store)
 {
     sessionStore = store;
@@ -72,14 +66,13 @@ QTermWidget *SessionTabManager::createTerminal()
     auto *terminal = new QTermWidget(0, this);
     // The terminal builds its find bar, eight widgets, hidden until Find. Inside the window
     // each would take the style sheet's per-widget data when the tab is first shown, about a
-    // tenth of a tab's memory, for a bar most tabs never open. It waits on the shelf instead,
-    // untouched by the style sheet, until toggleFindBar() brings it back.
+    // tenth of a tab's memory, for a bar most tabs never open. Until toggleFindBar() brings it
+    // back, it waits outside the window, hidden and never shown, where the sheet cannot reach.
     if (auto *bar = terminal->findChild<QWidget *>(QStringLiteral("SearchBar"), Qt::FindDirectChildrenOnly)) {
-        if (!findBarShelf)
-            findBarShelf = std::make_unique<QWidget>();
-        bar->setParent(findBarShelf.get());
+        bar->setParent(nullptr);
         terminal->setProperty(shelvedBarProperty, QVariant::fromValue<QObject *>(bar));
-        // Goes with its terminal, also while it is not the terminal's child.
+        // Goes with its terminal, once the terminal is gone (so it never points at a deleted
+        // bar). A bar brought back is the terminal's child and goes before.
         connect(terminal, &QObject::destroyed, bar, [bar] { delete bar; });
     }
     configureTerminal(terminal);

@@ -4,8 +4,6 @@
 
 #include <QTabWidget>
 
-#include <memory>
-
 #include "terminal/workspacestate.h"
 
 class QTermWidget;
@@ -19,7 +17,6 @@ class SessionTabManager : public QTabWidget
     Q_OBJECT
 public:
     SessionTabManager(Settings *settings, QWidget *parent);
-    ~SessionTabManager() override;
 
     // Opens a local tab. Empty strings mean the default shell and no working directory.
     QTermWidget *newTerminalTab(const QString &shell, const QString &workingDirectory);
@@ -79,7 +76,4 @@ private:
     Settings *settings;
     SSHSessionStore *sessionStore = nullptr;
     int counter = 0;
-    // Find bars not opened yet (see createTerminal): a hidden window, never shown, outside
-    // the main window and so outside its style sheet.
-    std::unique_ptr<QWidget> findBarShelf;
 };

@@ -58,7 +58,8 @@ command -v lintian >/dev/null || e2e_fail "lintian is missing: run scripts/setup
 lintian --suppress-tags dir-or-file-in-opt "$deb" >"$work/lintian.log" 2>&1 || true
 if grep -E '^[EW]: ' "$work/lintian.log"; then e2e_fail "lintian reports the tags above"; fi
 # The updater's network code is loaded from beside the program.
-dpkg-deb -c "$deb" | grep -q " \.$prefix/lib/libkelvora_network\.so\$" ||
+dpkg-deb -c "$deb" >"$work/contents.txt"
+grep -q " \.$prefix/lib/libkelvora_network\.so\$" "$work/contents.txt" ||
   e2e_fail "the package lacks lib/libkelvora_network.so"
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
