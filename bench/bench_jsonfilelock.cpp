@@ -63,8 +63,7 @@ private slots:
     void change()
     {
         QFETCH(QString, lock);
-        const QByteArray ended =
-            QByteArray::number(endedPid) + lockContents.mid(lockContents.indexOf('\n'));
+        const QByteArray ended = QByteArray::number(endedPid) + lockContents.mid(lockContents.indexOf('\n'));
         QLockFile live(lockPath());
         if (lock == QLatin1String("live"))
             QVERIFY(live.tryLock(0));
@@ -75,9 +74,12 @@ private slots:
                 leaveLock(ended, false);
             else if (lock == QLatin1String("old"))
                 leaveLock(lockContents, true);
-            JsonFile::modify(path(), QJsonObject(), [](QJsonObject &object) {
-                object.insert(QStringLiteral("n"), object.value(QStringLiteral("n")).toInt() + 1);
-            }, &written);
+            JsonFile::modify(
+                path(), QJsonObject(),
+                [](QJsonObject &object) {
+                    object.insert(QStringLiteral("n"), object.value(QStringLiteral("n")).toInt() + 1);
+                },
+                &written);
         }
         QCOMPARE(written, lock != QLatin1String("live"));
     }

@@ -15,7 +15,6 @@ bool fail(QString *error, const QString &reason)
     return false;
 }
 
-// Whitespace and control characters end a shell word or a line; neither belongs in a name.
 // An IPv6 address, with a zone after "%" for a link-local one ("fe80::1%eth0").
 bool isIPv6Address(const QString &text)
 {
@@ -26,6 +25,7 @@ bool isIPv6Address(const QString &text)
     return inet_pton(AF_INET6, text.left(zone).toLatin1().constData(), &address) == 1;
 }
 
+// Whitespace and control characters end a shell word or a line; neither belongs in a name.
 bool isPlain(const QString &text)
 {
     for (const QChar c : text) {

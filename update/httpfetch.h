@@ -14,13 +14,15 @@
 // they live in a module of their own (networkmodule.cpp) that is loaded on the first request.
 // Only these plain classes cross between the program and the module.
 
-struct HttpResult {
-    bool ok = false;  // a response came (any status); else `error` says why not
-    QString error;    // the network's own words
-    int status = 0;   // the HTTP status, 0 when none came
+struct HttpResult
+{
+    bool ok = false; // a response came (any status); else `error` says why not
+    QString error;   // the network's own words
+    int status = 0;  // the HTTP status, 0 when none came
 };
 
-struct HttpHandlers {
+struct HttpHandlers
+{
     // Each piece of the body as it arrives, the last one before `finished`.
     std::function<void(const QByteArray &chunk)> data;
     std::function<void(qint64 received, qint64 total)> progress;

@@ -161,8 +161,9 @@ void UpdateChecker::onManifest(const HttpResult &result, const QByteArray &body,
     }
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject()) {
-        fail(result.status != 200 ? QStringLiteral("The update server answered with status %1.").arg(result.status)
-                           : QStringLiteral("The update server sent no valid update information."));
+        fail(result.status != 200
+                 ? QStringLiteral("The update server answered with status %1.").arg(result.status)
+                 : QStringLiteral("The update server sent no valid update information."));
         return;
     }
 

@@ -300,7 +300,8 @@ private slots:
         QCOMPARE(lock.write(contents), qint64(contents.size()));
         QVERIFY(lock.flush());
         if (old)
-            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                     QFileDevice::FileModificationTime));
         lock.close();
 
         QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);

@@ -127,7 +127,9 @@ private slots:
             }
             return labels;
         };
-        auto styled = [](QLabel *label) { return label->palette().color(QPalette::WindowText) == QColor(0xFF, 0, 0); };
+        auto styled = [](QLabel *label) {
+            return label->palette().color(QPalette::WindowText) == QColor(0xFF, 0, 0);
+        };
         const QList<QPointer<QLabel>> labels = findLabels();
         QCOMPARE(labels.size(), 3);
         for (const QPointer<QLabel> &label : labels)

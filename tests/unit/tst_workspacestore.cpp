@@ -16,8 +16,7 @@ using Tabs = QVector<WorkspaceState::Tab>;
 Q_DECLARE_METATYPE(WorkspaceState)
 
 namespace QTest {
-template <>
-char *toString(const WorkspaceState &state)
+template <> char *toString(const WorkspaceState &state)
 {
     return qstrdup(QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact).constData());
 }
@@ -88,8 +87,7 @@ private slots:
                                                          {"cwd": "/srv", "title": "Term 2"}]})");
         QTest::newRow("no tab") << WorkspaceState() << QByteArray(R"({"active_index": -1, "tabs": []})");
         QTest::newRow("saved session by id only")
-            << state({sessionTab("build box", "/", "s-0123456789ab")}, 0)
-            << QByteArray(R"({"active_index": 0,
+            << state({sessionTab("build box", "/", "s-0123456789ab")}, 0) << QByteArray(R"({"active_index": 0,
                               "tabs": [{"cwd": "/", "title": "build box", "ssh_session_id": "s-0123456789ab"}]})");
         QTest::newRow("typed connection by destination")
             << state({typedTab("me@box", "box.example", 2222, "me")}, 0)
@@ -106,10 +104,10 @@ private slots:
 
     void fileRoundTrip()
     {
-        const WorkspaceState saved = state({localTab("Term 1", "/home/me/first dir"),
-                                            sessionTab("build box", "/", "s-0123456789ab"),
-                                            typedTab("me@box", "box.example", 22, QString())},
-                                           2);
+        const WorkspaceState saved =
+            state({localTab("Term 1", "/home/me/first dir"), sessionTab("build box", "/", "s-0123456789ab"),
+                   typedTab("me@box", "box.example", 22, QString())},
+                  2);
         QVERIFY(WorkspaceStore().save(saved));
         QCOMPARE(WorkspaceStore().load(), saved);
         // Indented, for people who read or edit it.
@@ -141,7 +139,8 @@ private slots:
             << QByteArray(R"({"tabs": [{}, {}], "active_index": -1})") << state({empty, empty}, -1);
         QTest::newRow("active index fractional")
             << QByteArray(R"({"tabs": [{}, {}], "active_index": 1.5})") << state({empty, empty}, 1);
-        QTest::newRow("active index missing") << QByteArray(R"({"tabs": [{}, {}]})") << state({empty, empty}, 0);
+        QTest::newRow("active index missing")
+            << QByteArray(R"({"tabs": [{}, {}]})") << state({empty, empty}, 0);
         QTest::newRow("active index a string")
             << QByteArray(R"({"tabs": [{}, {}], "active_index": "1"})") << state({empty, empty}, 0);
         QTest::newRow("hostile title kept as text")
@@ -151,7 +150,8 @@ private slots:
             << QByteArray(R"({"tabs": [{"cwd": "/srv", "ssh_session_id": "s-0123456789ab"}]})")
             << state({sessionTab(QString(), "/srv", "s-0123456789ab")}, 0);
         QTest::newRow("values of the wrong type")
-            << QByteArray(R"({"tabs": [{"cwd": ["/"], "title": 7, "ssh_session_id": {}}]})") << state({empty}, 0);
+            << QByteArray(R"({"tabs": [{"cwd": ["/"], "title": 7, "ssh_session_id": {}}]})")
+            << state({empty}, 0);
 
         // Typed connections: a bad port means ssh's own, and without a usable host the tab
         // is a local one.
@@ -161,14 +161,20 @@ private slots:
         };
         typedRow("typed: as written", R"({"host": "box", "port": 2222, "username": "me"})",
                  typedTab("t", "box", 2222, "me"));
-        typedRow("typed: host trimmed", R"({"host": "  box\n", "port": 22})", typedTab("t", "box", 22, QString()));
+        typedRow("typed: host trimmed", R"({"host": "  box\n", "port": 22})",
+                 typedTab("t", "box", 22, QString()));
         typedRow("typed: port missing", R"({"host": "box"})", typedTab("t", "box", 22, QString()));
         typedRow("typed: port zero", R"({"host": "box", "port": 0})", typedTab("t", "box", 22, QString()));
-        typedRow("typed: port too big", R"({"host": "box", "port": 65536})", typedTab("t", "box", 22, QString()));
-        typedRow("typed: port highest", R"({"host": "box", "port": 65535})", typedTab("t", "box", 65535, QString()));
-        typedRow("typed: port huge", R"({"host": "box", "port": -1e300})", typedTab("t", "box", 22, QString()));
-        typedRow("typed: port a string", R"({"host": "box", "port": "2222"})", typedTab("t", "box", 22, QString()));
-        typedRow("typed: host blank", R"({"host": "  ", "port": 2222, "username": "me"})", localTab("t", "/"));
+        typedRow("typed: port too big", R"({"host": "box", "port": 65536})",
+                 typedTab("t", "box", 22, QString()));
+        typedRow("typed: port highest", R"({"host": "box", "port": 65535})",
+                 typedTab("t", "box", 65535, QString()));
+        typedRow("typed: port huge", R"({"host": "box", "port": -1e300})",
+                 typedTab("t", "box", 22, QString()));
+        typedRow("typed: port a string", R"({"host": "box", "port": "2222"})",
+                 typedTab("t", "box", 22, QString()));
+        typedRow("typed: host blank", R"({"host": "  ", "port": 2222, "username": "me"})",
+                 localTab("t", "/"));
         typedRow("typed: host not a string", R"({"host": 7, "port": "x"})", localTab("t", "/"));
         typedRow("typed: not an object", R"("me@box")", localTab("t", "/"));
         // A tab of a saved session never turns into a typed one, even once the session is gone.
