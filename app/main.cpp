@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QOpenGLContext>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -99,6 +100,32 @@ void interpretRegularExpressions()
     qunsetenv(jitSwitch);
 }
 
+// Everything Kelvora shows is drawn in software: the terminals, the window, the splash. On X11,
+// Qt still loads the OpenGL stack with the first window (its GLX integration, libGL and the
+// system's driver: over 50 MiB resident with Mesa's software driver, more than all the rest of
+// the program). Its switch for that is set here, before the application exists, unless the
+// user set it; leaveOpenGLAside() then has it read and takes it out of the environment again,
+// so programs started in the terminals keep their OpenGL.
+const char *const openGLSwitch = "QT_XCB_GL_INTEGRATION";
+
+bool setNoOpenGL()
+{
+    if (qEnvironmentVariableIsSet(openGLSwitch))
+        return false;
+    qputenv(openGLSwitch, "none");
+    return true;
+}
+
+void leaveOpenGLAside(bool switchSet)
+{
+    if (!switchSet)
+        return;
+    // The X11 platform reads its switch once, when asked what OpenGL it has.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        QOpenGLContext::supportsThreadedOpenGL();
+    qunsetenv(openGLSwitch);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -108,7 +135,9 @@ int main(int argc, char *argv[])
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    const bool openGLSwitchSet = setNoOpenGL();
     QApplication app(argc, argv);
+    leaveOpenGLAside(openGLSwitchSet);
     setIdentity();
     // Lets the desktop match windows to the installed desktop entry (the Wayland app id).
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmark.Kelvora"));

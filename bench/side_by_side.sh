@@ -7,6 +7,9 @@
 #     the finer per-thread schedstat), with the number of context switches (wake-ups);
 #   - the time for `cat` of a 40 MB text file to finish inside the terminal;
 #   - resident memory with 1 and with 10 tabs.
+# Kelvora leaves Qt's OpenGL stack unloaded; the baseline starts as any Qt program does, with
+# it. Memory is also measured like for like, with the baseline started without OpenGL too:
+# the difference there is what Kelvora's window, sidebar, menus and styles cost.
 #   bench/side_by_side.sh [build-dir]        (IDLE_SECONDS=20, RUNS=3,
 #                                            SCROLLBACK=10000 by default; RUNS=0: memory only)
 # Targets: idle CPU at most twice the baseline's; cat time within 10 %; memory with one tab
@@ -127,6 +130,9 @@ measure_tabs kelvora "$E2E_APP_PID"
 echo "memory: baseline..." >&2
 start_baseline
 measure_tabs baseline "$baseline_pid"
+echo "memory: baseline without OpenGL..." >&2
+QT_XCB_GL_INTEGRATION=none start_baseline
+measure_tabs bare "$baseline_pid"
 
 # The machines are noisy: medians of the runs, with every run's figure beside them.
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -157,3 +163,8 @@ verdict() {
 }
 printf 'memory within 5 %% of the baseline: 1 tab %s, per extra tab %s\n' \
   "$(verdict "${rss1[kelvora]}" "${rss1[baseline]}")" "$(verdict "$(per_tab kelvora)" "$(per_tab baseline)")"
+echo "like for like, the baseline also without OpenGL:"
+row "RSS with 1 tab, KiB" "${rss1[kelvora]}" "${rss1[bare]}"
+row "RSS per extra tab, KiB" "$(per_tab kelvora)" "$(per_tab bare)"
+printf 'memory within 5 %% of the baseline without OpenGL: 1 tab %s, per extra tab %s\n' \
+  "$(verdict "${rss1[kelvora]}" "${rss1[bare]}")" "$(verdict "$(per_tab kelvora)" "$(per_tab bare)")"

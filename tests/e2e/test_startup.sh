@@ -44,6 +44,12 @@ fi
 # executable mapping), and the switch that says so did not reach the terminal's programs.
 if grep -E " rwxp " "/proc/$E2E_APP_PID/maps"; then e2e_fail "code was compiled at run time"; fi
 if grep QT_ENABLE_REGEXP_JIT "$E2E_HOME/first-env"; then e2e_fail "the terminal inherited the switch"; fi
+# Nothing is drawn with OpenGL, so no OpenGL integration or driver is loaded; the programs in
+# the terminals are not told to do without it.
+if grep -E "xcb-glx-integration|xcb-egl-integration|_dri\.so|libLLVM" "/proc/$E2E_APP_PID/maps"; then
+  e2e_fail "the OpenGL stack was loaded"
+fi
+if grep QT_XCB_GL_INTEGRATION "$E2E_HOME/first-env"; then e2e_fail "the terminal inherited the OpenGL switch"; fi
 
 xdotool key ctrl+shift+t
 e2e_wait_window "Kelvora (2 tabs)" 20 >/dev/null
@@ -58,4 +64,12 @@ box=$(e2e_wait_window "Confirm Exit" 20)
 xdotool windowfocus --sync "$box"
 xdotool key alt+y
 e2e_wait_exit 20
+
+# A user's own choice of OpenGL integration stands, for Kelvora and for its terminals.
+rm -f "$E2E_HOME/first-env" "$E2E_HOME/first-cwd"
+QT_XCB_GL_INTEGRATION=xcb_glx e2e_start --new -e "$E2E_HOME/first-shell"
+e2e_wait_file "$E2E_HOME/first-env"
+grep -q "^QT_XCB_GL_INTEGRATION=xcb_glx$" "$E2E_HOME/first-env" || e2e_fail "the user's OpenGL switch was lost"
+grep -q "xcb-glx-integration" "/proc/$E2E_APP_PID/maps" || e2e_fail "the user's OpenGL integration was not loaded"
+kill "$E2E_APP_PID"
 echo "PASS"
