@@ -13,6 +13,7 @@
 
 #include <qtermwidget.h>
 
+#include "app/applicationstyle.h"
 #include "app/splashscreen.h"
 #include "buildconfig.h"
 #include "mainwindow/mainwindow.h"
@@ -141,7 +142,7 @@ int main(int argc, char *argv[])
     setIdentity();
     // Lets the desktop match windows to the installed desktop entry (the Wayland app id).
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmark.Kelvora"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new ApplicationStyle);
     // Only the main window's own close ends Kelvora. Otherwise a tab whose program ends while
     // the splash is the only window on screen (an offline host in the restored workspace)
     // counts as the last window closing, and the program quits before it was ever seen.

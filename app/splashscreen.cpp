@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "splashscreen.h"
 
+#include "app/applicationstyle.h"
+
 #include <QColor>
 #include <QFile>
 #include <QFont>
@@ -68,9 +70,9 @@ SplashScreen::SplashScreen(const QString &version, QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    QPixmap image(QStringLiteral(":/resources/kel-logo.png"));
+    QPixmap image = readPngFile(QStringLiteral(":/resources/kel-logo.png"));
     if (image.isNull())
-        image = QPixmap(QStringLiteral(KELVORA_INSTALL_DIR "/resources/kel-logo.png"));
+        image = readPngFile(QStringLiteral(KELVORA_INSTALL_DIR "/resources/kel-logo.png"));
     setLogo(image);
 
     createAnimations();

@@ -50,6 +50,11 @@ if grep -E "xcb-glx-integration|xcb-egl-integration|_dri\.so|libLLVM" "/proc/$E2
   e2e_fail "the OpenGL stack was loaded"
 fi
 if grep QT_XCB_GL_INTEGRATION "$E2E_HOME/first-env"; then e2e_fail "the terminal inherited the OpenGL switch"; fi
+# Its PNG images are read as PNG: no other image format's plug-in is loaded (the SVG one
+# draws the theme's arrows and ticks).
+if grep "/imageformats/" "/proc/$E2E_APP_PID/maps" | grep -v "/libqsvg\.so$"; then
+  e2e_fail "image format plug-ins were loaded"
+fi
 
 xdotool key ctrl+shift+t
 e2e_wait_window "Kelvora (2 tabs)" 20 >/dev/null
