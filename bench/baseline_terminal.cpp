@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 // The least a terminal program on our widget can be: terminals in tabs with Kelvora's default
-// font and a given scrollback, and nothing around them. Ctrl+Shift+T opens another tab.
+// font, cursor and a given scrollback, and nothing around them. Ctrl+Shift+T opens another tab.
 // bench/side_by_side.sh measures Kelvora against it.
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,6 +35,9 @@ int main(int argc, char *argv[])
         auto *terminal = new QTermWidget(0);
         terminal->setTerminalFont(QFont(QStringLiteral("Monospace"), 11));
         terminal->setHistorySize(history);
+        // Kelvora's cursor blinks by default; so does this one, or idle time would compare a
+        // blinking cursor with a still one.
+        terminal->setBlinkingCursor(true);
         terminal->setShellProgram(program.isEmpty() ? qEnvironmentVariable("SHELL", "/bin/sh") : program);
         terminal->startShellProgram();
         tabs.setCurrentIndex(tabs.addTab(terminal, QString::number(tabs.count() + 1)));
@@ -45,8 +48,10 @@ int main(int argc, char *argv[])
                            [&addTerminal] { addTerminal(QString()); });
 
     tabs.setWindowTitle(QStringLiteral("baseline-terminal"));
-    // About the terminal area of Kelvora's first window (900 x 600 less menus, tool and status bar).
-    tabs.resize(900, 510);
+    // The terminal of Kelvora's first window, whose 900 x 600 also hold the sidebar, menus, tool
+    // bar and status bar: 72 x 26 characters with the default font, here as there. The same
+    // width matters: text that wraps in one and not in the other is not the same work.
+    tabs.resize(662, 510);
     tabs.show();
     return app.exec();
 }
