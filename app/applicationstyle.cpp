@@ -33,7 +33,11 @@ QIcon readPngIcon(const QString &prefix, std::initializer_list<int> sizes)
 
 } // namespace
 
-ApplicationStyle::ApplicationStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+ApplicationStyle::ApplicationStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+    // Known by the name of the style it is.
+    setObjectName(baseStyle()->objectName());
+}
 
 QIcon ApplicationStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
                                      const QWidget *widget) const

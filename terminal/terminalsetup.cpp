@@ -96,17 +96,31 @@ namespace {
 // Variables of ours that the terminal's programs must not inherit at all.
 const QStringList droppedVariables{QStringLiteral("CLAUDECODE")};
 
+bool isDropped(const QString &entry)
+{
+    for (const QString &name : droppedVariables) {
+        if (entry.startsWith(name + QLatin1Char('=')))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QStringList terminalEnvironment(const QStringList &inherited, const QString &agentSearchDir)
 {
+    QStringList environment;
     bool hasAgent = false;
     bool hasLang = false;
     for (const QString &entry : inherited) {
+        if (entry.startsWith(QLatin1String("TERM=")) || entry.startsWith(QLatin1String("COLORTERM=")) ||
+            isDropped(entry))
+            continue;
         hasAgent = hasAgent || entry.startsWith(QLatin1String("SSH_AUTH_SOCK="));
         hasLang = hasLang || entry.startsWith(QLatin1String("LANG="));
+        environment << entry;
     }
-    QStringList environment{QStringLiteral("TERM=xterm-256color"), QStringLiteral("COLORTERM=truecolor")};
+    environment << QStringLiteral("TERM=xterm-256color") << QStringLiteral("COLORTERM=truecolor");
     if (!hasLang)
         environment << QStringLiteral("LANG=en_US.UTF-8");
     if (!hasAgent) {

@@ -23,10 +23,8 @@ int terminalZoom(const QTermWidget *terminal);
 // Gives the terminal the configured font `steps` points larger (smaller when negative).
 void setTerminalZoom(QTermWidget *terminal, const Settings *settings, int steps);
 
-// What a terminal's child gets on top of the inherited environment: TERM and COLORTERM, LANG
-// when the inherited one has none, and a running ssh-agent's socket when none is set. Only
-// these: the terminal library lays the list over this process's own environment and keeps it
-// for the terminal's lifetime. CLAUDECODE is dropped by terminalCommand().
+// The child environment built from an inherited one: TERM, COLORTERM and CLAUDECODE replaced
+// or dropped, LANG added when missing, and a running ssh-agent's socket when none is set.
 QStringList terminalEnvironment(const QStringList &inherited,
                                 const QString &agentSearchDir = QStringLiteral("/tmp"));
 

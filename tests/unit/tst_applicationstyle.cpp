@@ -30,6 +30,7 @@ private slots:
     {
         QVERIFY(!imagePluginLoaded());
         QApplication::setStyle(new ApplicationStyle);
+        QCOMPARE(QApplication::style()->objectName(), QStringLiteral("fusion"));
         QMainWindow window;
         window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("Quit"));
         window.addToolBar(QStringLiteral("Main"))->addAction(QStringLiteral("New Tab"));

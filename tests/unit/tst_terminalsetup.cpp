@@ -47,7 +47,6 @@ private slots:
     void cursorShape();
     void childEnvironment_data();
     void childEnvironment();
-    void environmentListHoldsOnlyOverrides();
     void agentFoundUnderTmp();
     void plantedAgentEntries_data();
     void plantedAgentEntries();
@@ -180,19 +179,6 @@ void TestTerminalSetup::childEnvironment()
     }
     QCOMPARE(seen.filter(QRegularExpression("^TERM=")).size(), 1);
     QCOMPARE(seen.filter(QRegularExpression("^LANG=")).size(), 1);
-}
-
-// Each terminal keeps its list for as long as it lives, and the library lays it over this
-// process's environment anyway: it holds what changes, not a copy of everything inherited.
-void TestTerminalSetup::environmentListHoldsOnlyOverrides()
-{
-    QTemporaryDir noAgents;
-    const QStringList inherited{"PATH=/usr/bin:/bin", "HOME=/home/someone", "LANG=C.UTF-8", "TERM=linux",
-                                "SSH_AUTH_SOCK=/run/agent.sock"};
-    QCOMPARE(terminalEnvironment(inherited, noAgents.path()),
-             (QStringList{"TERM=xterm-256color", "COLORTERM=truecolor"}));
-    QCOMPARE(terminalEnvironment({"PATH=/bin"}, noAgents.path()),
-             (QStringList{"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=en_US.UTF-8"}));
 }
 
 // A socket left by an agent started elsewhere is found under /tmp when none is inherited.
