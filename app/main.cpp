@@ -86,45 +86,41 @@ void answerWithoutDisplay(int &argc, char **argv)
     parser.process(app); // prints the answer and ends the process
 }
 
+// A switch Qt reads from the environment once. It is set here unless the user set it, and
+// release() takes it out again once Qt has read it, so programs started in the terminals never
+// see it. A user's own setting is left as it is.
+class QtSwitch
+{
+public:
+    QtSwitch(const char *name, const char *value) : name(name), ours(!qEnvironmentVariableIsSet(name))
+    {
+        if (ours)
+            qputenv(name, value);
+    }
+    // Whether the value is ours, so Qt still has to be made to read it.
+    bool isOurs() const { return ours; }
+    void release()
+    {
+        if (ours)
+            qunsetenv(name);
+        ours = false;
+    }
+
+private:
+    const char *name;
+    bool ours;
+};
+
 // The few regular expressions here are short and run on short text (a folder listing's name
 // filter, the sidebar filter): compiling them to machine code gains nothing, and the compiler
 // is a third of a megabyte of resident code plus a writable executable mapping. Qt reads its
-// switch once, at the first pattern; it then leaves the environment again, so programs started
-// in the terminals never see it. A user's own setting of the switch is left as it is.
+// switch at the first pattern.
 void interpretRegularExpressions()
 {
-    const char *const jitSwitch = "QT_ENABLE_REGEXP_JIT";
-    if (qEnvironmentVariableIsSet(jitSwitch))
-        return;
-    qputenv(jitSwitch, "0");
-    QRegularExpression(QStringLiteral("x")).match(QStringLiteral("x"));
-    qunsetenv(jitSwitch);
-}
-
-// Everything Kelvora shows is drawn in software: the terminals, the window, the splash. On X11,
-// Qt still loads the OpenGL stack with the first window (its GLX integration, libGL and the
-// system's driver: over 50 MiB resident with Mesa's software driver, more than all the rest of
-// the program). Its switch for that is set here, before the application exists, unless the
-// user set it; leaveOpenGLAside() then has it read and takes it out of the environment again,
-// so programs started in the terminals keep their OpenGL.
-const char *const openGLSwitch = "QT_XCB_GL_INTEGRATION";
-
-bool setNoOpenGL()
-{
-    if (qEnvironmentVariableIsSet(openGLSwitch))
-        return false;
-    qputenv(openGLSwitch, "none");
-    return true;
-}
-
-void leaveOpenGLAside(bool switchSet)
-{
-    if (!switchSet)
-        return;
-    // The X11 platform reads its switch once, when asked what OpenGL it has.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        QOpenGLContext::supportsThreadedOpenGL();
-    qunsetenv(openGLSwitch);
+    QtSwitch jit("QT_ENABLE_REGEXP_JIT", "0");
+    if (jit.isOurs())
+        QRegularExpression(QStringLiteral("x")).match(QStringLiteral("x"));
+    jit.release();
 }
 
 } // namespace
@@ -136,9 +132,16 @@ int main(int argc, char *argv[])
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
-    const bool openGLSwitchSet = setNoOpenGL();
+    // Everything Kelvora shows is drawn in software: the terminals, the window, the splash. On
+    // X11, Qt still loads the OpenGL stack with the first window (its GLX integration, libGL and
+    // the system's driver: over 50 MiB resident with Mesa's software driver, more than all the
+    // rest of the program). Its switch is set before the application exists; the X11 platform
+    // reads it once, when first asked what OpenGL it has.
+    QtSwitch noOpenGL("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
-    leaveOpenGLAside(openGLSwitchSet);
+    if (noOpenGL.isOurs() && QGuiApplication::platformName() == QLatin1String("xcb"))
+        QOpenGLContext::supportsThreadedOpenGL();
+    noOpenGL.release();
     setIdentity();
     // Lets the desktop match windows to the installed desktop entry (the Wayland app id).
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmark.Kelvora"));

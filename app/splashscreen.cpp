@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "splashscreen.h"
 
-#include "app/applicationstyle.h"
-
 #include <QColor>
 #include <QFile>
 #include <QFont>
@@ -15,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/applicationstyle.h"
 #include "buildconfig.h"
 
 namespace {
