@@ -7,9 +7,9 @@
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 #include <qtermwidget.h>
 
@@ -178,24 +178,28 @@ int main(int argc, char *argv[])
     // Colour schemes are registered here, before any terminal exists.
     registerColorSchemeDirectory();
 
-    // The splash screen is shown here.
-    SplashScreen splash(QStringLiteral(KELVORA_VERSION));
-    splash.show();
-    splash.setMessage(QStringLiteral("Loading settings..."));
-    QCoreApplication::processEvents();
-
+    // The settings come first: they say whether there is a splash at all.
     Settings settings;
-
-    splash.setMessage(QStringLiteral("Initializing..."));
-    QCoreApplication::processEvents();
+    std::unique_ptr<SplashScreen> splash;
+    if (settings.value(SettingKeys::showSplash)) {
+        splash = std::make_unique<SplashScreen>(QStringLiteral(KELVORA_VERSION));
+        splash->show();
+    }
+    // Each step is shown on the splash, painted before the step runs.
+    auto step = [&splash](const char *message) {
+        if (!splash)
+            return;
+        splash->setMessage(QString::fromLatin1(message));
+        QCoreApplication::processEvents();
+    };
+    step("Initializing...");
 
     MainWindow window(&settings, QStringLiteral(KELVORA_VERSION));
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     bool restored = false;
     if (!parser.isSet(options.fresh)) {
-        splash.setMessage(QStringLiteral("Restoring session..."));
-        QCoreApplication::processEvents();
+        step("Restoring session...");
         restored = window.restoreWorkspace();
     }
 
@@ -207,14 +211,22 @@ int main(int argc, char *argv[])
     for (const SSHSession &session : targets.sessions)
         window.tabs()->openSshTab(session, QString());
 
-    splash.setMessage(QStringLiteral("Ready"));
-
-    QTimer::singleShot(2500, &app, [&window, &splash] {
+    auto showWindow = [&window, &splash] {
         window.show();
-        splash.close();
+        if (splash)
+            splash->close();
         if (QTermWidget *term = window.tabs()->currentTerminal())
             term->setFocus(Qt::OtherFocusReason);
-    });
+    };
+    // The window follows the splash 2.5 s after the last step, or sooner when a click or a key
+    // on the splash ends its wait; without the splash it shows now.
+    if (splash) {
+        splash->setMessage(QStringLiteral("Ready"));
+        QObject::connect(splash.get(), &SplashScreen::waitOver, &app, showWindow);
+        splash->waitThenFinish(2500);
+    } else {
+        showWindow();
+    }
 
     return app.exec();
 }

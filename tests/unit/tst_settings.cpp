@@ -79,7 +79,7 @@ private slots:
         QSignalSpy spy(&settings, &Settings::settingsChanged);
         settings.setValue("zoom_level", 2);
         const QJsonObject saved = fileObject();
-        QCOMPARE(saved.size(), 16);
+        QCOMPARE(saved.size(), 17);
         for (const QString &key : Settings::defaults().keys())
             QVERIFY2(saved.contains(key), qPrintable(key));
         QCOMPARE(saved.value("zoom_level").toInt(), 2);
@@ -403,6 +403,7 @@ private slots:
         row("confirmCloseRunning", typed(confirmCloseRunning), "confirm_close_running", true, false);
         row("autoSaveSession", typed(autoSaveSession), "auto_save_session", true, false);
         row("restoreSession", typed(restoreSession), "restore_session", true, false);
+        row("showSplash", typed(showSplash), "show_splash", true, false);
         row("windowGeometry", typed(windowGeometry), "window_geometry", QString(), QString("AdnQywADAAA="));
         row("windowState", typed(windowState), "window_state", QString(), QString("AAAA/wAAAAD9"));
         row("zoomLevel", typed(zoomLevel), "zoom_level", 0, -3, -10, 30);
