@@ -22,6 +22,7 @@
 #include <qtermwidget.h>
 
 #include "mainwindow/terminalkeyfilter.h"
+#include "ssh/sshsidebarpanel.h"
 
 namespace {
 
@@ -66,13 +67,22 @@ void addMenuRows(const QMenu *menu, const QString &group, QVector<ShortcutsDialo
     }
 }
 
-bool insideTerminal(const QAction *action)
+template <typename Part> bool inside(const QAction *action)
 {
     for (const QObject *owner = action->parent(); owner; owner = owner->parent()) {
-        if (qobject_cast<const QTermWidget *>(owner))
+        if (qobject_cast<const Part *>(owner))
             return true;
     }
     return false;
+}
+
+// A key without a description still shows, under the name of the widget it belongs to.
+QString commandText(const QAction *action)
+{
+    const QString text = plainText(action->text());
+    if (!text.isEmpty() || !action->parent())
+        return text;
+    return QStringLiteral("(a key of %1)").arg(action->parent()->objectName());
 }
 
 // What a scroll command of the key-binding file does.
@@ -182,19 +192,21 @@ QVector<ShortcutsDialog::Row> ShortcutsDialog::windowRows(const QMainWindow *win
         if (menuAction->menu())
             addMenuRows(menuAction->menu(), plainText(menuAction->text()), rows, listed);
     }
-    // Keys without a menu entry: the window's own, then any a terminal brings.
-    QVector<Row> terminal;
+    // Keys without a menu entry: the window's own, the sidebar's, then any a terminal brings.
+    QVector<Row> sidebar, terminal;
     const auto actions = window->findChildren<QAction *>();
     for (const QAction *action : actions) {
         if (listed.contains(action) || !hasShortcut(action))
             continue;
-        const Row row{QStringLiteral("Window"), plainText(action->text()), keysText(action->shortcuts())};
-        if (insideTerminal(action))
-            terminal.append({terminalGroup, row.command, row.keys});
+        const QString command = commandText(action), keys = keysText(action->shortcuts());
+        if (inside<QTermWidget>(action))
+            terminal.append({terminalGroup, command, keys});
+        else if (inside<SSHSidebarPanel>(action))
+            sidebar.append({QStringLiteral("SSH Sessions"), command, keys});
         else
-            rows.append(row);
+            rows.append({QStringLiteral("Window"), command, keys});
     }
-    rows += terminal;
+    rows += sidebar + terminal;
     return rows;
 }
 

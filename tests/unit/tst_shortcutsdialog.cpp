@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -111,6 +112,8 @@ void TestShortcutsDialog::listsEveryShortcutOfTheWindow()
         QString command = action->text().remove('&');
         while (command.endsWith('.'))
             command.chop(1);
+        if (command.isEmpty())
+            command = "(a key of " + action->parent()->objectName() + ")";
         QStringList keys;
         for (const QKeySequence &sequence : action->shortcuts())
             keys << sequence.toString(QKeySequence::NativeText);
@@ -127,13 +130,15 @@ void TestShortcutsDialog::listsEveryShortcutOfTheWindow()
     QVERIFY(rows.contains("Window / Go to Tab 1 / Alt+1"));
     QVERIFY(rows.contains("Window / Go to Last Tab / Alt+9"));
     QVERIFY(rows.contains("Window / Open the Menu Bar / F10"));
+    QVERIFY(rows.contains("SSH Sessions / Clear the filter and go back to the terminal / Esc"));
+    QVERIFY(!all.contains(" /  / ")); // every key says what it does
     QStringList groups;
     for (const QString &row : rows) {
         const QString group = row.section(" / ", 0, 0);
         if (groups.isEmpty() || groups.last() != group)
             groups << group;
     }
-    QCOMPARE(groups, QStringList({"File", "Edit", "View", "Tabs", "Window", "Terminal"}));
+    QCOMPARE(groups, QStringList({"File", "Edit", "View", "Tabs", "Window", "SSH Sessions", "Terminal"}));
 }
 
 // The key filter's keys and the scroll keys of the terminal's installed key bindings.
@@ -156,20 +161,37 @@ void TestShortcutsDialog::listsTheTerminalsKeys()
     QCOMPARE(ShortcutsDialog::keytabPath("no-such-layout"), QString());
 }
 
-// Two actions on one key make Qt run neither: the key would silently do nothing.
+// Two actions on one key make Qt run neither: the key would silently do nothing. Keys of the
+// whole window must differ from each other and from those of a single widget (which compete
+// with them while it has the focus); two widgets may share one.
 void TestShortcutsDialog::noTwoActionsShareAKey()
 {
-    QHash<QString, QString> owners;
+    QHash<QString, QString> windowKeys;
+    QList<QPair<QString, QString>> widgetKeys;
     const auto actions = fixture->window->findChildren<QAction *>();
     for (const QAction *action : actions) {
         if (!action->isVisible())
             continue;
+        const QString owner =
+            action->objectName() + " / " + action->text() + " of " + action->parent()->objectName();
+        const bool window = action->shortcutContext() == Qt::WindowShortcut ||
+                            action->shortcutContext() == Qt::ApplicationShortcut;
         for (const QKeySequence &sequence : action->shortcuts()) {
             const QString key = sequence.toString(QKeySequence::PortableText);
-            QVERIFY2(!owners.contains(key),
-                     qPrintable(key + ": " + owners.value(key) + " and " + action->objectName()));
-            owners.insert(key, action->objectName());
+            if (!window) {
+                widgetKeys.append({key, owner});
+                continue;
+            }
+            QVERIFY2(!windowKeys.contains(key),
+                     qPrintable(key + ": " + windowKeys.value(key) + " and " + owner));
+            windowKeys.insert(key, owner);
         }
+    }
+    QVERIFY(windowKeys.size() > 20);
+    for (const auto &widgetKey : qAsConst(widgetKeys)) {
+        QVERIFY2(!windowKeys.contains(widgetKey.first),
+                 qPrintable(widgetKey.first + ": " + windowKeys.value(widgetKey.first) + " and " +
+                            widgetKey.second));
     }
 }
 
@@ -181,13 +203,15 @@ void TestShortcutsDialog::opensFromTheHelpMenuAndFilters()
         if (!dialog)
             return modal->close(), void();
         shown = true;
+        // Closed however the checks end, so a failed one cannot leave the test waiting.
+        const auto closeAtEnd = qScopeGuard([dialog] { dialog->reject(); });
         QCOMPARE(dialog->objectName(), QString("shortcutsDialog"));
         QCOMPARE(dialog->windowTitle(), QString("Keyboard Shortcuts"));
         auto *filter = dialog->findChild<QLineEdit *>("shortcutsFilter");
         auto *tree = dialog->findChild<QTreeWidget *>("shortcutsTree");
         auto *close =
             dialog->findChild<QDialogButtonBox *>("shortcutsButtons")->button(QDialogButtonBox::Close);
-        QVERIFY(filter->hasFocus());
+        QTRY_VERIFY(filter->hasFocus());
         for (QWidget *widget :
              {static_cast<QWidget *>(filter), static_cast<QWidget *>(tree), static_cast<QWidget *>(close)})
             QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
