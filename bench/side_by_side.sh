@@ -207,6 +207,8 @@ fi
 runs_row "usable window with splash, ms" "${startup_ms[splash]}" "${startup_ms[baseline]}"
 runs_row "usable window without splash, ms" "${startup_ms[nosplash]}" "${startup_ms[baseline]}"
 runs_row "  bare widget without OpenGL, ms" "${startup_ms[bare]}" "${startup_ms[baseline]}"
+echo "like for like, both without OpenGL:"
+row "usable window without splash, ms" "$(median "${startup_ms[nosplash]}")" "$(median "${startup_ms[bare]}")"
 [ "$only" = startup ] && exit 0
 row "RSS with 1 tab, KiB" "${rss1[kelvora]}" "${rss1[baseline]}"
 row "RSS with 10 tabs, KiB" "${rss10[kelvora]}" "${rss10[baseline]}"
