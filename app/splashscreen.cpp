@@ -67,7 +67,8 @@ SplashScreen::SplashScreen(const QString &version, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), version(version)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    // Takes the keyboard while it is the program's only window, so a key can end its wait.
+    // Takes the keyboard while it is the program's only window (see showEvent), so a key can
+    // end its wait.
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(cardWidth, cardHeight);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -116,6 +117,8 @@ void SplashScreen::createAnimations()
 void SplashScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The desktop may hand the keyboard to a new tool window or not; ask for it.
+    activateWindow();
     if (loaderAnimation->state() != QAbstractAnimation::Running)
         loaderAnimation->start();
 }

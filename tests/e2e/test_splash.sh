@@ -76,7 +76,8 @@ end_wait_by() {
   wait "$pid" 2>/dev/null || true
 }
 click_on() { xdotool mousemove --sync --window "$1" 200 150 click 1; }
-key_on() { xdotool windowfocus --sync "$1" key space; }
+# The splash asks for the keyboard itself: the key goes to whatever has it.
+key_on() { xdotool key space; }
 end_wait_by "a click" click_on
 end_wait_by "a key" key_on
 
