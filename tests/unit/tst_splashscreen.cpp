@@ -321,7 +321,8 @@ void TestSplashScreen::waitEndsByItself()
     clock.start();
     splash.waitThenFinish(300);
     QVERIFY(over.wait(10000));
-    QVERIFY(clock.elapsed() >= 300);
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY2(clock.elapsed() >= 285, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!over.wait(500));
     QCOMPARE(over.count(), 1);
 }
