@@ -9,8 +9,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include <cstdio>
-
 #include <qtermwidget.h>
 
 #include "app/applicationstyle.h"
@@ -18,6 +16,7 @@
 #include "buildconfig.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/colorschemes.h"
+#include "settings/consoletext.h"
 #include "settings/plaintext.h"
 #include "settings/settings.h"
 #include "ssh/sshlaunchtargets.h"
@@ -127,6 +126,7 @@ void interpretRegularExpressions()
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(writeEscapedMessage);
     interpretRegularExpressions();
     answerWithoutDisplay(argc, argv);
 
@@ -170,7 +170,7 @@ int main(int argc, char *argv[])
         sessionNames.isEmpty() ? QVector<SSHSession>() : SSHSessionStore(QString()).sessions(), sessionNames,
         parser.positionalArguments());
     if (!targets.error.isEmpty()) {
-        std::fprintf(stderr, "kelvora: %s\n", qUtf8Printable(targets.error));
+        printError("kelvora", targets.error);
         showPlainMessage(nullptr, QMessageBox::Critical, QStringLiteral("Kelvora"), targets.error);
         return 2;
     }
