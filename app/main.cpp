@@ -17,6 +17,7 @@
 #include "mainwindow/mainwindow.h"
 #include "settings/colorschemes.h"
 #include "settings/consoletext.h"
+#include "settings/jsonfile.h"
 #include "settings/plaintext.h"
 #include "settings/settings.h"
 #include "ssh/sshlaunchtargets.h"
@@ -163,6 +164,9 @@ int main(int argc, char *argv[])
     const Options options;
     describe(parser, options);
     parser.process(app);
+
+    // Files an earlier version left readable by others become private before anything is read.
+    JsonFile::makeFolderPrivate(Settings::configDir());
 
     // Names and addresses are checked before anything is shown, so a wrong one opens nothing.
     const QStringList sessionNames = parser.values(options.connect);
