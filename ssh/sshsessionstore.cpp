@@ -404,7 +404,8 @@ void SSHSessionStore::moveSession(const QString &id, const QString &groupId)
 {
     if (indexOfId(sessionList, id) < 0)
         return;
-    apply([&id, &groupId](QVector<SSHGroup> &, QVector<SSHSession> &sessions) {
+    // By value: a change that could not be written is kept and replayed long after this returns.
+    apply([id, groupId](QVector<SSHGroup> &, QVector<SSHSession> &sessions) {
         const int i = indexOfId(sessions, id);
         if (i >= 0)
             sessions[i].groupId = groupId;

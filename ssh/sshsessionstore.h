@@ -94,7 +94,8 @@ private:
     using Change = std::function<void(QVector<SSHGroup> &, QVector<SSHSession> &)>;
     // Applies `change`, after every earlier change that could not be written, to the file's
     // lists (or to the last ones it held when it is unusable), writes them and takes them as
-    // our own.
+    // our own. A change that is not written is kept for the next one, so it must hold copies
+    // of what it uses, never references to the caller's arguments.
     void apply(const Change &change);
     // Leaves out candidates whose host, port and user a stored session already has.
     QVector<SSHSession> withoutStored(const QVector<SSHSession> &candidates) const;
