@@ -28,6 +28,7 @@
 #include "mainwindow/updatecontroller.h"
 #include "mainwindow/windowstatecontroller.h"
 #include "preferences/preferencesdialog.h"
+#include "secrets/secretprompter.h"
 #include "settings/jsonfile.h"
 #include "settings/plaintext.h"
 #include "settings/settings.h"
@@ -87,6 +88,8 @@ MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *pare
     tabManager = new SessionTabManager(settings, this);
     tabManager->setObjectName(QStringLiteral("tabManager"));
     tabManager->setSessionStore(sessionStore);
+    secretPrompter = new SecretPrompter(this);
+    tabManager->setSecretPrompter(secretPrompter);
     sidebar = new SSHSidebarPanel(sessionStore, this);
     sidebar->setObjectName(QStringLiteral("sshSidebar"));
     updateChecker = new UpdateChecker(settings, version, this);
@@ -95,6 +98,7 @@ MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *pare
     commands = new TerminalCommands(settings, tabManager, this);
     keyFilter = new TerminalKeyFilter(commands, this);
     sessions = new SSHSessionController(sessionStore, tabManager, this);
+    connect(sessions, &SSHSessionController::sessionDeleted, secretPrompter, &SecretPrompter::forgetSession);
     imports = new SSHImportController(sessionStore, sidebar, this);
     updates = new UpdateController(updateChecker, this);
     appearance = new AppearanceController(settings, tabManager, this);

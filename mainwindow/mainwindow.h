@@ -17,6 +17,7 @@ class SessionTabManager;
 class Settings;
 class SSHImportController;
 class SSHSessionController;
+class SecretPrompter;
 class SSHSessionStore;
 class SSHSidebarPanel;
 class StatusBarController;
@@ -102,6 +103,7 @@ private:
     TerminalCommands *commands = nullptr;
     TerminalKeyFilter *keyFilter = nullptr;
     SSHSessionController *sessions = nullptr;
+    SecretPrompter *secretPrompter = nullptr;
     SSHImportController *imports = nullptr;
     UpdateController *updates = nullptr;
     AppearanceController *appearance = nullptr;

@@ -74,8 +74,10 @@ void SSHSessionController::moveSession(const SSHSession &session, const QString 
 void SSHSessionController::deleteSession(const SSHSession &session)
 {
     if (confirmed(window, QStringLiteral("Delete Session"),
-                  QStringLiteral("Delete SSH session \"%1\"?").arg(session.displayName())))
+                  QStringLiteral("Delete SSH session \"%1\"?").arg(session.displayName()))) {
         store->removeSession(session.id);
+        emit sessionDeleted(session.id);
+    }
 }
 
 void SSHSessionController::newGroup()

@@ -34,6 +34,10 @@ public:
     void editGroup(const SSHGroup &group);
     void deleteGroup(const SSHGroup &group);
 
+signals:
+    // The user deleted the session (its password in the keyring goes with it).
+    void sessionDeleted(const QString &id);
+
 private:
     SSHSessionStore *store;
     SessionTabManager *tabs;

@@ -7,6 +7,7 @@
 #include "terminal/workspacestate.h"
 
 class QTermWidget;
+class SecretPrompter;
 class Settings;
 class SSHSessionStore;
 struct SSHSession;
@@ -37,6 +38,8 @@ public:
     // Every tab's terminal, in tab order.
     QList<QTermWidget *> terminals() const;
     void setSessionStore(SSHSessionStore *store);
+    // What answers ssh's password and passphrase questions in SSH tabs opened from now on.
+    void setSecretPrompter(SecretPrompter *prompter) { secretPrompter = prompter; }
 
     // The open tabs as session.json keeps them: the title without a failed tab's mark, the
     // folder the tab's program is in now, and a saved session's id or a typed destination.
@@ -75,5 +78,6 @@ private:
 
     Settings *settings;
     SSHSessionStore *sessionStore = nullptr;
+    SecretPrompter *secretPrompter = nullptr;
     int counter = 0;
 };

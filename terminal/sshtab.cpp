@@ -3,15 +3,26 @@
 // Tabs whose program is ssh, started for a saved or typed session.
 #include "terminal/sessiontabmanager.h"
 
+#include <QProcess>
+
 #include <qtermwidget.h>
 
+#include "secrets/secretprompter.h"
 #include "settings/settings.h"
 #include "ssh/sshsession.h"
 #include "terminal/programguard.h"
+#include "terminal/terminalsetup.h"
 
 QTermWidget *SessionTabManager::openSshTab(const SSHSession &session, const QString &title)
 {
     QTermWidget *terminal = createTerminal();
+    // ssh asks for passwords and passphrases through Kelvora, which may answer from the keyring.
+    if (secretPrompter) {
+        const QStringList askpass =
+            secretPrompter->environmentFor(terminal, session.id, session.displayName());
+        if (!askpass.isEmpty())
+            terminal->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()) + askpass);
+    }
     const QString defaultKey = settings->value(SettingKeys::defaultSshIdentityFile);
     // The remote command travels only inside the argument vector; nothing is typed into the
     // terminal, and no shell ever parses the session's fields.

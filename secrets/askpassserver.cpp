@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "secrets/askpassserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// A request is a token and a prompt; anything longer is not from the helper.
+constexpr int maxRequest = 16 * 1024;
+
+// A folder only this user can enter: ours, a real folder (no link), no access for others.
+bool isPrivateFolder(const QByteArray &path)
+{
+    struct stat info;
+    return lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+} // namespace
+
+AskpassServer::AskpassServer(QObject *parent) : QObject(parent) {}
+
+AskpassServer::~AskpassServer()
+{
+    const QList<quint64> ids = connections.keys();
+    for (quint64 id : ids)
+        drop(id);
+    if (listenFd >= 0) {
+        ::close(listenFd);
+        QFile::remove(path);
+        QDir().rmdir(folder);
+    }
+}
+
+bool AskpassServer::listen(QString *error)
+{
+    if (listenFd >= 0)
+        return true;
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QByteArray base = qgetenv("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !isPrivateFolder(base))
+        base = QFile::encodeName(QDir::tempPath());
+    // mkdtemp makes a new folder, mode 0700, under a name nobody could have taken before.
+    QByteArray name = base + "/kelvora-askpass-XXXXXX";
+    if (!mkdtemp(name.data()))
+        return fail(QStringLiteral("cannot create a private folder in %1: %2")
+                        .arg(QFile::decodeName(base), QString::fromLocal8Bit(std::strerror(errno))));
+    if (!isPrivateFolder(name)) {
+        rmdir(name.constData());
+        return fail(QStringLiteral("%1 is not private").arg(QFile::decodeName(name)));
+    }
+    const QByteArray socketName = name + "/socket";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(socketName.size()) >= sizeof(address.sun_path)) {
+        rmdir(name.constData());
+        return fail(QStringLiteral("the socket path %1 is too long").arg(QFile::decodeName(socketName)));
+    }
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        chmod(socketName.constData(), 0600) != 0 || ::listen(fd, 16) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        unlink(socketName.constData());
+        rmdir(name.constData());
+        return fail(QStringLiteral("cannot listen on %1: %2").arg(QFile::decodeName(socketName), why));
+    }
+    listenFd = fd;
+    folder = QFile::decodeName(name);
+    path = QFile::decodeName(socketName);
+    listenNotifier = new QSocketNotifier(listenFd, QSocketNotifier::Read, this);
+    connect(listenNotifier, &QSocketNotifier::activated, this, &AskpassServer::acceptConnections);
+    return true;
+}
+
+void AskpassServer::acceptConnections()
+{
+    for (;;) {
+        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        // The folder already keeps others out; the kernel's word on the peer settles it.
+        ucred peer{};
+        socklen_t size = sizeof(peer);
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) {
+            ::close(fd);
+            continue;
+        }
+        const quint64 id = nextId++;
+        Connection &connection = connections[id];
+        connection.fd = fd;
+        connection.pid = peer.pid;
+        connection.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(connection.notifier, &QSocketNotifier::activated, this, [this, id] { readFrom(id); });
+    }
+}
+
+void AskpassServer::readFrom(quint64 id)
+{
+    auto it = connections.find(id);
+    if (it == connections.end())
+        return;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(it->fd, buffer, sizeof(buffer));
+        if (got > 0) {
+            it->input.append(buffer, int(got));
+            if (it->input.size() > maxRequest) {
+                drop(id);
+                return;
+            }
+        } else if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
+            return;
+        } else if (got < 0) {
+            drop(id);
+            return;
+        } else {
+            break;
+        }
+    }
+    // The helper has said all it will: "<token>\n<prompt>".
+    it->notifier->setEnabled(false);
+    const int newline = it->input.indexOf('\n');
+    if (newline <= 0) {
+        drop(id);
+        return;
+    }
+    const QString token = QString::fromLatin1(it->input.left(newline));
+    const QString prompt = QString::fromUtf8(it->input.mid(newline + 1));
+    const qint64 pid = it->pid;
+    it->input.clear();
+    emit requestReceived(id, token, prompt, pid);
+}
+
+void AskpassServer::answer(quint64 id, const QByteArray &secret)
+{
+    reply(id, 'A', secret);
+}
+
+void AskpassServer::cancel(quint64 id)
+{
+    reply(id, 'C', QByteArray());
+}
+
+void AskpassServer::askInTerminal(quint64 id, bool echo)
+{
+    reply(id, echo ? 'E' : 'T', QByteArray());
+}
+
+void AskpassServer::reply(quint64 id, char code, const QByteArray &payload)
+{
+    auto it = connections.find(id);
+    if (it == connections.end())
+        return;
+    // Small enough for the socket's buffer; the helper waits for it to close.
+    const int fd = it->fd;
+    QByteArray message(1, code);
+    message.append(payload);
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const char *data = message.constData();
+    qsizetype left = message.size();
+    while (left > 0) {
+        const ssize_t sent = send(fd, data, size_t(left), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            break;
+        data += sent;
+        left -= sent;
+    }
+    std::memset(message.data(), 0, size_t(message.size()));
+    drop(id);
+}
+
+void AskpassServer::drop(quint64 id)
+{
+    auto it = connections.find(id);
+    if (it == connections.end())
+        return;
+    delete it->notifier;
+    ::close(it->fd);
+    connections.erase(it);
+}

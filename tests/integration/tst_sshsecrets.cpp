@@ -1,0 +1,324 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+
+#include <qtermwidget.h>
+
+#include "secrets/passworddialog.h"
+#include "secrets/secretprompter.h"
+#include "settings/settings.h"
+#include "ssh/sshsession.h"
+#include "support/keyringtestbus.h"
+#include "support/sshtestserver.h"
+#include "support/terminaltest.h"
+#include "support/testenv.h"
+#include "terminal/sessiontabmanager.h"
+
+// Key passphrases asked by a real ssh in a real tab, answered through the askpass helper: from
+// the terminal without a keyring, then from a real gnome-keyring on a private session bus.
+// The functions run in this order: the first one must see no bus at all.
+class TestSSHSecrets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void withoutKeyringAsksInTerminal();
+    void storedPassphraseIsUsed();
+    void dialogRemembersPassphrase();
+    void refusedStoredPassphraseAsksAgain();
+    void hostKeyQuestionStaysWithUser();
+    void sessionPassword_data();
+    void sessionPassword();
+    void deletedSessionLosesItsPassword();
+
+private:
+    // A copy of the server's user key, encrypted with `passphrase`.
+    QString encryptedKey(const QString &name, const QByteArray &passphrase);
+    // Writes the client configuration the ssh wrapper uses from now on: the server's own, but
+    // allowed to ask, and with `extra` settings ahead of it.
+    void useClientConfig(const QByteArray &extra = QByteArray());
+    QTermWidget *openTab(const QString &key, const QString &marker, const QString &id = QString());
+    QStringList keyAttributes(const QString &key) const
+    {
+        return {"application", "kelvora", "key-file", key};
+    }
+    QString why() const { return QString::fromLocal8Bit(server.serverLog().right(2000)); }
+
+    TestHome home;
+    SSHTestServer server;
+    QTemporaryDir runtime;
+    QScopedPointer<KeyringTestBus> keyring;
+    QScopedPointer<Settings> settings;
+    QScopedPointer<SecretPrompter> prompter;
+    QScopedPointer<SessionTabManager> tabs;
+    QByteArray passphrase = "correct horse";
+    int dialogCount = 0;
+};
+
+void TestSSHSecrets::initTestCase()
+{
+    // No session bus anywhere: neither named nor in the runtime folder, nor a display.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DISPLAY");
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+
+    server.setClientConfigHasIdentity(false);
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    const QString bin = server.scratchDir() + "/bin";
+    QVERIFY(QDir().mkpath(bin));
+    writeScript(bin + "/ssh",
+                "exec /usr/bin/ssh -F \"" + server.scratchDir().toLocal8Bit() + "/config\" \"$@\"\n");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+    useClientConfig();
+    settings.reset(new Settings);
+    prompter.reset(new SecretPrompter);
+    prompter->setHelperProgram(QStringLiteral(KELVORA_ASKPASS));
+    tabs.reset(new SessionTabManager(settings.data(), nullptr));
+    tabs->setSecretPrompter(prompter.data());
+    connect(prompter.data(), &SecretPrompter::dialogOpened, this, [this] { ++dialogCount; });
+}
+
+void TestSSHSecrets::cleanup()
+{
+    tabs->closeAllTabs();
+}
+
+QString TestSSHSecrets::encryptedKey(const QString &name, const QByteArray &secret)
+{
+    const QString path = server.scratchDir() + "/" + name;
+    QFile::remove(path);
+    if (!QFile::copy(server.userKeyPath(), path))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QProcess keygen;
+    keygen.start("ssh-keygen", {"-q", "-p", "-P", "", "-N", QString::fromUtf8(secret), "-f", path});
+    return keygen.waitForFinished(30000) && keygen.exitCode() == 0 ? path : QString();
+}
+
+void TestSSHSecrets::useClientConfig(const QByteArray &extra)
+{
+    QByteArray config = readFile(server.clientConfigPath());
+    config.replace("BatchMode yes", "BatchMode no");
+    QFile file(server.scratchDir() + "/config");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(extra + config);
+}
+
+QTermWidget *TestSSHSecrets::openTab(const QString &key, const QString &marker, const QString &id)
+{
+    SSHSession session;
+    session.id = id;
+    session.host = server.host();
+    session.port = server.port();
+    session.username = server.userName();
+    session.identityFile = key;
+    // The tab closes once the command ran (ssh ends well).
+    session.startupCommand = "touch " + marker;
+    return tabs->openSshTab(session, QString());
+}
+
+void TestSSHSecrets::withoutKeyringAsksInTerminal()
+{
+    const QString key = encryptedKey("key-terminal", passphrase);
+    QVERIFY(!key.isEmpty());
+    const int dialogsBefore = dialogCount;
+    const QString marker = server.scratchDir() + "/terminal-ran";
+    QTermWidget *terminal = openTab(key, marker);
+    // ssh's own words, in the terminal, as without Kelvora.
+    QTRY_VERIFY_WITH_TIMEOUT(terminalText(terminal).contains("Enter passphrase for key '" + key + "':"),
+                             60000);
+    terminal->sendText(QString::fromUtf8(passphrase) + "\r");
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    QCOMPARE(dialogCount, dialogsBefore);
+}
+
+void TestSSHSecrets::storedPassphraseIsUsed()
+{
+    keyring.reset(new KeyringTestBus);
+    QVERIFY2(keyring->start(), qPrintable(keyring->errorText()));
+    const QString key = encryptedKey("key-stored", passphrase);
+    QVERIFY(keyring->store(keyAttributes(key), passphrase));
+
+    const int dialogsBefore = dialogCount;
+    const QString marker = server.scratchDir() + "/stored-ran";
+    openTab(key, marker);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    QCOMPARE(dialogCount, dialogsBefore);
+}
+
+void TestSSHSecrets::dialogRemembersPassphrase()
+{
+    QVERIFY(keyring);
+    const QString key = encryptedKey("key-remember", passphrase);
+    QList<bool> rememberShown;
+    const auto answering =
+        connect(prompter.data(), &SecretPrompter::dialogOpened, this, [&](PasswordDialog *dialog) {
+            auto *check = dialog->findChild<QCheckBox *>("rememberCheck");
+            rememberShown << (check->isVisibleTo(dialog) && !check->isChecked() &&
+                              !dialog->findChild<QLabel *>("refusedLabel"));
+            check->setChecked(true);
+            dialog->findChild<QLineEdit *>("secretEdit")->setText(QString::fromUtf8(passphrase));
+            dialog->accept();
+        });
+    const QString marker = server.scratchDir() + "/remember-ran";
+    openTab(key, marker);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    disconnect(answering);
+    QCOMPARE(rememberShown, QList<bool>{true});
+    // Where anyone can find it.
+    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(keyAttributes(key)), passphrase, 30000);
+}
+
+void TestSSHSecrets::refusedStoredPassphraseAsksAgain()
+{
+    QVERIFY(keyring);
+    const QString key = encryptedKey("key-refused", passphrase);
+    QVERIFY(keyring->store(keyAttributes(key), "an old passphrase"));
+    QStringList asked;
+    const auto answering =
+        connect(prompter.data(), &SecretPrompter::dialogOpened, this, [&](PasswordDialog *dialog) {
+            auto *check = dialog->findChild<QCheckBox *>("rememberCheck");
+            asked << QStringLiteral("refused=%1 update=%2")
+                         .arg(dialog->findChild<QLabel *>("refusedLabel") != nullptr)
+                         .arg(check->isVisibleTo(dialog) && check->isChecked());
+            dialog->findChild<QLineEdit *>("secretEdit")->setText(QString::fromUtf8(passphrase));
+            dialog->accept();
+        });
+    const QString marker = server.scratchDir() + "/refused-ran";
+    openTab(key, marker);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    disconnect(answering);
+    // The stored one went once; the next ask was the user's, offering to replace it.
+    QCOMPARE(asked, QStringList{"refused=1 update=1"});
+    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(keyAttributes(key)), passphrase, 30000);
+}
+
+void TestSSHSecrets::hostKeyQuestionStaysWithUser()
+{
+    QVERIFY(keyring);
+    // An unknown host: ssh asks whether to trust its key, and only the user may say yes.
+    const QString known = server.scratchDir() + "/known_hosts_empty";
+    QFile::remove(known);
+    useClientConfig("Host *\n  StrictHostKeyChecking ask\n  UserKnownHostsFile " + known.toLocal8Bit() +
+                    "\n");
+    const QString key = encryptedKey("key-hostkey", passphrase);
+    QVERIFY(keyring->store(keyAttributes(key), passphrase));
+    const int dialogsBefore = dialogCount;
+    const QString marker = server.scratchDir() + "/hostkey-ran";
+    QTermWidget *terminal = openTab(key, marker);
+    QTRY_VERIFY_WITH_TIMEOUT(terminalText(terminal).contains("Are you sure you want to continue connecting"),
+                             60000);
+    QVERIFY(!QFileInfo::exists(marker));
+    terminal->sendText("yes\r");
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    QCOMPARE(dialogCount, dialogsBefore);
+    QVERIFY(readFile(known).contains("127.0.0.1"));
+    useClientConfig();
+}
+
+void TestSSHSecrets::sessionPassword_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("user"); // what the dialogs get: a password, or "cancel"
+    QTest::addColumn<QString>("dialogs");
+    QTest::addColumn<QByteArray>("outcome");
+    QTest::addColumn<QByteArray>("keptAfter");
+    QTest::newRow("stored") << QByteArray("right") << ""
+                            << "" << QByteArray("first") << QByteArray("right");
+    QTest::newRow("stored one refused")
+        << QByteArray("stale") << "right"
+        << "refused=1 keep=Update checked=1" << QByteArray("second") << QByteArray("right");
+    QTest::newRow("none stored, remembered")
+        << QByteArray() << "right"
+        << "refused=0 keep=Remember checked=0" << QByteArray("first") << QByteArray("right");
+    QTest::newRow("none stored, cancelled")
+        << QByteArray() << "cancel"
+        << "refused=0 keep=Remember checked=0" << QByteArray("cancelled") << QByteArray();
+}
+
+void TestSSHSecrets::sessionPassword()
+{
+    QVERIFY(keyring);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, user);
+    QFETCH(QString, dialogs);
+    QFETCH(QByteArray, outcome);
+    QFETCH(QByteArray, keptAfter);
+    // The test's sshd cannot check a password (it runs as this user), so a stand-in for ssh
+    // asks as ssh's password authentication does: once, and again after a refusal. The
+    // helper is its child, as it is ssh's.
+    const QString bin = server.scratchDir() + "/password-bin";
+    QDir().mkpath(bin);
+    writeScript(bin + "/ssh", R"(p="tester@db.example's password: "
+for try in first second; do
+  "$SSH_ASKPASS" "$p" > "$OUTCOME.answer" || { echo cancelled > "$OUTCOME"; exit 0; }
+  read -r a < "$OUTCOME.answer"; rm -f "$OUTCOME.answer"
+  [ "$a" = right ] && { echo $try > "$OUTCOME"; exit 0; }
+done
+echo refused > "$OUTCOME"
+)");
+    const QString out = server.scratchDir() + "/password-outcome";
+    QFile::remove(out);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
+    qputenv("OUTCOME", QFile::encodeName(out));
+    const QString id = QStringLiteral("s-pw-%1").arg(QTest::currentDataTag()).replace(' ', '-');
+    const QStringList attributes{"application", "kelvora", "session-id", id};
+    if (!stored.isEmpty())
+        QVERIFY(keyring->store(attributes, stored));
+
+    QStringList seen;
+    const auto answering =
+        connect(prompter.data(), &SecretPrompter::dialogOpened, this, [&](PasswordDialog *dialog) {
+            auto *check = dialog->findChild<QCheckBox *>("rememberCheck");
+            const QString keep = !check->isVisibleTo(dialog)        ? "Hidden"
+                                 : check->text().contains("Update") ? "Update"
+                                                                    : "Remember";
+            seen << QStringLiteral("refused=%1 keep=%2 checked=%3")
+                        .arg(dialog->findChild<QLabel *>("refusedLabel") != nullptr)
+                        .arg(keep)
+                        .arg(check->isChecked());
+            if (user == "cancel") {
+                dialog->reject();
+                return;
+            }
+            check->setChecked(true);
+            dialog->findChild<QLineEdit *>("secretEdit")->setText(user);
+            dialog->accept();
+        });
+    SSHSession session;
+    session.id = id;
+    session.host = "db.example";
+    session.username = "tester";
+    tabs->openSshTab(session, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 60000);
+    disconnect(answering);
+    qputenv("PATH", oldPath);
+    QCOMPARE(readFile(out).trimmed(), outcome);
+    QCOMPARE(seen.join('|'), dialogs);
+    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(attributes), keptAfter, 30000);
+}
+
+void TestSSHSecrets::deletedSessionLosesItsPassword()
+{
+    QVERIFY(keyring);
+    const QStringList gone{"application", "kelvora", "session-id", "s-gone"};
+    const QStringList kept{"application", "kelvora", "session-id", "s-kept"};
+    QVERIFY(keyring->store(gone, "pw1"));
+    QVERIFY(keyring->store(kept, "pw2"));
+    prompter->forgetSession("s-gone");
+    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(gone), QByteArray(), 30000);
+    QCOMPARE(keyring->lookup(kept), QByteArray("pw2"));
+}
+
+QTEST_MAIN(TestSSHSecrets)
+#include "tst_sshsecrets.moc"

@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "secrets/askpassprompt.h"
+#include "secrets/askpassserver.h"
+#include "secrets/passworddialog.h"
+#include "support/testenv.h"
+
+// What ssh's questions are taken for, the password dialog, and the askpass helper talking to
+// the socket it is given.
+class TestSecrets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void classifiesPrompts_data();
+    void classifiesPrompts();
+    void dialogOffersToKeep_data();
+    void dialogOffersToKeep();
+    void helperRelaysAnswerOrCancel_data();
+    void helperRelaysAnswerOrCancel();
+    void socketFolderIsPrivate();
+    void helperWithoutKelvoraAnswersNothing();
+
+private:
+    TestHome home;
+};
+
+void TestSecrets::classifiesPrompts_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("keyFile");
+    const QString none;
+    QTest::newRow("password") << "alice@db.example's password: " << int(AskpassPrompt::Password) << none;
+    QTest::newRow("password, IPv6") << "root@::1's password: " << int(AskpassPrompt::Password) << none;
+    QTest::newRow("keyboard-interactive")
+        << "(bob@10.0.0.2) Password: " << int(AskpassPrompt::KbdPassword) << none;
+    QTest::newRow("keyboard-interactive, lower case")
+        << "(bob@h) password:" << int(AskpassPrompt::KbdPassword) << none;
+    QTest::newRow("passphrase") << "Enter passphrase for key '/home/a/.ssh/id_ed25519': "
+                                << int(AskpassPrompt::Passphrase) << "/home/a/.ssh/id_ed25519";
+    QTest::newRow("passphrase, quote in path")
+        << "Enter passphrase for key '/tmp/it's key': " << int(AskpassPrompt::Passphrase) << "/tmp/it's key";
+    QTest::newRow("new host key")
+        << "The authenticity of host '[127.0.0.1]:2222' can't be established.\nED25519 key fingerprint is "
+           "SHA256:abc.\nAre you sure you want to continue connecting (yes/no/[fingerprint])? "
+        << int(AskpassPrompt::Confirmation) << none;
+    QTest::newRow("one-time code") << "(bob@h) Verification code: " << int(AskpassPrompt::Other) << none;
+    QTest::newRow("password change") << "Enter bob@h's old password: " << int(AskpassPrompt::Other) << none;
+    // A server words keyboard-interactive prompts; ssh puts "(user@host) " before them, so
+    // none can pass for ssh's own question about a local key, or for the password prompt.
+    QTest::newRow("server posing as passphrase")
+        << "(bob@h) Enter passphrase for key '/home/a/.ssh/id_ed25519': " << int(AskpassPrompt::Other)
+        << none;
+    QTest::newRow("server posing as password")
+        << "(bob@h) bob@h's password: " << int(AskpassPrompt::Other) << none;
+    QTest::newRow("text before the password prompt")
+        << "Welcome\nalice@db's password: " << int(AskpassPrompt::Other) << none;
+    QTest::newRow("empty") << "" << int(AskpassPrompt::Other) << none;
+}
+
+void TestSecrets::classifiesPrompts()
+{
+    QFETCH(QString, prompt);
+    QFETCH(int, kind);
+    QFETCH(QString, keyFile);
+    const AskpassPrompt asked = classifyPrompt(prompt);
+    QCOMPARE(int(asked.kind), kind);
+    QCOMPARE(asked.keyFile, keyFile);
+}
+
+void TestSecrets::dialogOffersToKeep_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no keyring") << int(PasswordDialog::Keep::Hidden) << false << false << false << "";
+    QTest::newRow("first ask") << int(PasswordDialog::Keep::Remember) << false << true << false
+                               << "Remember in keyring";
+    QTest::newRow("stored one refused")
+        << int(PasswordDialog::Keep::Update) << true << true << true << "Update the one in the keyring";
+}
+
+void TestSecrets::dialogOffersToKeep()
+{
+    QFETCH(int, keep);
+    QFETCH(bool, refused);
+    QFETCH(bool, visible);
+    QFETCH(bool, checked);
+    QFETCH(QString, text);
+    PasswordDialog dialog(QStringLiteral("db"), QStringLiteral("alice@db's password: "), refused,
+                          PasswordDialog::Keep(keep), nullptr);
+    dialog.show();
+    auto *check = dialog.findChild<QCheckBox *>(QStringLiteral("rememberCheck"));
+    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("secretEdit"));
+    QVERIFY(check && edit);
+    QCOMPARE(check->isVisible(), visible);
+    QCOMPARE(check->isChecked(), checked);
+    if (visible)
+        QCOMPARE(check->accessibleName(), text);
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("refusedLabel")) != nullptr, refused);
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("promptLabel"))->text(),
+             QStringLiteral("alice@db's password:"));
+    QCOMPARE(edit->echoMode(), QLineEdit::Password);
+    QVERIFY(!edit->accessibleName().isEmpty());
+    QTest::keyClicks(edit, QStringLiteral("pa ss"));
+    QCOMPARE(dialog.secret(), QByteArray("pa ss"));
+    edit->setText(QStringLiteral("pä ss"));
+    QCOMPARE(dialog.secret(), QStringLiteral("pä ss").toUtf8());
+    QCOMPARE(dialog.keepInKeyring(), checked);
+    if (visible) {
+        check->setChecked(!checked);
+        QCOMPARE(dialog.keepInKeyring(), !checked);
+    }
+}
+
+void TestSecrets::helperRelaysAnswerOrCancel_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QByteArray>("secret");
+    QTest::newRow("answer") << true << QByteArray("s3cr3t with spaces");
+    QTest::newRow("empty answer") << true << QByteArray();
+    QTest::newRow("cancel") << false << QByteArray();
+}
+
+void TestSecrets::helperRelaysAnswerOrCancel()
+{
+    QFETCH(bool, answer);
+    QFETCH(QByteArray, secret);
+    AskpassServer server;
+    QString error;
+    QVERIFY2(server.listen(&error), qPrintable(error));
+
+    QString token, prompt;
+    qint64 peer = -1;
+    connect(&server, &AskpassServer::requestReceived, this,
+            [&](quint64 id, const QString &t, const QString &p, qint64 pid) {
+                token = t;
+                prompt = p;
+                peer = pid;
+                if (answer)
+                    server.answer(id, secret);
+                else
+                    server.cancel(id);
+            });
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELVORA_ASKPASS_SOCKET"), server.socketPath());
+    environment.insert(QStringLiteral("KELVORA_ASKPASS_TOKEN"), QStringLiteral("t0ken"));
+    helper.setProcessEnvironment(environment);
+    helper.start(QStringLiteral(KELVORA_ASKPASS), {QStringLiteral("bob@h's password: ")});
+    QVERIFY(helper.waitForStarted());
+    const qint64 helperPid = helper.processId();
+    // The helper waits for the reply, which the event loop sends.
+    QTRY_VERIFY_WITH_TIMEOUT(helper.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(token, QStringLiteral("t0ken"));
+    QCOMPARE(prompt, QStringLiteral("bob@h's password: "));
+    QCOMPARE(peer, helperPid);
+    QCOMPARE(helper.exitCode(), answer ? 0 : 1);
+    QCOMPARE(helper.readAllStandardOutput(), answer ? secret + '\n' : QByteArray());
+}
+
+void TestSecrets::socketFolderIsPrivate()
+{
+    AskpassServer server;
+    QVERIFY(server.listen());
+    struct stat folder;
+    QVERIFY(lstat(QFile::encodeName(QFileInfo(server.socketPath()).path()).constData(), &folder) == 0);
+    QVERIFY(S_ISDIR(folder.st_mode));
+    QCOMPARE(folder.st_mode & 0777, mode_t(0700));
+    QCOMPARE(folder.st_uid, geteuid());
+    const QString folderPath = QFileInfo(server.socketPath()).path();
+    {
+        AskpassServer other;
+        QVERIFY(other.listen());
+        QVERIFY(QFileInfo(other.socketPath()).path() != folderPath);
+    }
+    QVERIFY(QFileInfo::exists(server.socketPath()));
+}
+
+void TestSecrets::helperWithoutKelvoraAnswersNothing()
+{
+    // A socket that is gone: no answer, and nothing printed for ssh to send.
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELVORA_ASKPASS_SOCKET"), home.path() + QStringLiteral("/gone"));
+    environment.insert(QStringLiteral("KELVORA_ASKPASS_TOKEN"), QStringLiteral("t"));
+    helper.setProcessEnvironment(environment);
+    helper.start(QStringLiteral(KELVORA_ASKPASS), {QStringLiteral("bob@h's password: ")});
+    QVERIFY(helper.waitForFinished(30000));
+    QCOMPARE(helper.exitCode(), 1);
+    QCOMPARE(helper.readAllStandardOutput(), QByteArray());
+}
+
+QTEST_MAIN(TestSecrets)
+#include "tst_secrets.moc"
