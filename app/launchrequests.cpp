@@ -9,6 +9,7 @@
 #include <qtermwidget.h>
 
 #include "app/commandline.h"
+#include "app/x11activation.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/plaintext.h"
 #include "ssh/sshlaunchtargets.h"
@@ -52,21 +53,28 @@ InstanceReply LaunchRequests::handle(const InstanceRequest &request)
 
 void LaunchRequests::bringToFront(const QByteArray &activationToken)
 {
-    // While the splash still shows, the window comes up when start-up is done.
-    if (!window->isVisible())
+    const QString platform = QGuiApplication::platformName();
+    // While the splash still shows, the window comes up when start-up is done; the launch's
+    // busy cursor ends now all the same.
+    if (!window->isVisible()) {
+        if (platform == QLatin1String("xcb"))
+            X11Activation::activate(0, activationToken);
         return;
+    }
     QWidget *widget = window;
     if (widget->isMinimized())
         widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
     window->raise();
     // A Wayland compositor lets a window take the focus with the token of the launch the
     // user made; the platform reads it from the environment as it asks for activation.
-    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool wayland = platform.startsWith(QLatin1String("wayland"));
     if (wayland && !activationToken.isEmpty())
         qputenv("XDG_ACTIVATION_TOKEN", activationToken);
     window->activateWindow();
     if (wayland)
         qunsetenv("XDG_ACTIVATION_TOKEN");
+    else if (platform == QLatin1String("xcb"))
+        X11Activation::activate(window->winId(), activationToken);
     if (QTermWidget *terminal = window->tabs()->currentTerminal())
         terminal->setFocus(Qt::OtherFocusReason);
 }

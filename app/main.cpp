@@ -107,9 +107,8 @@ int main(int argc, char *argv[])
     interpretRegularExpressions();
     answerWithoutDisplay(argc, argv);
     // Read before the application exists: the X11 platform takes its variable out.
-    const QByteArray activationToken = qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN")
-                                           ? qgetenv("DESKTOP_STARTUP_ID")
-                                           : qgetenv("XDG_ACTIVATION_TOKEN");
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+    const QByteArray activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
@@ -152,8 +151,9 @@ int main(int argc, char *argv[])
         &instanceProblem));
     if (!instanceProblem.isEmpty())
         std::fprintf(stderr, "kelvora: not joining a running Kelvora: %s\n", qUtf8Printable(instanceProblem));
-    const InstanceClient::Result handedOver =
-        instance.handOver({app.arguments().mid(1), QDir::currentPath(), activationToken});
+    const InstanceClient::Result handedOver = instance.handOver(
+        {app.arguments().mid(1), QDir::currentPath(),
+         QGuiApplication::platformName() == QLatin1String("xcb") ? startupId : activationToken});
     if (handedOver.outcome == InstanceClient::Outcome::Accepted)
         return 0;
     if (handedOver.outcome == InstanceClient::Outcome::Refused) {
