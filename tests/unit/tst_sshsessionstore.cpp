@@ -90,6 +90,7 @@ private slots:
     void removeGroupUngroupsItsSessions();
     void duplicatedIdsActOnFirstOrAll();
     void saveAndReloadRoundTrip();
+    void importedAliasAndOptionsRoundTrip();
     void twoStoresKeepEachOthersAdditions();
     void moveChangesOnlyTheGroup();
     void changeOnVanishedOrBrokenFileKeepsMemory_data();
@@ -286,6 +287,11 @@ void TestSSHSessionStore::saveAndReloadRoundTrip()
                     {},
                     {},
                     false,
+                    {},
+                    false,
+                    0,
+                    0,
+                    {},
                     {}};
     store.addSession(full);
     store.addSession(SSHSession());
@@ -303,6 +309,57 @@ void TestSSHSessionStore::saveAndReloadRoundTrip()
     QCOMPARE(describe(reloaded.groups()), describe(store.groups()));
     QCOMPARE(describe(reloaded.sessions()), describe(store.sessions()));
     QCOMPARE(describe(reloaded.session(full.id)), describe(full));
+}
+
+// The alias, what it was imported with and the ssh options are written only when set, so a
+// file without them reads as before; wrong values read as "not set".
+void TestSSHSessionStore::importedAliasAndOptionsRoundTrip()
+{
+    const QString path = tmp.filePath(QStringLiteral("alias/ssh_sessions.json"));
+    SSHSessionStore store(path);
+    SSHSession session = named(QStringLiteral("web1"));
+    session.port = 2222;
+    session.startupCommand = QStringLiteral("tmux attach");
+    session.localForwards = QStringList{QStringLiteral("8080:localhost:80")};
+    session.forwardAgent = true;
+    session.identitiesOnly = true;
+    session.connectTimeout = 90;
+    session.serverAliveInterval = 30;
+    session.sshAlias = QStringLiteral("web1");
+    session.imported = session.connectValues();
+    session.host = QStringLiteral("changed.example"); // edited since the import
+    session.id = store.addSession(session);
+
+    const QJsonObject written = readJson(path).value("sessions").toArray().at(0).toObject();
+    QCOMPARE(written.value("ssh_alias").toString(), QString("web1"));
+    QCOMPARE(written.value("connect_timeout").toInt(), 90);
+    QCOMPARE(written.value("imported").toObject().keys(),
+             (QStringList{"connect_timeout", "forward_agent", "host", "identities_only", "local_forwards",
+                          "port", "server_alive_interval", "startup_command"}));
+    QCOMPARE(written.value("imported").toObject().value("host").toString(), QString("web1.example"));
+
+    SSHSessionStore reloaded(path);
+    const SSHSession back = reloaded.session(session.id);
+    QCOMPARE(back.sshArguments(QString()), session.sshArguments(QString()));
+    QCOMPARE(back.sshArguments(QString()), (QStringList{"-o", "HostName=changed.example", "web1"}));
+    QVERIFY(back.identitiesOnly);
+    QCOMPARE(back.serverAliveInterval, 30);
+
+    writeBytes(path, R"({"sessions": [
+        {"id": "s-1", "host": "h", "ssh_alias": "h1", "connect_timeout": "30", "server_alive_interval": 1.5,
+         "identities_only": "yes"},
+        {"id": "s-2", "host": "h", "ssh_alias": "h2", "imported": [], "connect_timeout": -4,
+         "server_alive_interval": 1e12},
+        {"id": "s-3", "host": "h", "ssh_alias": ["h3"], "imported": {"host": 5, "port": "x"}}]})");
+    SSHSessionStore odd(path);
+    QCOMPARE(odd.sessions().size(), 3);
+    for (const SSHSession &s : odd.sessions()) {
+        QVERIFY(!s.identitiesOnly);
+        QCOMPARE(s.connectTimeout, 0);
+        QCOMPARE(s.serverAliveInterval, 0);
+        QCOMPARE(s.sshAlias, QString());
+        QCOMPARE(s.sshArguments(QString()), QStringList{"h"});
+    }
 }
 
 void TestSSHSessionStore::twoStoresKeepEachOthersAdditions()
