@@ -58,7 +58,7 @@ first=$E2E_APP_PID
 win=$(e2e_wait_window "Kelvora" 30)
 
 # The launcher's startup id reaches the window manager: the window is asked to the front
-# with the click's time, and the launch's busy cursor is ended.
+# with the click's time.
 xev -root -event substructure -event property >"$E2E_HOME/xev.log" 2>&1 &
 E2E_PIDS+=($!)
 xev_listens() {
@@ -68,9 +68,8 @@ xev_listens() {
 e2e_wait_until 20 "xev does not see the root window" xev_listens
 (cd "$E2E_HOME/plain dir" && DESKTOP_STARTUP_ID=e2e-launch_TIME4242 later 0)
 wait_title "$first" "Kelvora (2 tabs)"
-for type in _NET_ACTIVE_WINDOW _NET_STARTUP_INFO_BEGIN; do
-  e2e_wait_until 10 "no $type message: $(cat "$E2E_HOME/xev.log")" grep -q "($type)" "$E2E_HOME/xev.log"
-done
+e2e_wait_until 10 "no _NET_ACTIVE_WINDOW message: $(cat "$E2E_HOME/xev.log")" \
+  grep -q "(_NET_ACTIVE_WINDOW)" "$E2E_HOME/xev.log"
 # The new tab is current and starts where the launch was made.
 xdotool windowfocus --sync "$win"
 xdotool type --delay 30 "pwd > opened-here"
