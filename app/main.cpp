@@ -2,17 +2,25 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QRegularExpression>
+#include <QSessionManager>
+#include <QTimer>
 
 #include <memory>
 
 #include <qtermwidget.h>
 
 #include "app/applicationstyle.h"
+#include "app/commandline.h"
+#include "app/instanceserver.h"
+#include "app/launchrequests.h"
+#include "app/singleinstance.h"
+#include "app/terminationsignals.h"
 #include "app/splashscreen.h"
 #include "buildconfig.h"
 #include "mainwindow/mainwindow.h"
@@ -34,35 +42,6 @@ void setIdentity()
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVORA_VERSION));
 }
 
-struct Options
-{
-    QCommandLineOption execute{{QStringLiteral("e"), QStringLiteral("execute")},
-                               QStringLiteral("Shell to execute"),
-                               QStringLiteral("shell")};
-    QCommandLineOption directory{{QStringLiteral("d"), QStringLiteral("directory")},
-                                 QStringLiteral("Starting directory"),
-                                 QStringLiteral("path")};
-    QCommandLineOption fresh{{QStringLiteral("n"), QStringLiteral("new")},
-                             QStringLiteral("Start fresh, ignore saved session")};
-    QCommandLineOption connect{QStringLiteral("connect"),
-                               QStringLiteral("Open the saved SSH session with this name or id"),
-                               QStringLiteral("session")};
-};
-
-void describe(QCommandLineParser &parser, const Options &options)
-{
-    parser.setApplicationDescription(QStringLiteral("Kelvora - Terminal Emulator"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption(options.execute);
-    parser.addOption(options.directory);
-    parser.addOption(options.fresh);
-    parser.addOption(options.connect);
-    parser.addPositionalArgument(QStringLiteral("address"),
-                                 QStringLiteral("Open an SSH connection to ssh://[user@]host[:port]"),
-                                 QStringLiteral("[ssh://address]"));
-}
-
 // --help, --version and option errors need no display (a package script, a man-page tool, a
 // session over ssh), so they are answered before one is opened, by the same parser with the
 // same texts and exit codes. An unknown option may still be one the GUI application takes
@@ -72,9 +51,8 @@ void answerWithoutDisplay(int &argc, char **argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const Options options;
-    QCommandLineParser parser;
-    describe(parser, options);
+    CommandLine commandLine;
+    QCommandLineParser &parser = commandLine.parser();
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
                            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
                            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
@@ -131,6 +109,9 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(writeEscapedMessage);
     interpretRegularExpressions();
     answerWithoutDisplay(argc, argv);
+    // Read before the application exists: the X11 platform takes its variable out.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+    const QByteArray activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
@@ -161,20 +142,38 @@ int main(int argc, char *argv[])
         icon = QIcon(installedIcon);
     QApplication::setWindowIcon(icon);
 
-    QCommandLineParser parser;
-    const Options options;
-    describe(parser, options);
+    CommandLine commandLine;
+    QCommandLineParser &parser = commandLine.parser();
     parser.process(app);
+
+    // A Kelvora already running on this display takes the request, and this launch is done.
+    QString instanceProblem;
+    SingleInstance instance(SingleInstance::socketPath(
+        SingleInstance::displayKey(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
+                                   qEnvironmentVariable("WAYLAND_DISPLAY")),
+        &instanceProblem));
+    if (!instanceProblem.isEmpty())
+        printError("kelvora", QStringLiteral("not joining a running Kelvora: ") + instanceProblem);
+    const InstanceClient::Result handedOver = instance.handOver(
+        {app.arguments().mid(1), QDir::currentPath(),
+         QGuiApplication::platformName() == QLatin1String("xcb") ? startupId : activationToken});
+    if (handedOver.outcome == InstanceClient::Outcome::Accepted)
+        return 0;
+    if (handedOver.outcome == InstanceClient::Outcome::Refused) {
+        printError("kelvora", handedOver.message);
+        return 2;
+    }
 
     // Files an earlier version left readable by others become private before anything is read.
     JsonFile::makeFolderPrivate(Settings::configDir());
 
     // Names and addresses are checked before anything is shown, so a wrong one opens nothing.
-    const QStringList sessionNames = parser.values(options.connect);
+    const QStringList sessionNames = commandLine.sessionNames();
     const SSHLaunchTargets targets = resolveLaunchTargets(
         sessionNames.isEmpty() ? QVector<SSHSession>() : SSHSessionStore(QString()).sessions(), sessionNames,
-        parser.positionalArguments());
+        commandLine.addresses());
     if (!targets.error.isEmpty()) {
+        instance.release();
         printError("kelvora", targets.error);
         showPlainMessage(nullptr, QMessageBox::Critical, QStringLiteral("Kelvora"), targets.error);
         return 2;
@@ -202,17 +201,28 @@ int main(int argc, char *argv[])
     MainWindow window(&settings, QStringLiteral(KELVORA_VERSION));
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
+    // From here on this is the Kelvora of the display: later launches come to this window.
+    LaunchRequests launchRequests(&window);
+    if (InstanceServer *server = instance.listen(&app))
+        server->setHandler(
+            [&launchRequests](const InstanceRequest &request) { return launchRequests.handle(request); });
+    // The end of the desktop session closes the window as the user would, minus the question.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &window,
+                     &MainWindow::closeKeepingTabs);
+    QGuiApplication::setFallbackSessionManagementEnabled(false);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager &) { window.closeKeepingTabs(); });
+
     bool restored = false;
-    if (!parser.isSet(options.fresh)) {
+    if (!commandLine.fresh()) {
         step("Restoring session...");
         restored = window.restoreWorkspace();
     }
 
-    const QString shell = parser.value(options.execute);
-    const QString directory = parser.value(options.directory);
-    const bool localAsked = parser.isSet(options.execute) || parser.isSet(options.directory);
-    if ((!restored || window.tabs()->count() == 0) && (targets.sessions.isEmpty() || localAsked))
-        window.openInitialTab(shell, directory);
+    if ((!restored || window.tabs()->count() == 0) &&
+        (targets.sessions.isEmpty() || commandLine.localAsked()))
+        window.openInitialTab(commandLine.shell(), commandLine.directory());
     for (const SSHSession &session : targets.sessions)
         window.tabs()->openSshTab(session, QString());
 

@@ -27,6 +27,7 @@
 #include "mainwindow/terminalkeyfilter.h"
 #include "mainwindow/updatecontroller.h"
 #include "mainwindow/windowstatecontroller.h"
+#include "mainwindow/workspaceautosave.h"
 #include "preferences/preferencesdialog.h"
 #include "secrets/secretprompter.h"
 #include "settings/jsonfile.h"
@@ -103,6 +104,7 @@ MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *pare
     updates = new UpdateController(updateChecker, this);
     appearance = new AppearanceController(settings, tabManager, this);
     windowState = new WindowStateController(settings, this);
+    autosave = new WorkspaceAutosave(settings, tabManager, &workspaceStore, this);
 
     setupLayout();
     setupPanelAction();
@@ -303,21 +305,41 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // Everything worth keeping is written first, so it is saved even when the user then
     // decides to keep the window open.
     sidebar->saveExpandedState();
-    if (settings->value(SettingKeys::autoSaveSession))
-        workspaceStore.save(tabManager->workspaceState());
+    if (settings->value(SettingKeys::autoSaveSession)) {
+        const WorkspaceState state = tabManager->workspaceState();
+        if (workspaceStore.save(state))
+            autosave->markSaved(state);
+    }
     windowState->save();
 
     const int terminals = tabManager->terminals().size();
-    if (terminals > 0 && settings->value(SettingKeys::confirmCloseRunning) &&
-        QMessageBox::question(this, QStringLiteral("Confirm Exit"),
-                              QStringLiteral("There are %1 active terminal(s). Close anyway?").arg(terminals),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-        event->ignore();
-        return;
+    if (terminals > 0 && !closingKeepingTabs && settings->value(SettingKeys::confirmCloseRunning)) {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Confirm Exit"),
+                             QStringLiteral("There are %1 active terminal(s). Close anyway?").arg(terminals),
+                             QMessageBox::Yes | QMessageBox::No, this);
+        closeQuestion = &question;
+        const int answer = question.exec();
+        closeQuestion = nullptr;
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
     }
+    // What was saved above is what the next start restores: closing the tabs is not a change.
+    autosave->stop();
     tabManager->closeAllTabs();
     event->accept();
     emit closed();
+}
+
+void MainWindow::closeKeepingTabs()
+{
+    closingKeepingTabs = true;
+    // The close question may be open already: the session ends whatever the answer would be.
+    if (closeQuestion)
+        closeQuestion->done(QMessageBox::Yes);
+    else
+        close();
 }
 
 void MainWindow::onTerminalChanged(QTermWidget *term)

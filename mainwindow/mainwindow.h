@@ -26,6 +26,8 @@ class TerminalKeyFilter;
 class UpdateChecker;
 class UpdateController;
 class WindowStateController;
+class WorkspaceAutosave;
+class QMessageBox;
 
 // The program's one top-level window: it lays out the sidebar and the terminal tabs, builds the
 // menus, tool bar and status bar, and hands each request to the controller that carries it out.
@@ -41,6 +43,10 @@ public:
     void openInitialTab(const QString &shell, const QString &directory);
 
     SessionTabManager *tabs() const { return tabManager; }
+
+    // Closes the window without asking, keeping every tab and the geometry for the next start:
+    // the session is ending (SIGTERM, SIGHUP, the session manager), nobody is there to answer.
+    void closeKeepingTabs();
 
 signals:
     // The user closed the window and confirmed it: the program ends.
@@ -109,4 +115,8 @@ private:
     AppearanceController *appearance = nullptr;
     StatusBarController *statusFields = nullptr;
     WindowStateController *windowState = nullptr;
+    WorkspaceAutosave *autosave = nullptr;
+    // The close question while it is open, and whether the window closes without one.
+    QMessageBox *closeQuestion = nullptr;
+    bool closingKeepingTabs = false;
 };

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "mainwindow/workspaceautosave.h"
+
+#include <QTabBar>
+#include <QTimer>
+
+#include "settings/settings.h"
+#include "terminal/sessiontabmanager.h"
+#include "terminal/workspacestore.h"
+
+WorkspaceAutosave::WorkspaceAutosave(Settings *settings, SessionTabManager *tabs, const WorkspaceStore *store,
+                                     QObject *parent)
+    : QObject(parent), settings(settings), tabs(tabs), store(store), timer(new QTimer(this))
+{
+    timer->setSingleShot(true);
+    timer->setInterval(delayMs);
+    connect(timer, &QTimer::timeout, this, &WorkspaceAutosave::save);
+    connect(tabs, &SessionTabManager::tabCountChanged, this, &WorkspaceAutosave::changed);
+    connect(tabs, &QTabWidget::currentChanged, this, &WorkspaceAutosave::changed);
+    connect(tabs->tabBar(), &QTabBar::tabMoved, this, &WorkspaceAutosave::changed);
+    connect(tabs, &SessionTabManager::terminalTitleChanged, this, &WorkspaceAutosave::changed);
+}
+
+void WorkspaceAutosave::stop()
+{
+    stopped = true;
+    timer->stop();
+}
+
+void WorkspaceAutosave::changed()
+{
+    // Not restarted by every change: a tab whose title changes all the time still gets saved.
+    if (!stopped && !timer->isActive())
+        timer->start();
+}
+
+void WorkspaceAutosave::save()
+{
+    if (stopped || !settings->value(SettingKeys::autoSaveSession))
+        return;
+    const WorkspaceState state = tabs->workspaceState();
+    if (state == lastSaved)
+        return;
+    // A failed write is announced by the store and tried again with the next change.
+    if (store->save(state)) {
+        lastSaved = state;
+        emit saved();
+    }
+}
