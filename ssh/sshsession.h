@@ -27,6 +27,8 @@ struct SSHSession
     bool forwardAgent = false;   // -A
     // What an import could not carry over, shown in the import list; never stored.
     QString importNote;
+    // The look of the session's terminals: one of the theme names; empty means the window's.
+    QString terminalTheme;
 
     // The one-line text by which the session is shown.
     QString displayName() const;
