@@ -69,7 +69,12 @@ QVector<int> NaturalOrder::sorted(const QStringList &texts)
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
         const int byName = compareFolded(folded.at(x), folded.at(y));
-        return byName ? byName < 0 : texts.at(x) < texts.at(y);
+        if (byName)
+            return byName < 0;
+        // "web02" and "web2", then "Web2" and "web2": a fixed order all the same.
+        if (folded.at(x) != folded.at(y))
+            return folded.at(x) < folded.at(y);
+        return texts.at(x) < texts.at(y);
     });
     return order;
 }

@@ -140,6 +140,7 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     tree->setHeaderHidden(true);
     tree->setIndentation(16);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->setGroupsMovable(sortOrder == Order::Manual);
     layout->addWidget(tree, 1);
 
     // Instead of an empty tree, what to do first.
