@@ -190,6 +190,7 @@ void MainWindow::setupMenus()
     // How the sidebar lists sessions, next to the other sidebar entries.
     QMenu *order = new QMenu(QStringLiteral("Sort Sessions"), view);
     order->setObjectName(QStringLiteral("sortSessionsMenu"));
+    order->menuAction()->setObjectName(QStringLiteral("sortSessionsMenuAction"));
     view->insertMenu(view->actions().at(3), order);
     auto *orders = new QActionGroup(order);
     const std::pair<const char *, const char *> choices[] = {{"By Name", "name"},
