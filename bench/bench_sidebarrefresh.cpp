@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-// The sidebar with large stores (20 sessions per group, a tenth ungrouped): rebuilding the
-// tree, and one keystroke in the filter field, drawn.
+// The sidebar with large stores (20 sessions per group, a tenth ungrouped), in the store's
+// order and by name: rebuilding the tree, and one keystroke in the filter field, drawn.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -55,16 +55,22 @@ private slots:
     void refresh_data()
     {
         QTest::addColumn<int>("sessions");
-        QTest::newRow("1000 sessions, 50 groups") << 1000;
-        QTest::newRow("10000 sessions, 500 groups") << 10000;
+        QTest::addColumn<bool>("byName");
+        QTest::newRow("1000 sessions, 50 groups") << 1000 << false;
+        QTest::newRow("10000 sessions, 500 groups") << 10000 << false;
+        QTest::newRow("1000 sessions, 50 groups, by name") << 1000 << true;
+        QTest::newRow("10000 sessions, 500 groups, by name") << 10000 << true;
     }
     void refresh()
     {
         QFETCH(int, sessions);
+        QFETCH(bool, byName);
         QTemporaryDir dir;
         SSHSessionStore store(writeStore(dir, sessions));
         QCOMPARE(store.sessions().size(), sessions);
         SSHSidebarPanel panel(&store);
+        if (byName)
+            panel.setOrder(SSHSidebarPanel::Order::ByName);
         auto *tree = panel.findChild<QTreeWidget *>("sessionTree");
         QCOMPARE(tree->topLevelItemCount(), sessions / 20 + sessions / 10);
         QBENCHMARK
@@ -79,9 +85,12 @@ private slots:
     void filterKeystroke()
     {
         QFETCH(int, sessions);
+        QFETCH(bool, byName);
         QTemporaryDir dir;
         SSHSessionStore store(writeStore(dir, sessions));
         SSHSidebarPanel panel(&store);
+        if (byName)
+            panel.setOrder(SSHSidebarPanel::Order::ByName);
         panel.resize(250, 800);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QKeySequence>
 #include <QMenuBar>
@@ -33,6 +34,7 @@
 #include "settings/jsonfile.h"
 #include "settings/plaintext.h"
 #include "settings/settings.h"
+#include "ssh/recentdestinations.h"
 #include "ssh/sshsessionstore.h"
 #include "ssh/sshsidebarpanel.h"
 #include "terminal/sessiontabmanager.h"
@@ -193,6 +195,26 @@ void MainWindow::setupMenus()
                 {"Full Screen", "F11", "fullScreenAction", [this] { toggleFullscreen(); }}},
                this);
     view->findChild<QAction *>(QStringLiteral("fullScreenAction"))->setCheckable(true);
+    // How the sidebar lists sessions, next to the other sidebar entries.
+    QMenu *order = new QMenu(QStringLiteral("Sort Sessions"), view);
+    order->setObjectName(QStringLiteral("sortSessionsMenu"));
+    order->menuAction()->setObjectName(QStringLiteral("sortSessionsMenuAction"));
+    view->insertMenu(view->actions().at(3), order);
+    auto *orders = new QActionGroup(order);
+    const std::pair<const char *, const char *> choices[] = {{"By Name", "name"},
+                                                             {"Manual (Drag to Arrange)", "manual"}};
+    for (const auto &choice : choices) {
+        QAction *action = order->addAction(QString::fromUtf8(choice.first));
+        action->setObjectName(QStringLiteral("sortSessions_%1").arg(QLatin1String(choice.second)));
+        action->setData(QLatin1String(choice.second));
+        action->setCheckable(true);
+        orders->addAction(action);
+        connect(action, &QAction::triggered, this, [this, action] {
+            settings->setValue(SettingKeys::sshSessionOrder, action->data().toString());
+        });
+    }
+    sessionOrderActions = orders;
+    applySessionOrder();
     menu("&Tabs", "tabsMenu",
          {{"Next Tab", "Ctrl+Tab; Ctrl+PgDown", "nextTabAction", [this] { nextTab(); }},
           {"Previous Tab", "Ctrl+Shift+Tab; Ctrl+PgUp", "previousTabAction", [this] { prevTab(); }},
@@ -268,6 +290,12 @@ void MainWindow::connectParts()
     connect(sidebar, &SSHSidebarPanel::duplicateSessionRequested, sessions,
             &SSHSessionController::duplicateSession);
     connect(sidebar, &SSHSidebarPanel::moveSessionRequested, sessions, &SSHSessionController::moveSession);
+    connect(sidebar, &SSHSidebarPanel::placeSessionRequested, sessions, &SSHSessionController::placeSession);
+    connect(sidebar, &SSHSidebarPanel::placeGroupRequested, sessions, &SSHSessionController::placeGroup);
+    connect(sidebar, &SSHSidebarPanel::openSessionsRequested, sessions,
+            &SSHSessionController::connectSessions);
+    connect(sidebar, &SSHSidebarPanel::importSSHConfigRequested, this, &MainWindow::importSSHConfig);
+    sidebar->setRecentDestinations(settings->value(SettingKeys::quickConnectRecent));
     connect(sidebar, &SSHSidebarPanel::filterDismissed, this, [this] {
         if (QTermWidget *term = tabManager->currentTerminal())
             term->setFocus(Qt::ShortcutFocusReason);
@@ -450,7 +478,10 @@ void MainWindow::onSSHConnect(const SSHSession &session)
 }
 void MainWindow::onQuickConnect(const QString &input)
 {
-    sessions->quickConnect(input);
+    if (sessions->quickConnect(input))
+        settings->setValue(
+            SettingKeys::quickConnectRecent,
+            RecentDestinations::remember(settings->value(SettingKeys::quickConnectRecent), input));
 }
 void MainWindow::importSSHConfig()
 {
@@ -480,6 +511,20 @@ void MainWindow::updateStatusBar()
 void MainWindow::onSettingsChanged(const QString &key, const QVariant &value)
 {
     appearance->onSettingsChanged(key, value);
+    // Also what another running instance chose.
+    if (key == QLatin1String(SettingKeys::sshSessionOrder.key))
+        applySessionOrder();
+    else if (key == QLatin1String(SettingKeys::quickConnectRecent.key))
+        sidebar->setRecentDestinations(settings->value(SettingKeys::quickConnectRecent));
+}
+
+void MainWindow::applySessionOrder()
+{
+    // Anything but "name" is the file's own order, which is what older versions show.
+    const bool byName = settings->value(SettingKeys::sshSessionOrder) == QLatin1String("name");
+    sidebar->setOrder(byName ? SSHSidebarPanel::Order::ByName : SSHSidebarPanel::Order::Manual);
+    for (QAction *action : sessionOrderActions->actions())
+        action->setChecked((action->data().toString() == QLatin1String("name")) == byName);
 }
 
 void MainWindow::onUpdateAvailable(const QString &version, const QString &url, const QString &changelog,

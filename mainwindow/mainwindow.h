@@ -11,6 +11,7 @@
 
 class AppearanceController;
 class QAction;
+class QActionGroup;
 class QSplitter;
 class QTermWidget;
 class SessionTabManager;
@@ -95,6 +96,8 @@ private:
     void connectParts();
     void showSidebar();
     void onWriteFailed(const QString &path, const QString &error);
+    // Lists the sidebar in the order the settings name, and ticks it in the View menu.
+    void applySessionOrder();
 
     Settings *settings;
     QString version;
@@ -105,6 +108,7 @@ private:
     UpdateChecker *updateChecker = nullptr;
     QSplitter *splitter = nullptr;
     QAction *sshPanelAction = nullptr;
+    QActionGroup *sessionOrderActions = nullptr;
 
     TerminalCommands *commands = nullptr;
     TerminalKeyFilter *keyFilter = nullptr;

@@ -17,6 +17,9 @@ bool confirmed(QWidget *parent, const QString &title, const QString &question)
                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+// Up to this many tabs open at once without a question.
+constexpr int tabsWithoutAsking = 10;
+
 } // namespace
 
 SSHSessionController::SSHSessionController(SSHSessionStore *store, SessionTabManager *tabs, QWidget *window)
@@ -29,11 +32,25 @@ void SSHSessionController::connectSession(const SSHSession &session)
     tabs->openSshTab(session, QString());
 }
 
-void SSHSessionController::quickConnect(const QString &input)
+bool SSHSessionController::quickConnect(const QString &input)
 {
     const SSHSession session = sessionForDestination(input);
-    if (!session.host.isEmpty())
-        tabs->openSshTab(session, input);
+    if (session.host.isEmpty())
+        return false;
+    tabs->openSshTab(session, input);
+    return true;
+}
+
+void SSHSessionController::connectSessions(const SSHGroup &group, const QVector<SSHSession> &sessions)
+{
+    if (sessions.size() > tabsWithoutAsking &&
+        !confirmed(window, QStringLiteral("Open All"),
+                   QStringLiteral("Open all %1 sessions of \"%2\", each in a tab of its own?")
+                       .arg(sessions.size())
+                       .arg(group.name)))
+        return;
+    for (const SSHSession &session : sessions)
+        connectSession(session);
 }
 
 void SSHSessionController::newSession()
@@ -50,8 +67,12 @@ void SSHSessionController::newSession()
 void SSHSessionController::editSession(const SSHSession &session)
 {
     SSHSessionDialog dialog(store, session, window);
-    if (dialog.exec() == QDialog::Accepted)
-        store->updateSession(dialog.session());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const SSHSession edited = dialog.session();
+    store->updateSession(edited);
+    // Its open tabs take the new colour at once.
+    tabs->setSessionColor(edited.id, edited.color);
 }
 
 void SSHSessionController::duplicateSession(const SSHSession &session)
@@ -69,6 +90,18 @@ void SSHSessionController::moveSession(const SSHSession &session, const QString 
 {
     if (groupId.isEmpty() || !store->group(groupId).id.isEmpty())
         store->moveSession(session.id, groupId);
+}
+
+void SSHSessionController::placeSession(const SSHSession &session, const QString &groupId,
+                                        const QString &beforeId)
+{
+    if (groupId.isEmpty() || !store->group(groupId).id.isEmpty())
+        store->placeSession(session.id, groupId, beforeId);
+}
+
+void SSHSessionController::placeGroup(const SSHGroup &group, const QString &beforeId)
+{
+    store->placeGroup(group.id, beforeId);
 }
 
 void SSHSessionController::deleteSession(const SSHSession &session)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QVector>
 
 #include "ssh/sshsession.h"
 
@@ -21,14 +22,19 @@ public:
 
     // Opens a tab running ssh for the session.
     void connectSession(const SSHSession &session);
-    // Opens a tab for a typed "[user@]host[:port]"; nothing when it names no host.
-    void quickConnect(const QString &input);
+    // Opens a tab for a typed "[user@]host[:port]"; nothing, and false, when it names no host.
+    bool quickConnect(const QString &input);
+    // Opens a tab for each of the group's sessions, asking first when there are many.
+    void connectSessions(const SSHGroup &group, const QVector<SSHSession> &sessions);
     // Asks for a new session, stores it and connects to it.
     void newSession();
     void editSession(const SSHSession &session);
     // Offers a copy named "<name> (copy)" in the edit dialog; stored only when accepted.
     void duplicateSession(const SSHSession &session);
     void moveSession(const SSHSession &session, const QString &groupId);
+    // The user's own order, as dropped in the sidebar.
+    void placeSession(const SSHSession &session, const QString &groupId, const QString &beforeId);
+    void placeGroup(const SSHGroup &group, const QString &beforeId);
     void deleteSession(const SSHSession &session);
     void newGroup();
     void editGroup(const SSHGroup &group);

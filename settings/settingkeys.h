@@ -23,6 +23,12 @@ struct Flag
     bool fallback;
 };
 
+// A list of texts; anything in the file's array that is not text is left out.
+struct List
+{
+    const char *key;
+};
+
 // A whole number; a value out of [minimum, maximum] lands on the nearest bound. Numbers without
 // a range of their own span all of qint64, and the file's value is then left as it is.
 struct Number
@@ -69,6 +75,12 @@ inline constexpr Number numbers[] = {fontSize, scrollbackLines, zoomLevel, termi
 // The folder of a downloaded update whose install did not go through, removed at the next start.
 // Written only once there is one, so it is not among the settings a fresh file holds.
 inline constexpr Text updateLeftover{"update_leftover", ""};
+
+// Written only once the user chooses, like the update's leftover: "manual" (the order of
+// ssh_sessions.json, arranged by dragging) or "name".
+inline constexpr Text sshSessionOrder{"ssh_session_order", "manual"};
+// The addresses typed into quick connect, most recent first.
+inline constexpr List quickConnectRecent{"quick_connect_recent"};
 
 constexpr bool isBounded(const Number &number)
 {

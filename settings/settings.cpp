@@ -127,12 +127,27 @@ qint64 Settings::value(const SettingKeys::Number &key) const
     return toRange(number, key);
 }
 
+QStringList Settings::value(const SettingKeys::List &key) const
+{
+    QStringList list;
+    for (const QVariant &item : value(QLatin1String(key.key)).toList()) {
+        if (item.userType() == QMetaType::QString)
+            list << item.toString();
+    }
+    return list;
+}
+
 void Settings::setValue(const SettingKeys::Text &key, const QString &value)
 {
     setValue(QLatin1String(key.key), value);
 }
 
 void Settings::setValue(const SettingKeys::Flag &key, bool value)
+{
+    setValue(QLatin1String(key.key), value);
+}
+
+void Settings::setValue(const SettingKeys::List &key, const QStringList &value)
 {
     setValue(QLatin1String(key.key), value);
 }

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "settings/settingkeys.h"
@@ -22,12 +23,14 @@ public:
     QString value(const SettingKeys::Text &key) const;
     bool value(const SettingKeys::Flag &key) const;
     qint64 value(const SettingKeys::Number &key) const;
+    QStringList value(const SettingKeys::List &key) const;
     // Stores the value, writes the file and announces the change (also for an unchanged value),
     // like setValue(QString, QVariant) with the key's text. A number is announced as an int
     // where it fits one.
     void setValue(const SettingKeys::Text &key, const QString &value);
     void setValue(const SettingKeys::Flag &key, bool value);
     void setValue(const SettingKeys::Number &key, qint64 value);
+    void setValue(const SettingKeys::List &key, const QStringList &value);
 
     // The same by the key's text in settings.json, for keys not known in advance. The file's
     // value, else the built-in default, else `defaultValue`.

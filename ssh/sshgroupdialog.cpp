@@ -2,14 +2,13 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "sshgroupdialog.h"
 
-#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
+
+#include "ssh/sshcolorchooser.h"
 
 namespace {
 
@@ -18,8 +17,7 @@ const QString fallbackColor = QStringLiteral("#666666");
 
 } // namespace
 
-SSHGroupDialog::SSHGroupDialog(const SSHGroup &group, QWidget *parent)
-    : QDialog(parent), original(group), currentColor(group.color)
+SSHGroupDialog::SSHGroupDialog(const SSHGroup &group, QWidget *parent) : QDialog(parent), original(group)
 {
     setWindowTitle(group.id.isEmpty() ? QStringLiteral("New SSH Group") : QStringLiteral("Edit SSH Group"));
     setMinimumWidth(350);
@@ -31,17 +29,9 @@ SSHGroupDialog::SSHGroupDialog(const SSHGroup &group, QWidget *parent)
     nameEdit->setObjectName(QStringLiteral("nameEdit"));
     form->addRow(QStringLiteral("Name:"), nameEdit);
 
-    auto *colorRow = new QHBoxLayout;
-    swatch = new QWidget(this);
-    swatch->setObjectName(QStringLiteral("colorSwatch"));
-    swatch->setFixedSize(24, 24);
-    showSwatch(currentColor.isEmpty() ? fallbackColor : currentColor);
-    auto *pickButton = new QPushButton(QStringLiteral("Pick Color..."), this);
-    pickButton->setObjectName(QStringLiteral("pickColorButton"));
-    colorRow->addWidget(swatch);
-    colorRow->addWidget(pickButton);
-    colorRow->addStretch();
-    form->addRow(QStringLiteral("Color:"), colorRow);
+    colorChooser =
+        new SSHColorChooser(group.color, fallbackColor, QStringLiteral("Pick Group Color"), false, this);
+    form->addRow(QStringLiteral("Color:"), colorChooser);
 
     layout->addLayout(form);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -50,30 +40,14 @@ SSHGroupDialog::SSHGroupDialog(const SSHGroup &group, QWidget *parent)
 
     connect(buttons, &QDialogButtonBox::accepted, this, &SSHGroupDialog::validate);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(pickButton, &QPushButton::clicked, this, &SSHGroupDialog::pickColor);
 }
 
 SSHGroup SSHGroupDialog::group() const
 {
     SSHGroup result = original;
     result.name = nameEdit->text().trimmed();
-    result.color = currentColor;
+    result.color = colorChooser->color();
     return result;
-}
-
-void SSHGroupDialog::showSwatch(const QString &colorName)
-{
-    swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #666;").arg(colorName));
-}
-
-void SSHGroupDialog::pickColor()
-{
-    const QColor initial(currentColor.isEmpty() ? fallbackColor : currentColor);
-    const QColor color = QColorDialog::getColor(initial, this, QStringLiteral("Pick Group Color"));
-    if (!color.isValid())
-        return;
-    currentColor = color.name(QColor::HexRgb);
-    showSwatch(currentColor);
 }
 
 void SSHGroupDialog::validate()

@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QWidget;
+class SSHColorChooser;
 
 // Names and colours one group of saved sessions. Never writes to the store itself.
 class SSHGroupDialog : public QDialog
@@ -20,14 +21,10 @@ public:
     SSHGroup group() const;
 
 private slots:
-    void pickColor();
     void validate();
 
 private:
-    void showSwatch(const QString &colorName);
-
     SSHGroup original;
     QLineEdit *nameEdit;
-    QWidget *swatch;
-    QString currentColor;
+    SSHColorChooser *colorChooser;
 };

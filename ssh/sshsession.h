@@ -56,6 +56,8 @@ struct SSHSession
     // not those its address would); only what differs from `imported` goes on as an override.
     QString sshAlias;
     SSHImportedValues imported;
+    // The look of the session's terminals: one of the theme names; empty means the window's.
+    QString terminalTheme;
 
     // The one-line text by which the session is shown.
     QString displayName() const;

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "settings/plaintext.h"
+#include "settings/theme.h"
+#include "ssh/sshcolorchooser.h"
 #include "ssh/sshkeybrowse.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshrouteeditor.h"
@@ -91,6 +93,29 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
     }
     form->addRow(QStringLiteral("Group:"), groupCombo);
 
+    // The colour marks the session in the sidebar and on its tabs.
+    colorChooser = new SSHColorChooser(session.color, QStringLiteral("transparent"),
+                                       QStringLiteral("Pick Session Color"), true, this);
+    colorChooser->setObjectName(QStringLiteral("colorChooser"));
+    form->addRow(QStringLiteral("Color:"), colorChooser);
+
+    terminalThemeCombo = new QComboBox(this);
+    terminalThemeCombo->setObjectName(QStringLiteral("terminalThemeCombo"));
+    terminalThemeCombo->addItem(QStringLiteral("(Window theme)"), QString());
+    for (const QString &theme : themeNames())
+        terminalThemeCombo->addItem(theme, theme);
+    if (!session.terminalTheme.isEmpty()) {
+        int index = terminalThemeCombo->findData(session.terminalTheme, Qt::UserRole,
+                                                 Qt::MatchExactly | Qt::MatchCaseSensitive);
+        // A theme this version does not know (written by a newer one) is kept, not lost on OK.
+        if (index < 0) {
+            terminalThemeCombo->addItem(session.terminalTheme, session.terminalTheme);
+            index = terminalThemeCombo->count() - 1;
+        }
+        terminalThemeCombo->setCurrentIndex(index);
+    }
+    form->addRow(QStringLiteral("Terminal Theme:"), terminalThemeCombo);
+
     layout->addLayout(form);
 
     // Jump hosts and forwards fold away: most sessions never need them.
@@ -136,6 +161,8 @@ SSHSession SSHSessionDialog::session() const
     result.identityFile = identityFileEdit->text().trimmed();
     result.startupCommand = startupCommandEdit->text().trimmed();
     result.groupId = groupCombo->currentData().toString();
+    result.color = colorChooser->color();
+    result.terminalTheme = terminalThemeCombo->currentData().toString();
     routeEditor->apply(result);
     return result;
 }

@@ -11,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
+class SSHColorChooser;
 class SSHRouteEditor;
 class SSHSessionStore;
 
@@ -21,7 +22,7 @@ class SSHSessionDialog : public QDialog
 public:
     SSHSessionDialog(SSHSessionStore *store, const SSHSession &session, QWidget *parent = nullptr);
 
-    // The edited record, text fields trimmed; id and color pass through unchanged.
+    // The edited record, text fields trimmed; the id passes through unchanged.
     SSHSession session() const;
 
 private slots:
@@ -39,6 +40,8 @@ private:
     QPushButton *browseButton;
     QLineEdit *startupCommandEdit;
     QComboBox *groupCombo;
+    SSHColorChooser *colorChooser;
+    QComboBox *terminalThemeCombo;
     QToolButton *advancedButton;
     SSHRouteEditor *routeEditor;
 };

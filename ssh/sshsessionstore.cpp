@@ -144,6 +144,7 @@ SSHSession sessionFromJson(const QJsonObject &object)
     session.identityFile = text(object, "identity_file");
     session.startupCommand = text(object, "startup_command");
     session.color = text(object, "color");
+    session.terminalTheme = text(object, "terminal_theme");
     session.jumpHosts = textList(object, "jump_hosts");
     session.localForwards = textList(object, "local_forwards");
     session.remoteForwards = textList(object, "remote_forwards");
@@ -188,6 +189,8 @@ QJsonObject toJson(const SSHSession &session)
         object.insert(QStringLiteral("ssh_alias"), session.sshAlias);
         object.insert(QStringLiteral("imported"), toJson(session.imported));
     }
+    if (!session.terminalTheme.isEmpty())
+        object.insert(QStringLiteral("terminal_theme"), session.terminalTheme);
     return object;
 }
 
@@ -409,6 +412,44 @@ void SSHSessionStore::moveSession(const QString &id, const QString &groupId)
         const int i = indexOfId(sessions, id);
         if (i >= 0)
             sessions[i].groupId = groupId;
+    });
+}
+
+namespace {
+
+// Takes the record with `id` out and puts it back before the one with `beforeId`, or last.
+template <typename Record>
+void placeBefore(QVector<Record> &records, const QString &id, const QString &beforeId,
+                 const std::function<void(Record &)> &edit)
+{
+    const int from = indexOfId(records, id);
+    if (from < 0)
+        return;
+    Record record = records.takeAt(from);
+    if (edit)
+        edit(record);
+    // Before itself is where it was.
+    const int to = beforeId == id ? from : beforeId.isEmpty() ? -1 : indexOfId(records, beforeId);
+    records.insert(to < 0 ? records.size() : to, record);
+}
+
+} // namespace
+
+void SSHSessionStore::placeSession(const QString &id, const QString &groupId, const QString &beforeId)
+{
+    if (indexOfId(sessionList, id) < 0)
+        return;
+    apply([id, groupId, beforeId](QVector<SSHGroup> &, QVector<SSHSession> &sessions) {
+        placeBefore<SSHSession>(sessions, id, beforeId, [&groupId](SSHSession &s) { s.groupId = groupId; });
+    });
+}
+
+void SSHSessionStore::placeGroup(const QString &id, const QString &beforeId)
+{
+    if (indexOfId(groupList, id) < 0)
+        return;
+    apply([id, beforeId](QVector<SSHGroup> &groups, QVector<SSHSession> &) {
+        placeBefore<SSHGroup>(groups, id, beforeId, nullptr);
     });
 }
 

@@ -63,6 +63,11 @@ public:
     void removeSession(const QString &id);
     // Puts the session into the group (empty: no group); nothing else of it changes.
     void moveSession(const QString &id, const QString &groupId);
+    // The order the user gave: puts the session into the group (empty: no group) just before
+    // the session `beforeId`, or last when that is empty or not there; the group just before
+    // the group `beforeId`, or last. The lists' order is the file's, which older versions keep.
+    void placeSession(const QString &id, const QString &groupId, const QString &beforeId);
+    void placeGroup(const QString &id, const QString &beforeId);
 
     // Writes every group and session, in the store's own format, to `path`: atomically and
     // readable by the owner only. False, with `error` set, when it could not be written.

@@ -10,6 +10,7 @@
 namespace {
 
 const QString sessionMimeType = QStringLiteral("application/x-kelvora-ssh-session");
+const QString groupMimeType = QStringLiteral("application/x-kelvora-ssh-group");
 // A group's own open state while the filter holds it open.
 constexpr int OpenRole = Qt::UserRole + 3;
 
@@ -94,18 +95,19 @@ QList<QTreeWidgetItem *> SSHSessionTree::shownSessions() const
 
 QStringList SSHSessionTree::mimeTypes() const
 {
-    return {sessionMimeType};
+    return {sessionMimeType, groupMimeType};
 }
 
 QMimeData *SSHSessionTree::mimeData(const QList<QTreeWidgetItem *> items) const
 {
-    // Only sessions move; a dragged group carries nothing and so is not dragged at all.
+    // A group that may not move carries nothing and so is not dragged at all.
     for (const QTreeWidgetItem *item : items) {
-        if (isSession(item)) {
-            auto *data = new QMimeData;
-            data->setData(sessionMimeType, item->data(0, IdRole).toString().toUtf8());
-            return data;
-        }
+        if (!isSession(item) && !groupsMovable)
+            continue;
+        auto *data = new QMimeData;
+        data->setData(isSession(item) ? sessionMimeType : groupMimeType,
+                      item->data(0, IdRole).toString().toUtf8());
+        return data;
     }
     return nullptr;
 }
@@ -113,7 +115,7 @@ QMimeData *SSHSessionTree::mimeData(const QList<QTreeWidgetItem *> items) const
 void SSHSessionTree::dragMoveEvent(QDragMoveEvent *event)
 {
     QTreeWidget::dragMoveEvent(event); // scrolls near the edges
-    if (event->mimeData()->hasFormat(sessionMimeType))
+    if (event->mimeData()->hasFormat(sessionMimeType) || event->mimeData()->hasFormat(groupMimeType))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -124,8 +126,9 @@ void SSHSessionTree::dropEvent(QDropEvent *event)
     stopAutoScroll();
     setState(NoState);
     viewport()->update();
-    const QByteArray id = event->mimeData()->data(sessionMimeType);
-    if (id.isEmpty()) {
+    const QByteArray session = event->mimeData()->data(sessionMimeType);
+    const QByteArray group = event->mimeData()->data(groupMimeType);
+    if (session.isEmpty() && group.isEmpty()) {
         event->ignore();
         return;
     }
@@ -133,7 +136,8 @@ void SSHSessionTree::dropEvent(QDropEvent *event)
     event->setDropAction(Qt::CopyAction);
     event->accept();
     QTreeWidgetItem *target = itemAt(event->pos());
-    if (isSession(target))
-        target = target->parent();
-    emit sessionDropped(QString::fromUtf8(id), target);
+    if (!session.isEmpty())
+        emit sessionDropped(QString::fromUtf8(session), target);
+    else
+        emit groupDropped(QString::fromUtf8(group), target);
 }

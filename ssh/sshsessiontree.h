@@ -6,9 +6,9 @@
 
 class SSHSessionFilter;
 
-// The sidebar's tree of group and session items. It hides what a filter leaves out, and
-// sessions can be dragged onto a group, or onto empty space for none; a drop only leaves as a
-// request, the tree itself moves nothing.
+// The sidebar's tree of group and session items. It hides what a filter leaves out. Sessions
+// can be dragged onto a group, a session or empty space, and groups too while they may be
+// arranged; a drop only leaves as a request, the tree itself moves nothing.
 class SSHSessionTree : public QTreeWidget
 {
     Q_OBJECT
@@ -31,14 +31,20 @@ public:
     bool isOpen(const QTreeWidgetItem *group) const;
     // The sessions in sight (not hidden, not in a closed group), in tree order.
     QList<QTreeWidgetItem *> shownSessions() const;
+    // Whether groups can be dragged too.
+    void setGroupsMovable(bool movable) { groupsMovable = movable; }
 
 signals:
-    // `group` is the group item the session was dropped on or into; null for no group.
-    void sessionDropped(const QString &sessionId, QTreeWidgetItem *group);
+    // `target` is the item the record was dropped on; null for empty space.
+    void sessionDropped(const QString &sessionId, QTreeWidgetItem *target);
+    void groupDropped(const QString &groupId, QTreeWidgetItem *target);
 
 protected:
     QStringList mimeTypes() const override;
     QMimeData *mimeData(const QList<QTreeWidgetItem *> items) const override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    bool groupsMovable = false;
 };

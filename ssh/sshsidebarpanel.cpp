@@ -3,6 +3,9 @@
 #include "sshsidebarpanel.h"
 
 #include <QAction>
+#include <QCompleter>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -11,6 +14,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QShortcut>
+#include <QStringListModel>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -18,6 +22,7 @@
 #include <functional>
 
 #include "settings/plaintext.h"
+#include "ssh/naturalorder.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshsessionfilter.h"
 #include "ssh/sshsessionstore.h"
@@ -40,12 +45,11 @@ QTreeWidgetItem *makeItem(const QString &text, const QString &kind, const QStrin
     return item;
 }
 
-QTreeWidgetItem *sessionItem(const SSHSession &session)
+QTreeWidgetItem *sessionItem(const SSHSession &session, const QString &name)
 {
-    QTreeWidgetItem *item = makeItem(session.displayName(), sessionKind, session.id, session.color);
+    QTreeWidgetItem *item = makeItem(name, sessionKind, session.id, session.color);
     // The whole name and where it goes by which way, for when the sidebar is too narrow.
-    item->setToolTip(0,
-                     plainToolTip(session.displayName() + QLatin1Char('\n') + SSHRoute::routeText(session)));
+    item->setToolTip(0, plainToolTip(name + QLatin1Char('\n') + SSHRoute::routeText(session)));
     // Sessions are dragged, groups are dropped on.
     item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
     return item;
@@ -68,6 +72,28 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent)
     auto *result = new QPushButton(text, parent);
     result->setObjectName(QString::fromLatin1(name));
     return result;
+}
+
+QString sshConfigPath()
+{
+    return QDir::homePath() + QStringLiteral("/.ssh/config");
+}
+
+// The positions of `records` as listed: in store order, or by the names they are shown by.
+template <typename List, typename Name>
+QVector<int> listOrder(const List &records, SSHSidebarPanel::Order order, Name name)
+{
+    if (order == SSHSidebarPanel::Order::ByName) {
+        QStringList names;
+        names.reserve(records.size());
+        for (const auto &record : records)
+            names << name(record);
+        return NaturalOrder::sorted(names);
+    }
+    QVector<int> positions(records.size());
+    for (int i = 0; i < positions.size(); ++i)
+        positions[i] = i;
+    return positions;
 }
 
 } // namespace
@@ -100,6 +126,12 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     quickConnectEdit->setMinimumWidth(
         quickConnectEdit->fontMetrics().horizontalAdvance(quickConnectEdit->placeholderText()) + 24);
     auto *connectButton = button(QStringLiteral("Connect"), "quickConnectButton", this);
+    // Addresses typed before, matched anywhere in them: "web" finds "ops@web-01".
+    recentDestinations = new QStringListModel(this);
+    auto *completer = new QCompleter(recentDestinations, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    quickConnectEdit->setCompleter(completer);
     quickRow->addWidget(quickConnectEdit);
     quickRow->addWidget(connectButton);
     layout->addLayout(quickRow);
@@ -110,7 +142,26 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     tree->setHeaderHidden(true);
     tree->setIndentation(16);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->setGroupsMovable(sortOrder == Order::Manual);
     layout->addWidget(tree, 1);
+
+    // Instead of an empty tree, what to do first.
+    emptyHint = new QWidget(this);
+    emptyHint->setObjectName(QStringLiteral("emptyHint"));
+    auto *hintLayout = new QVBoxLayout(emptyHint);
+    hintLayout->setContentsMargins(0, 8, 0, 0);
+    auto *hintText = new QLabel(QStringLiteral("No saved sessions yet."), emptyHint);
+    hintText->setWordWrap(true);
+    auto *addButton = button(QStringLiteral("Add a session"), "addFirstSessionButton", emptyHint);
+    importButton =
+        button(QStringLiteral("Import from ~/.ssh/config"), "importFirstSessionsButton", emptyHint);
+    hintLayout->addWidget(hintText);
+    hintLayout->addWidget(addButton);
+    hintLayout->addWidget(importButton);
+    hintLayout->addStretch();
+    emptyHint->setFocusProxy(addButton);
+    emptyHint->hide();
+    layout->addWidget(emptyHint, 1);
 
     auto *newRow = new QHBoxLayout;
     auto *newSession = button(QStringLiteral("+ Session"), "newSessionButton", this);
@@ -125,6 +176,13 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     connect(tree, &QTreeWidget::customContextMenuRequested, this, &SSHSidebarPanel::showContextMenu);
     connect(newSession, &QPushButton::clicked, this, &SSHSidebarPanel::newSessionRequested);
     connect(newGroup, &QPushButton::clicked, this, &SSHSidebarPanel::newGroupRequested);
+    connect(addButton, &QPushButton::clicked, this, &SSHSidebarPanel::newSessionRequested);
+    connect(importButton, &QPushButton::clicked, this, &SSHSidebarPanel::importSSHConfigRequested);
+    // Down in the field lists every address typed before that matches what is there.
+    onKey(quickConnectEdit, Qt::Key_Down, this, [this, completer] {
+        completer->setCompletionPrefix(quickConnectEdit->text());
+        completer->complete();
+    });
     // Double-click is not the only way in: Enter, keypad Enter and Space connect too.
     for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
         auto *shortcut = new QShortcut(QKeySequence(key), tree, nullptr, nullptr, Qt::WidgetShortcut);
@@ -148,9 +206,8 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
         if (!filterEdit->text().isEmpty())
             dismissFilter();
     });
-    connect(tree, &SSHSessionTree::sessionDropped, this, [this](const QString &id, QTreeWidgetItem *group) {
-        requestMove(id, group ? group->data(0, IdRole).toString() : QString());
-    });
+    connect(tree, &SSHSessionTree::sessionDropped, this, &SSHSidebarPanel::onSessionDropped);
+    connect(tree, &SSHSessionTree::groupDropped, this, &SSHSidebarPanel::onGroupDropped);
 
     connect(store, &SSHSessionStore::sessionsChanged, this, [this] {
         if (!holdRefresh)
@@ -179,10 +236,12 @@ void SSHSidebarPanel::refresh()
     // One pass over the sessions: each finds its group item(s) by id. Ids read from the file
     // may repeat, and then every group with that id lists the session.
     const QVector<SSHGroup> groups = store->groups();
+    const QVector<int> groupOrder = listOrder(groups, sortOrder, [](const SSHGroup &g) { return g.name; });
     QList<QTreeWidgetItem *> topLevel;
     topLevel.reserve(groups.size());
     QHash<QString, QVector<QTreeWidgetItem *>> groupItems;
-    for (const SSHGroup &group : groups) {
+    for (const int i : groupOrder) {
+        const SSHGroup &group = groups.at(i);
         QTreeWidgetItem *item = makeItem(group.name, groupKind, group.id, group.color);
         item->setData(0, SSHSessionTree::SearchRole, SSHSessionFilter::searchText(group.name));
         QFont font = item->font(0);
@@ -196,10 +255,16 @@ void SSHSidebarPanel::refresh()
     QList<QTreeWidgetItem *> ungrouped;
     listed = store->sessions();
     unsearched.clear();
-    for (int i = 0; i < listed.size(); ++i) {
+    // Each session's shown name is made once, for sorting as for its item.
+    QStringList names;
+    names.reserve(listed.size());
+    for (const SSHSession &session : qAsConst(listed))
+        names << session.displayName();
+    const QVector<int> sessionOrder = listOrder(names, sortOrder, [](const QString &name) { return name; });
+    for (const int i : sessionOrder) {
         const SSHSession &session = listed.at(i);
         if (session.groupId.isEmpty()) {
-            ungrouped.append(sessionItem(session));
+            ungrouped.append(sessionItem(session, names.at(i)));
             unsearched.append({ungrouped.last(), i});
             continue;
         }
@@ -208,21 +273,76 @@ void SSHSidebarPanel::refresh()
         if (parents == groupItems.constEnd())
             continue;
         for (QTreeWidgetItem *parent : *parents) {
-            parent->addChild(sessionItem(session));
+            parent->addChild(sessionItem(session, names.at(i)));
             unsearched.append({parent->child(parent->childCount() - 1), i});
         }
     }
 
     tree->addTopLevelItems(topLevel + ungrouped);
-    for (int i = 0; i < groups.size(); ++i)
-        topLevel.at(i)->setExpanded(groups.at(i).expanded || openNow.contains(groups.at(i).id));
+    for (int k = 0; k < groupOrder.size(); ++k) {
+        const SSHGroup &group = groups.at(groupOrder.at(k));
+        topLevel.at(k)->setExpanded(group.expanded || openNow.contains(group.id));
+    }
+    showEmptyHint(groups.isEmpty() && listed.isEmpty());
     // Fresh items are all shown, so only a filter in force has anything to do.
     if (!SSHSessionFilter(filterEdit->text()).isEmpty())
         applyFilter();
 }
 
+void SSHSidebarPanel::setOrder(Order order)
+{
+    if (order == sortOrder)
+        return;
+    sortOrder = order;
+    tree->setGroupsMovable(order == Order::Manual);
+    refresh();
+}
+
+void SSHSidebarPanel::setRecentDestinations(const QStringList &destinations)
+{
+    recentDestinations->setStringList(destinations);
+}
+
+void SSHSidebarPanel::showEmptyHint(bool empty)
+{
+    tree->setHidden(empty);
+    emptyHint->setVisible(empty);
+    if (empty)
+        countImportableHosts();
+}
+
+void SSHSidebarPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!emptyHint->isHidden())
+        countImportableHosts();
+}
+
+void SSHSidebarPanel::countImportableHosts()
+{
+    // Reading the configuration waits until someone can see the answer.
+    if (!isVisible())
+        return;
+    const QFileInfo config(sshConfigPath());
+    importButton->setVisible(config.isFile());
+    if (!config.isFile())
+        return;
+    const QPair<QDateTime, qint64> seen{config.lastModified(), config.size()};
+    if (seen == countedConfig)
+        return;
+    countedConfig = seen;
+    const int hosts = store->importFromSSHConfig(QString()).size();
+    importButton->setText(
+        QStringLiteral("Import from ~/.ssh/config (%1)")
+            .arg(hosts == 1 ? QStringLiteral("1 host") : QStringLiteral("%1 hosts").arg(hosts)));
+}
+
 void SSHSidebarPanel::focusSessions()
 {
+    if (tree->isHidden()) {
+        emptyHint->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
     if (!tree->currentItem() && tree->topLevelItemCount() > 0)
         tree->setCurrentItem(tree->topLevelItem(0));
     tree->setFocus(Qt::ShortcutFocusReason);
@@ -325,6 +445,82 @@ void SSHSidebarPanel::requestMove(const QString &sessionId, const QString &group
         emit moveSessionRequested(session, groupId);
 }
 
+void SSHSidebarPanel::onSessionDropped(const QString &sessionId, QTreeWidgetItem *target)
+{
+    const bool onSession = SSHSessionTree::isSession(target);
+    const QTreeWidgetItem *group = onSession ? target->parent() : target;
+    const QString groupId = group ? group->data(0, IdRole).toString() : QString();
+    if (sortOrder == Order::ByName) {
+        requestMove(sessionId, groupId);
+        return;
+    }
+    const SSHSession session = store->session(sessionId);
+    if (session.id.isEmpty())
+        return;
+    const QString beforeId = onSession ? target->data(0, IdRole).toString() : QString();
+    // Nothing to do when it already is right before that session (or last) in that group.
+    if (session.groupId == groupId) {
+        if (beforeId == sessionId)
+            return;
+        QString next;
+        bool found = false;
+        for (const SSHSession &other : store->sessions()) {
+            if (other.groupId != groupId)
+                continue;
+            if (found) {
+                next = other.id;
+                break;
+            }
+            found = other.id == sessionId;
+        }
+        if (next == beforeId)
+            return;
+    }
+    emit placeSessionRequested(session, groupId, beforeId);
+}
+
+void SSHSidebarPanel::onGroupDropped(const QString &groupId, QTreeWidgetItem *target)
+{
+    const SSHGroup group = store->group(groupId);
+    if (sortOrder != Order::Manual || group.id.isEmpty())
+        return;
+    // On a session of a group: before that group; on what is not in a group: last.
+    const QTreeWidgetItem *onGroup = SSHSessionTree::isSession(target) ? target->parent() : target;
+    const QString beforeId = onGroup ? onGroup->data(0, IdRole).toString() : QString();
+    if (beforeId == groupId)
+        return;
+    const QVector<SSHGroup> groups = store->groups();
+    for (int i = 0; i < groups.size(); ++i) {
+        if (groups.at(i).id == groupId) {
+            const QString next = i + 1 < groups.size() ? groups.at(i + 1).id : QString();
+            if (next == beforeId)
+                return;
+            break;
+        }
+    }
+    emit placeGroupRequested(group, beforeId);
+}
+
+QVector<SSHSession> SSHSidebarPanel::sessionsOf(const QTreeWidgetItem *groupItem) const
+{
+    // One pass over the store, however large the group.
+    QHash<QString, SSHSession> byId;
+    for (int i = 0; i < groupItem->childCount(); ++i)
+        byId.insert(groupItem->child(i)->data(0, IdRole).toString(), SSHSession());
+    for (const SSHSession &session : store->sessions()) {
+        const auto it = byId.find(session.id);
+        if (it != byId.end() && it->id.isEmpty())
+            *it = session;
+    }
+    QVector<SSHSession> sessions;
+    for (int i = 0; i < groupItem->childCount(); ++i) {
+        const SSHSession session = byId.value(groupItem->child(i)->data(0, IdRole).toString());
+        if (!session.id.isEmpty())
+            sessions.append(session);
+    }
+    return sessions;
+}
+
 void SSHSidebarPanel::onQuickConnect()
 {
     const QString input = quickConnectEdit->text().trimmed();
@@ -387,6 +583,10 @@ void SSHSidebarPanel::showContextMenu(const QPoint &pos)
     } else if (kind == groupKind) {
         const SSHGroup group = store->group(id);
         if (!group.id.isEmpty()) {
+            const QVector<SSHSession> sessions = sessionsOf(item);
+            add(QStringLiteral("Open All"),
+                [this, group, sessions] { emit openSessionsRequested(group, sessions); });
+            menu.actions().constLast()->setEnabled(!sessions.isEmpty());
             add(QStringLiteral("Edit Group"), [this, group] { emit editGroupRequested(group); });
             add(QStringLiteral("Delete Group"), [this, group] { emit deleteGroupRequested(group); });
             menu.addSeparator();

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #pragma once
 
+#include <QDateTime>
 #include <QPair>
 #include <QVector>
 #include <QWidget>
@@ -10,6 +11,8 @@
 
 class QLineEdit;
 class QPoint;
+class QPushButton;
+class QStringListModel;
 class QTreeWidgetItem;
 class SSHSessionStore;
 class SSHSessionTree;
@@ -20,6 +23,10 @@ class SSHSidebarPanel : public QWidget
 {
     Q_OBJECT
 public:
+    // How the tree lists groups and sessions: in the store's order, which the user arranges by
+    // dragging, or by name.
+    enum class Order { Manual, ByName };
+
     explicit SSHSidebarPanel(SSHSessionStore *store, QWidget *parent = nullptr);
 
     // Never narrower than its buttons need, whatever the stylesheet's padding.
@@ -36,6 +43,12 @@ public:
     // Puts the keyboard into the filter field, its text selected.
     void focusFilter();
 
+    Order order() const { return sortOrder; }
+    // Rebuilds the tree in that order; in manual order drops arrange sessions and groups.
+    void setOrder(Order order);
+    // What quick connect offers to complete from, most recent first.
+    void setRecentDestinations(const QStringList &destinations);
+
 signals:
     void connectRequested(const SSHSession &session);
     void quickConnectRequested(const QString &input);
@@ -48,6 +61,13 @@ signals:
     void duplicateSessionRequested(const SSHSession &session);
     // An empty group id means no group.
     void moveSessionRequested(const SSHSession &session, const QString &groupId);
+    // A drop in manual order: the session into the group, just before the session `beforeId`
+    // (empty: last); the group just before the group `beforeId` (empty: last).
+    void placeSessionRequested(const SSHSession &session, const QString &groupId, const QString &beforeId);
+    void placeGroupRequested(const SSHGroup &group, const QString &beforeId);
+    // The group's sessions, in the order shown, each to open in a tab.
+    void openSessionsRequested(const SSHGroup &group, const QVector<SSHSession> &sessions);
+    void importSSHConfigRequested();
     // Escape cleared the filter; the keyboard should go back to the terminal.
     void filterDismissed();
 
@@ -56,12 +76,22 @@ private slots:
     void onQuickConnect();
     void showContextMenu(const QPoint &pos);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void applyFilter();
     void connectMatch();
     void enterResults(bool first);
     void dismissFilter();
     void requestMove(const QString &sessionId, const QString &groupId);
+    void onSessionDropped(const QString &sessionId, QTreeWidgetItem *target);
+    void onGroupDropped(const QString &groupId, QTreeWidgetItem *target);
+    // The group item's sessions as listed, those the store still holds.
+    QVector<SSHSession> sessionsOf(const QTreeWidgetItem *groupItem) const;
+    // What an empty sidebar offers; the hosts in ~/.ssh/config are counted only once it shows.
+    void showEmptyHint(bool empty);
+    void countImportableHosts();
 
     SSHSessionStore *store;
     SSHSessionTree *tree;
@@ -72,4 +102,10 @@ private:
     QVector<QPair<QTreeWidgetItem *, int>> unsearched;
     QLineEdit *filterEdit;
     QLineEdit *quickConnectEdit;
+    QStringListModel *recentDestinations;
+    Order sortOrder = Order::Manual;
+    QWidget *emptyHint;
+    QPushButton *importButton;
+    // When ~/.ssh/config was last counted, as it was then: counted again only once it changed.
+    QPair<QDateTime, qint64> countedConfig;
 };

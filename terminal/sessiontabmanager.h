@@ -22,7 +22,10 @@ public:
     // Opens a local tab. Empty strings mean the default shell and no working directory.
     QTermWidget *newTerminalTab(const QString &shell, const QString &workingDirectory);
     // Opens a tab running ssh for the session; an empty title means the session's display text.
+    // A session with a colour marks its tab with it.
     QTermWidget *openSshTab(const SSHSession &session, const QString &title);
+    // Marks the open tabs of the saved session with this colour; an empty one takes the mark off.
+    void setSessionColor(const QString &sessionId, const QString &color);
 
     // True while the tab at `index` shows why its program ended instead of running it.
     bool isFailed(int index) const;

@@ -159,7 +159,8 @@ void TestKeyHandling::menuBarKeys()
     QAction *focusSidebar = fixture->window->findChild<QAction *>("focusSidebarAction");
     QVERIFY(focusSidebar);
     focusSidebar->trigger();
-    QCOMPARE(QApplication::focusWidget()->objectName(), QString("sessionTree"));
+    // No session saved yet: the keyboard lands on the offer to add one.
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("addFirstSessionButton"));
     opened.clear();
     whenModalShown(noteMenu);
     press(Qt::Key_E, Qt::AltModifier);

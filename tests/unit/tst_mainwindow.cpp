@@ -62,6 +62,7 @@ private slots:
             "&View/SSH Sessions Panel|Ctrl+Shift+P",
             "&View/Focus SSH Sessions|Ctrl+Shift+E",
             "&View/Filter Sessions|Ctrl+Shift+K",
+            "&View/Sort Sessions|",
             "&View/-",
             "&View/Zoom In|Ctrl+Shift+=",
             "&View/Zoom Out|Ctrl+Shift+-",

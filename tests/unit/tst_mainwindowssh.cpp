@@ -429,6 +429,35 @@ private slots:
         QCOMPARE(readFile(file), before);
     }
 
+    // Many tabs at once only when the user says so; the order chosen in the View menu is kept.
+    void openAllAsksAboveTenAndOrderIsASetting()
+    {
+        TestHome home;
+        home.writeFile(".config/Kelvora/ssh_sessions.json", storeWithGroup);
+        Settings settings;
+        MainWindow window(&settings, "2.2.0");
+        auto *sidebar = window.findChild<SSHSidebarPanel *>();
+        SessionTabManager *tabs = window.tabs();
+        SSHGroup group;
+        group.id = "g-000000000001";
+        group.name = "Web";
+        QVector<SSHSession> many(11);
+        for (int i = 0; i < many.size(); ++i)
+            many[i].host = QString("127.0.0.%1").arg(i + 1);
+        QCOMPARE(answerBox([&] { emit sidebar->openSessionsRequested(group, many); }, "No"),
+                 QString("Open All|Open all 11 sessions of \"Web\", each in a tab of its own?"));
+        QCOMPARE(tabs->count(), 0);
+        emit sidebar->openSessionsRequested(group, many.mid(0, 10));
+        QCOMPARE(tabs->count(), 10);
+        tabs->closeAllTabs();
+
+        QCOMPARE(sidebar->order(), SSHSidebarPanel::Order::Manual);
+        window.findChild<QAction *>("sortSessions_name")->trigger();
+        QCOMPARE(sidebar->order(), SSHSidebarPanel::Order::ByName);
+        QCOMPARE(treeLines(window), QStringList({"Web", "  Second", "  www@web1", "db1"}));
+        QCOMPARE(Settings().value(SettingKeys::sshSessionOrder), QString("name"));
+    }
+
     void exportThenImportOnAnEmptyProfile()
     {
         QTemporaryDir outside;

@@ -46,6 +46,12 @@ TypedKey typed(const SettingKeys::Number &key)
             [key](Settings &s, const QVariant &v) { s.setValue(key, v.toLongLong()); }};
 }
 
+TypedKey typed(const SettingKeys::List &key)
+{
+    return {QString::fromLatin1(key.key), [key](const Settings &s) { return QVariant(s.value(key)); },
+            [key](Settings &s, const QVariant &v) { s.setValue(key, v.toStringList()); }};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TypedKey)
@@ -413,6 +419,10 @@ private slots:
             QString("~/.ssh/id_work"));
         row("updateLeftover", typed(updateLeftover), "update_leftover", QString(),
             QString("/tmp/kelvora-update-abc"), none, none, false);
+        row("sshSessionOrder", typed(sshSessionOrder), "ssh_session_order", QString("manual"),
+            QString("name"), none, none, false);
+        row("quickConnectRecent", typed(quickConnectRecent), "quick_connect_recent", QStringList(),
+            QStringList{"ops@web-01", "db-02:2222"}, none, none, false);
     }
 
     void namedKeysMatchTheFile()

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include "ssh/recentdestinations.h"
 #include "ssh/sshlaunchtargets.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshsession.h"
@@ -21,7 +22,36 @@ private slots:
     void destinations();
     void oneReadingOfHostAndPort_data();
     void oneReadingOfHostAndPort();
+    void recentDestinations_data();
+    void recentDestinations();
 };
+
+void TestSSHSession::recentDestinations_data()
+{
+    QTest::addColumn<QStringList>("recent");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("kept");
+    QStringList full;
+    for (int i = 0; i < 20; ++i)
+        full << QString("host%1").arg(i);
+    QTest::newRow("first") << QStringList() << " ops@web-01 " << QStringList{"ops@web-01"};
+    QTest::newRow("again moves to the front")
+        << QStringList{"a", "b", "c"} << "c" << QStringList{"c", "a", "b"};
+    QTest::newRow("the oldest goes past twenty") << full << "new" << QStringList{"new"} + full.mid(0, 19);
+    QTest::newRow("repeats in the file go")
+        << QStringList{"a", "b", "a", "c"} << "d" << QStringList{"d", "a", "b", "c"};
+    QTest::newRow("blank") << QStringList{"a"} << "  " << QStringList{"a"};
+    // A colon in the user part is a password typed by habit; the list is stored in the clear.
+    QTest::newRow("password never kept") << QStringList{"a"} << "root:hunter2@db" << QStringList{"a"};
+    QTest::newRow("port kept") << QStringList{"a"} << "root@db:2222" << QStringList{"root@db:2222", "a"};
+}
+
+void TestSSHSession::recentDestinations()
+{
+    QFETCH(QStringList, recent);
+    QFETCH(QString, typed);
+    QTEST(RecentDestinations::remember(recent, typed), "kept");
+}
 
 void TestSSHSession::displayNameAndArguments_data()
 {

@@ -15,11 +15,12 @@ namespace {
 
 // What the sidebar shows of a store: groups with their sessions, then the ungrouped ones;
 // "name|colour|open" for a group, every field but the ids for a session (of the route, the
-// jump hosts and agent forwarding).
+// jump hosts and agent forwarding; the terminal theme after them).
 QStringList outline(const SSHSessionStore &store)
 {
     const auto session = [](const SSHSession &s) {
-        const QString route = s.jumpHosts.join(QLatin1Char(',')) + (s.forwardAgent ? " agent" : "");
+        const QString route = s.jumpHosts.join(QLatin1Char(',')) + (s.forwardAgent ? " agent" : "") +
+                              (s.terminalTheme.isEmpty() ? "" : " theme " + s.terminalTheme);
         return QStringList{s.name,           s.host,       QString::number(s.port),
                            s.username,       s.authMethod, s.identityFile,
                            s.startupCommand, s.color,      route}
@@ -94,6 +95,7 @@ private slots:
         web.identityFile = "~/.ssh/id_web";
         web.startupCommand = "tmux attach";
         web.color = "#123456";
+        web.terminalTheme = "Solarized Dark";
         web.jumpHosts = QStringList{"ops@bastion.example:2200"};
         web.forwardAgent = true;
         source.addSession(web);

@@ -18,9 +18,11 @@ namespace {
 
 QString describe(const SSHSession &s)
 {
-    return QStringList{s.id,       s.groupId,    s.name,         s.host,           QString::number(s.port),
-                       s.username, s.authMethod, s.identityFile, s.startupCommand, s.color}
-        .join(QLatin1Char('|'));
+    const QString described =
+        QStringList{s.id,       s.groupId,    s.name,         s.host,           QString::number(s.port),
+                    s.username, s.authMethod, s.identityFile, s.startupCommand, s.color}
+            .join(QLatin1Char('|'));
+    return s.terminalTheme.isEmpty() ? described : described + QStringLiteral("|theme ") + s.terminalTheme;
 }
 
 QStringList describe(const QVector<SSHSession> &sessions)
@@ -93,6 +95,8 @@ private slots:
     void importedAliasAndOptionsRoundTrip();
     void twoStoresKeepEachOthersAdditions();
     void moveChangesOnlyTheGroup();
+    void placeKeepsTheUsersOrder_data();
+    void placeKeepsTheUsersOrder();
     void changeOnVanishedOrBrokenFileKeepsMemory_data();
     void changeOnVanishedOrBrokenFileKeepsMemory();
     void failedWriteIsReportedOnce();
@@ -293,7 +297,8 @@ void TestSSHSessionStore::saveAndReloadRoundTrip()
                     0,
                     0,
                     {},
-                    {}};
+                    {},
+                    QStringLiteral("Light")};
     store.addSession(full);
     store.addSession(SSHSession());
 
@@ -301,10 +306,16 @@ void TestSSHSessionStore::saveAndReloadRoundTrip()
     QCOMPARE(root.value("version").toInt(), 1);
     const QStringList groupKeys{"color", "expanded", "id", "name"};
     QCOMPARE(root.value("groups").toArray().at(0).toObject().keys(), groupKeys);
+    // The keys every version reads; a terminal theme only where one is set, so that a file
+    // without one stays as older versions wrote it.
     const QStringList sessionKeys{"auth_method", "color", "group_id",        "host",    "id", "identity_file",
                                   "name",        "port",  "startup_command", "username"};
-    for (const QJsonValue &session : root.value("sessions").toArray())
-        QCOMPARE(session.toObject().keys(), sessionKeys);
+    const QJsonArray sessions = root.value("sessions").toArray();
+    QStringList themedKeys = sessionKeys + QStringList{"terminal_theme"};
+    themedKeys.sort();
+    QCOMPARE(sessions.at(0).toObject().keys(), themedKeys);
+    QCOMPARE(sessions.at(0).toObject().value("terminal_theme").toString(), QString("Light"));
+    QCOMPARE(sessions.at(1).toObject().keys(), sessionKeys);
 
     SSHSessionStore reloaded(path);
     QCOMPARE(describe(reloaded.groups()), describe(store.groups()));
@@ -405,6 +416,93 @@ void TestSSHSessionStore::moveChangesOnlyTheGroup()
     const QByteArray before = readFile(path);
     first.moveSession(QStringLiteral("s-0000000000ff"), web.id);
     QCOMPARE(readFile(path), before);
+}
+
+void TestSSHSessionStore::placeKeepsTheUsersOrder_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("before");
+    // Sessions as "name/group" in file order, then the groups in file order.
+    QTest::addColumn<QStringList>("sessions");
+    QTest::addColumn<QStringList>("groups");
+    const QStringList groups{"A", "B", "C"};
+    const QStringList sessions{"a1/A", "loose/", "a2/A", "b1/B"};
+    QTest::newRow("before a session of its group")
+        << "s:a2"
+        << "A"
+        << "a1" << QStringList{"a2/A", "a1/A", "loose/", "b1/B"} << groups;
+    QTest::newRow("before a session of another group")
+        << "s:a1"
+        << "B"
+        << "b1" << QStringList{"loose/", "a2/A", "a1/B", "b1/B"} << groups;
+    QTest::newRow("last in a group") << "s:a1"
+                                     << "A"
+                                     << "" << QStringList{"loose/", "a2/A", "b1/B", "a1/A"} << groups;
+    QTest::newRow("out of any group, last") << "s:b1"
+                                            << ""
+                                            << "" << QStringList{"a1/A", "loose/", "a2/A", "b1/"} << groups;
+    QTest::newRow("before itself stays") << "s:a2"
+                                         << "A"
+                                         << "a2" << sessions << groups;
+    QTest::newRow("before one that is gone: last")
+        << "s:a1"
+        << "A"
+        << "zz" << QStringList{"loose/", "a2/A", "b1/B", "a1/A"} << groups;
+    QTest::newRow("group first") << "g:C"
+                                 << ""
+                                 << "A" << sessions << QStringList{"C", "A", "B"};
+    QTest::newRow("group last") << "g:A"
+                                << ""
+                                << "" << sessions << QStringList{"B", "C", "A"};
+    QTest::newRow("group before itself") << "g:B"
+                                         << ""
+                                         << "B" << sessions << groups;
+}
+
+void TestSSHSessionStore::placeKeepsTheUsersOrder()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, group);
+    QFETCH(QString, before);
+    const QString path = tmp.filePath(QStringLiteral("place/%1.json").arg(QTest::currentDataTag()));
+    // Ids carry the names, so the table can speak of them.
+    auto id = [](const QString &prefix, const QString &name) {
+        return name.isEmpty() ? QString() : prefix + QStringLiteral("-") + name;
+    };
+    {
+        SSHSessionStore store(path);
+        for (const char *name : {"A", "B", "C"}) {
+            SSHGroup g;
+            g.id = id(QStringLiteral("g"), QString::fromLatin1(name));
+            g.name = QString::fromLatin1(name);
+            store.addGroup(g);
+        }
+        for (const QString &entry : QStringList{"a1/A", "loose/", "a2/A", "b1/B"}) {
+            SSHSession s = named(entry.section('/', 0, 0), id(QStringLiteral("g"), entry.section('/', 1)));
+            s.id = id(QStringLiteral("s"), s.name);
+            store.addSession(s);
+        }
+    }
+    SSHSessionStore store(path);
+    const QString name = place.mid(2);
+    if (place.startsWith(QLatin1String("s:")))
+        store.placeSession(id(QStringLiteral("s"), name), id(QStringLiteral("g"), group),
+                           id(QStringLiteral("s"), before));
+    else
+        store.placeGroup(id(QStringLiteral("g"), name), id(QStringLiteral("g"), before));
+
+    // What the file holds, which older versions show as it is.
+    const SSHSessionStore reloaded(path);
+    QStringList sessions;
+    for (const SSHSession &s : reloaded.sessions())
+        sessions << s.name + QStringLiteral("/") + s.groupId.mid(2);
+    QStringList groups;
+    for (const SSHGroup &g : reloaded.groups())
+        groups << g.name;
+    QTEST(sessions, "sessions");
+    QTEST(groups, "groups");
+    QCOMPARE(describe(store.sessions()), describe(reloaded.sessions()));
 }
 
 void TestSSHSessionStore::changeOnVanishedOrBrokenFileKeepsMemory_data()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -187,6 +188,90 @@ private slots:
         QCOMPARE(treeLines(tree), QStringList({"Db", "  db2", "  db1", "loose-one", "web1", "loose-two"}));
     }
 
+    void byNameSortsNaturally()
+    {
+        home->writeFile(".config/Kelvora/ssh_sessions.json", R"({"groups": [
+            {"id": "g-000000000001", "name": "web"}, {"id": "g-000000000002", "name": "Db"}],
+          "sessions": [
+            {"id": "s-1", "group_id": "g-000000000001", "host": "web10"},
+            {"id": "s-2", "group_id": "g-000000000001", "host": "Web2"},
+            {"id": "s-3", "group_id": "g-000000000001", "host": "web2"},
+            {"id": "s-4", "group_id": "g-000000000001", "host": "web02"},
+            {"id": "s-5", "host": "zeta"}, {"id": "s-6", "host": "alpha"}]})");
+        SSHSessionStore store(file);
+        SSHSidebarPanel panel(&store);
+        const QStringList stored{"web", "  web10", "  Web2", "  web2", "  web02", "Db", "zeta", "alpha"};
+        QCOMPARE(treeLines(treeOf(panel)), stored);
+        panel.setOrder(SSHSidebarPanel::Order::ByName);
+        QCOMPARE(treeLines(treeOf(panel)),
+                 QStringList({"Db", "web", "  web02", "  Web2", "  web2", "  web10", "alpha", "zeta"}));
+        panel.setOrder(SSHSidebarPanel::Order::Manual);
+        QCOMPARE(treeLines(treeOf(panel)), stored);
+    }
+
+    void emptySidebarOffersFirstSteps()
+    {
+        home->writeFile(".ssh/config",
+                        "Host one two\n  HostName one.example\nHost *\n  User me\nHost three\n");
+        SSHSessionStore store(file);
+        SSHSidebarPanel panel(&store);
+        auto *import = panel.findChild<QPushButton *>("importFirstSessionsButton");
+        QSignalSpy added(&panel, &SSHSidebarPanel::newSessionRequested);
+        QSignalSpy imported(&panel, &SSHSidebarPanel::importSSHConfigRequested);
+        // Counted only once it can be seen.
+        QCOMPARE(import->text(), QString("Import from ~/.ssh/config"));
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(!treeOf(panel)->isVisible());
+        QCOMPARE(import->text(), QString("Import from ~/.ssh/config (2 hosts)"));
+        panel.findChild<QPushButton *>("addFirstSessionButton")->click();
+        import->click();
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(imported.size(), 1);
+
+        store.addSession(makeSession(QString(), QString(), "first"));
+        QVERIFY(treeOf(panel)->isVisible());
+        QVERIFY(!panel.findChild<QWidget *>("emptyHint")->isVisible());
+        QFile::remove(home->path() + "/.ssh/config");
+        store.removeSession(store.sessions().first().id);
+        QVERIFY(!import->isVisible());
+    }
+
+    void openAllGivesTheGroupsSessionsAsListed()
+    {
+        home->writeFile(".config/Kelvora/ssh_sessions.json", filterStore);
+        SSHSessionStore store(file);
+        SSHSidebarPanel panel(&store);
+        panel.setOrder(SSHSidebarPanel::Order::ByName);
+        panel.resize(250, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QStringList opened;
+        connect(&panel, &SSHSidebarPanel::openSessionsRequested, this,
+                [&](const SSHGroup &g, const QVector<SSHSession> &sessions) {
+                    opened << g.id;
+                    for (const SSHSession &s : sessions)
+                        opened << s.id;
+                });
+        contextMenu(panel, "Production", "Open All");
+        QCOMPARE(opened, QStringList({"g-000000000001", "s-000000000001", "s-000000000002"}));
+    }
+
+    void quickConnectCompletesRecentAddresses()
+    {
+        SSHSessionStore store(file);
+        SSHSidebarPanel panel(&store);
+        auto *edit = panel.findChild<QLineEdit *>("quickConnectEdit");
+        panel.setRecentDestinations({"ops@web-01", "root@db-02:2222", "WEB-03"});
+        QCompleter *completer = edit->completer();
+        QVERIFY(completer);
+        completer->setCompletionPrefix("web");
+        QStringList offered;
+        for (int i = 0; completer->setCurrentRow(i); ++i)
+            offered << completer->currentCompletion();
+        QCOMPARE(offered, QStringList({"ops@web-01", "WEB-03"}));
+    }
+
     void emptyStoreMenuOffersOnlyCreation()
     {
         SSHSessionStore store(file);
@@ -370,7 +455,8 @@ private slots:
                                  << QStringList{"Connect",       "Edit",   "Duplicate",
                                                 "Move to Group", "Delete", "-"} +
                                         creation;
-        QTest::newRow("group") << "Web" << QStringList{"Edit Group", "Delete Group", "-"} + creation;
+        QTest::newRow("group") << "Web"
+                               << QStringList{"Open All", "Edit Group", "Delete Group", "-"} + creation;
         QTest::newRow("empty space") << "" << creation;
         QTest::newRow("session without id") << "no-id" << creation;
         QTest::newRow("stale session") << "gone" << creation;
@@ -562,34 +648,60 @@ private slots:
 
     void dropMovesSession_data()
     {
+        QTest::addColumn<bool>("byName");
         QTest::addColumn<QString>("dragged");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QStringList>("requested");
-        QTest::newRow("onto another group") << "db-01"
+        // Listed by name, a drop only changes the group.
+        QTest::newRow("onto another group") << true << "db-01"
                                             << "Staging" << QStringList{"s-000000000001 g-000000000002"};
         QTest::newRow("onto a session of another group")
-            << "db-01"
+            << true << "db-01"
             << "db-stage" << QStringList{"s-000000000001 g-000000000002"};
-        QTest::newRow("onto empty space") << "db-01"
+        QTest::newRow("onto empty space") << true << "db-01"
                                           << "" << QStringList{"s-000000000001 "};
-        QTest::newRow("onto an ungrouped session") << "db-01"
+        QTest::newRow("onto an ungrouped session") << true << "db-01"
                                                    << "lab" << QStringList{"s-000000000001 "};
-        QTest::newRow("ungrouped into a group") << "lab"
+        QTest::newRow("ungrouped into a group") << true << "lab"
                                                 << "Empty" << QStringList{"s-000000000004 g-000000000003"};
-        QTest::newRow("onto its own group") << "db-01"
+        QTest::newRow("onto its own group") << true << "db-01"
                                             << "Production" << QStringList{};
-        QTest::newRow("onto a session of its own group") << "db-01"
+        QTest::newRow("onto a session of its own group") << true << "db-01"
                                                          << "ops@web-01:2222" << QStringList{};
-        QTest::newRow("ungrouped onto empty space") << "lab"
+        QTest::newRow("ungrouped onto empty space") << true << "lab"
                                                     << "" << QStringList{};
+        // In the user's own order a drop on a session places before it, one on a group last in it.
+        const auto manual = [](const char *tag, const char *dragged, const char *target,
+                               const char *request) {
+            QTest::newRow(tag) << false << dragged << target
+                               << (*request ? QStringList{request} : QStringList{});
+        };
+        manual("manual: before one of its group", "ops@web-01:2222", "db-01",
+               "place s-000000000002 g-000000000001 before s-000000000001");
+        manual("manual: before the one it precedes", "db-01", "ops@web-01:2222", "");
+        manual("manual: before one of another group", "db-01", "db-stage",
+               "place s-000000000001 g-000000000002 before s-000000000003");
+        manual("manual: onto its group, last in it", "db-01", "Production",
+               "place s-000000000001 g-000000000001 before ");
+        manual("manual: the last onto its group", "ops@web-01:2222", "Production", "");
+        manual("manual: onto empty space, last", "lab", "", "place s-000000000004  before ");
+        manual("manual: group before a group", "Staging", "Production",
+               "place g-000000000002 before g-000000000001");
+        manual("manual: group onto a session of a group", "Empty", "db-01",
+               "place g-000000000003 before g-000000000001");
+        manual("manual: group onto empty space, last", "Production", "", "place g-000000000001 before ");
+        manual("manual: last group onto an ungrouped session", "Empty", "lab", "");
     }
     void dropMovesSession()
     {
+        QFETCH(bool, byName);
         QFETCH(QString, dragged);
         QFETCH(QString, target);
         home->writeFile(".config/Kelvora/ssh_sessions.json", filterStore);
         SSHSessionStore store(file);
         SSHSidebarPanel panel(&store);
+        if (byName)
+            panel.setOrder(SSHSidebarPanel::Order::ByName);
         panel.resize(250, 500);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -598,10 +710,19 @@ private slots:
         QStringList requested;
         connect(&panel, &SSHSidebarPanel::moveSessionRequested, this,
                 [&](const SSHSession &s, const QString &group) { requested << s.id + " " + group; });
+        connect(&panel, &SSHSidebarPanel::placeSessionRequested, this,
+                [&](const SSHSession &s, const QString &group, const QString &before) {
+                    requested << "place " + s.id + " " + group + " before " + before;
+                });
+        connect(&panel, &SSHSidebarPanel::placeGroupRequested, this,
+                [&](const SSHGroup &g, const QString &before) {
+                    requested << "place " + g.id + " before " + before;
+                });
 
-        // What the tree itself puts on the drag; a group carries nothing, so it never moves.
+        // What the tree itself puts on the drag; a group listed by name carries nothing.
         tree->setCurrentItem(findItem(tree, "Production"));
-        QVERIFY(!tree->model()->mimeData({tree->currentIndex()}));
+        QScopedPointer<QMimeData> group(tree->model()->mimeData({tree->currentIndex()}));
+        QCOMPARE(group.isNull(), byName);
         tree->setCurrentItem(findItem(tree, dragged));
         QScopedPointer<QMimeData> data(tree->model()->mimeData({tree->currentIndex()}));
         QVERIFY(data);
@@ -618,6 +739,7 @@ private slots:
         QDropEvent drop(pos, actions, data.data(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tree->viewport(), &drop);
         QTEST(requested, "requested");
+        QCOMPARE(store.sessions().size(), 5); // only asked for
         // Reported as a copy, so the view never takes the item out by itself.
         QCOMPARE(drop.dropAction(), Qt::CopyAction);
         QCOMPARE(treeLines(tree).size(), 8);
