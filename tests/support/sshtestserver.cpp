@@ -13,6 +13,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "testdeadline.h"
+
 namespace {
 
 const char sshdProgram[] = "/usr/sbin/sshd";
@@ -30,7 +32,7 @@ bool runTool(const QString &program, const QStringList &args, QString *error)
 {
     QProcess process;
     process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+    if (!process.waitForFinished(scaledTimeout(60000)) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         *error =
             program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
@@ -204,7 +206,7 @@ bool SSHTestServer::launch(quint16 candidatePort)
     log.clear();
     sshd.start(QLatin1String(sshdProgram), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"),
                                             filePath(QStringLiteral("sshd_config"))});
-    if (!sshd.waitForStarted(30000)) {
+    if (!sshd.waitForStarted(scaledTimeout(30000))) {
         error = QStringLiteral("sshd did not start: ") + sshd.errorString();
         return false;
     }
@@ -213,7 +215,7 @@ bool SSHTestServer::launch(quint16 candidatePort)
     QElapsedTimer clock;
     clock.start();
     while (!log.contains(ready)) {
-        if (sshd.state() == QProcess::NotRunning || clock.elapsed() > 60000) {
+        if (sshd.state() == QProcess::NotRunning || clock.elapsed() > scaledTimeout(60000)) {
             error = QStringLiteral("sshd did not listen: ") + QString::fromLocal8Bit(log);
             sshd.kill();
             sshd.waitForFinished(10000);
