@@ -84,6 +84,11 @@ QString SSHTestServer::clientConfigPath() const
     return filePath(QStringLiteral("ssh_config"));
 }
 
+QString SSHTestServer::knownHostsPath() const
+{
+    return filePath(QStringLiteral("known_hosts"));
+}
+
 QString SSHTestServer::wrapperDir() const
 {
     return filePath(QStringLiteral("bin"));
@@ -166,7 +171,8 @@ bool SSHTestServer::prepareFiles()
 bool SSHTestServer::launch(quint16 candidatePort)
 {
     const QByteArray d = dir.path().toLocal8Bit();
-    const QByteArray serverConfig = "ListenAddress 127.0.0.1:" + QByteArray::number(candidatePort) +
+    const QByteArray serverConfig = serverOptions +
+                                    "ListenAddress 127.0.0.1:" + QByteArray::number(candidatePort) +
                                     "\n"
                                     "HostKey " +
                                     d + "/host_key\nPidFile " + d + "/sshd.pid\nAuthorizedKeysFile " + d +
@@ -197,7 +203,7 @@ bool SSHTestServer::launch(quint16 candidatePort)
     if (configIdentity)
         clientConfig += "  IdentityFile " + userKeyPath().toLocal8Bit() + '\n';
     if (!writeText(filePath(QStringLiteral("sshd_config")), serverConfig) ||
-        !writeText(filePath(QStringLiteral("known_hosts")), known) ||
+        !writeText(knownHostsPath(), known) ||
         !writeText(clientConfigPath(), clientConfig, QFile::ReadOwner | QFile::WriteOwner)) {
         error = QStringLiteral("cannot write the configurations");
         return false;
