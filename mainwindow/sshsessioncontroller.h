@@ -23,7 +23,7 @@ public:
     void connectSession(const SSHSession &session);
     // Opens a tab for a typed "[user@]host[:port]"; nothing when it names no host.
     void quickConnect(const QString &input);
-    // Asks for a new session, stores it and connects to it.
+    // Asks for a new session and stores it; connects to it unless only "Save" was chosen.
     void newSession();
     void editSession(const SSHSession &session);
     // Offers a copy named "<name> (copy)" in the edit dialog; stored only when accepted.
