@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSet>
 #include <QShortcut>
@@ -30,13 +32,43 @@ constexpr int IdRole = SSHSessionTree::IdRole;
 const QString groupKind = QStringLiteral("group");
 const QString sessionKind = QStringLiteral("session");
 
+// A group's or session's colour as a round mark beside its name: the name keeps the theme's
+// text colour, which any colour a user picks would make unreadable on some theme. The outline,
+// a darker or lighter shade of the same colour, keeps a pale mark visible on a light list and
+// a dark one on a dark list. One icon per colour, so a rebuild paints nothing new.
+QIcon colorMark(const QString &color)
+{
+    static QHash<QString, QIcon> marks;
+    const auto found = marks.constFind(color);
+    if (found != marks.constEnd())
+        return *found;
+    const QColor fill(color);
+    QIcon icon;
+    if (fill.isValid()) {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor edge = fill.lightnessF() > 0.5 ? fill.darker(220) : fill.lighter(220);
+        painter.setPen(QPen(fill.value() < 40 ? QColor(Qt::gray) : edge, 3));
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(6.5, 6.5, 19, 19));
+        painter.end();
+        icon = QIcon(pixmap);
+    }
+    marks.insert(color, icon);
+    return icon;
+}
+
 QTreeWidgetItem *makeItem(const QString &text, const QString &kind, const QString &id, const QString &color)
 {
     auto *item = new QTreeWidgetItem(QStringList(text));
     item->setData(0, KindRole, kind);
     item->setData(0, IdRole, id);
-    if (!color.isEmpty())
-        item->setForeground(0, QBrush(QColor(color)));
+    if (!color.isEmpty()) {
+        item->setIcon(0, colorMark(color));
+        item->setData(0, SSHSessionTree::ColorRole, color);
+    }
     return item;
 }
 
@@ -128,10 +160,16 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
         auto *shortcut = new QShortcut(QKeySequence(key), tree, nullptr, nullptr, Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] {
             QTreeWidgetItem *item = tree->currentItem();
-            if (item && item->data(0, KindRole).toString() == groupKind)
+            if (item && item->data(0, KindRole).toString() == groupKind) {
                 item->setExpanded(!item->isExpanded());
-            else
-                onItemDoubleClicked(item, 0);
+                return;
+            }
+            // A search is done once it found what it was for. (Asked first: connecting may
+            // rebuild the tree.)
+            const bool session = SSHSessionTree::isSession(item);
+            onItemDoubleClicked(item, 0);
+            if (session)
+                filterEdit->clear();
         });
     }
     connect(filterEdit, &QLineEdit::textChanged, this, &SSHSidebarPanel::applyFilter);
@@ -139,9 +177,26 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     onKey(filterEdit, Qt::Key_Down, this, [this] { enterResults(true); });
     onKey(filterEdit, Qt::Key_Up, this, [this] { enterResults(false); });
     onKey(filterEdit, Qt::Key_Escape, this, [this] { dismissFilter(); });
-    onKey(tree, Qt::Key_Escape, this, [this] {
-        if (!filterEdit->text().isEmpty())
-            dismissFilter();
+    onKey(tree, Qt::Key_Escape, this, [this] { dismissFilter(); });
+    // The row's own record, looked up now: the same requests as its context menu's.
+    onKey(tree, Qt::Key_Delete, this, [this] {
+        withRecord(
+            tree->currentItem(), [this](const SSHSession &session) { emit deleteSessionRequested(session); },
+            [this](const SSHGroup &group) { emit deleteGroupRequested(group); });
+    });
+    onKey(tree, Qt::Key_F2, this, [this] {
+        withRecord(
+            tree->currentItem(), [this](const SSHSession &session) { emit editSessionRequested(session); },
+            [this](const SSHGroup &group) { emit editGroupRequested(group); });
+    });
+    connect(tree, &SSHSessionTree::upFromTop, this, [this] {
+        filterEdit->setFocus(Qt::OtherFocusReason);
+        filterEdit->end(false);
+    });
+    connect(tree, &SSHSessionTree::textTyped, this, [this](const QString &text) {
+        filterEdit->setFocus(Qt::OtherFocusReason);
+        filterEdit->end(false);
+        filterEdit->insert(text);
     });
     connect(tree, &SSHSessionTree::sessionDropped, this, [this](const QString &id, QTreeWidgetItem *group) {
         requestMove(id, group ? group->data(0, IdRole).toString() : QString());
@@ -291,6 +346,7 @@ void SSHSidebarPanel::connectMatch()
         return;
     QTreeWidgetItem *chosen = shown.contains(tree->currentItem()) ? tree->currentItem() : shown.first();
     onItemDoubleClicked(chosen, 0);
+    filterEdit->clear();
 }
 
 void SSHSidebarPanel::enterResults(bool first)
@@ -311,6 +367,22 @@ void SSHSidebarPanel::dismissFilter()
 {
     filterEdit->clear();
     emit filterDismissed();
+}
+
+void SSHSidebarPanel::withRecord(const QTreeWidgetItem *item,
+                                 const std::function<void(const SSHSession &)> &onSession,
+                                 const std::function<void(const SSHGroup &)> &onGroup)
+{
+    const QString id = item ? item->data(0, IdRole).toString() : QString();
+    if (SSHSessionTree::isSession(item)) {
+        const SSHSession session = store->session(id);
+        if (!session.id.isEmpty())
+            onSession(session);
+    } else if (item) {
+        const SSHGroup group = store->group(id);
+        if (!group.id.isEmpty())
+            onGroup(group);
+    }
 }
 
 void SSHSidebarPanel::requestMove(const QString &sessionId, const QString &groupId)

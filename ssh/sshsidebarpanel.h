@@ -6,6 +6,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
 #include "ssh/sshsession.h"
 
 class QLineEdit;
@@ -48,7 +50,7 @@ signals:
     void duplicateSessionRequested(const SSHSession &session);
     // An empty group id means no group.
     void moveSessionRequested(const SSHSession &session, const QString &groupId);
-    // Escape cleared the filter; the keyboard should go back to the terminal.
+    // Escape in the filter (clearing it) or in the tree: the keyboard should go back to the terminal.
     void filterDismissed();
 
 private slots:
@@ -61,6 +63,9 @@ private:
     void connectMatch();
     void enterResults(bool first);
     void dismissFilter();
+    // Calls the action for the stored session or group the item stands for, if it still exists.
+    void withRecord(const QTreeWidgetItem *item, const std::function<void(const SSHSession &)> &onSession,
+                    const std::function<void(const SSHGroup &)> &onGroup);
     void requestMove(const QString &sessionId, const QString &groupId);
 
     SSHSessionStore *store;
