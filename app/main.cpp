@@ -9,8 +9,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include <cstdio>
-
 #include <qtermwidget.h>
 
 #include "app/applicationstyle.h"
@@ -18,6 +16,8 @@
 #include "buildconfig.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/colorschemes.h"
+#include "settings/consoletext.h"
+#include "settings/jsonfile.h"
 #include "settings/plaintext.h"
 #include "settings/settings.h"
 #include "ssh/sshlaunchtargets.h"
@@ -127,6 +127,7 @@ void interpretRegularExpressions()
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(writeEscapedMessage);
     interpretRegularExpressions();
     answerWithoutDisplay(argc, argv);
 
@@ -164,13 +165,16 @@ int main(int argc, char *argv[])
     describe(parser, options);
     parser.process(app);
 
+    // Files an earlier version left readable by others become private before anything is read.
+    JsonFile::makeFolderPrivate(Settings::configDir());
+
     // Names and addresses are checked before anything is shown, so a wrong one opens nothing.
     const QStringList sessionNames = parser.values(options.connect);
     const SSHLaunchTargets targets = resolveLaunchTargets(
         sessionNames.isEmpty() ? QVector<SSHSession>() : SSHSessionStore(QString()).sessions(), sessionNames,
         parser.positionalArguments());
     if (!targets.error.isEmpty()) {
-        std::fprintf(stderr, "kelvora: %s\n", qUtf8Printable(targets.error));
+        printError("kelvora", targets.error);
         showPlainMessage(nullptr, QMessageBox::Critical, QStringLiteral("Kelvora"), targets.error);
         return 2;
     }
