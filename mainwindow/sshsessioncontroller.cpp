@@ -55,13 +55,14 @@ void SSHSessionController::connectSessions(const SSHGroup &group, const QVector<
 
 void SSHSessionController::newSession()
 {
-    SSHSessionDialog dialog(store, SSHSession(), window);
+    SSHSessionDialog dialog(store, SSHSession(), SSHSessionDialog::Purpose::New, window);
     if (dialog.exec() != QDialog::Accepted)
         return;
     SSHSession session = dialog.session();
     // The new tab carries the stored copy's id.
     session.id = store->addSession(session);
-    connectSession(session);
+    if (dialog.connectRequested())
+        connectSession(session);
 }
 
 void SSHSessionController::editSession(const SSHSession &session)
@@ -81,7 +82,7 @@ void SSHSessionController::duplicateSession(const SSHSession &session)
     copy.id = generateId(QStringLiteral("s"));
     copy.name = session.displayName() + QStringLiteral(" (copy)");
     // Stored only once the dialog is accepted, so cancelling leaves no stray copy.
-    SSHSessionDialog dialog(store, copy, window);
+    SSHSessionDialog dialog(store, copy, SSHSessionDialog::Purpose::Duplicate, window);
     if (dialog.exec() == QDialog::Accepted)
         store->addSession(dialog.session());
 }

@@ -26,7 +26,7 @@ public:
     bool quickConnect(const QString &input);
     // Opens a tab for each of the group's sessions, asking first when there are many.
     void connectSessions(const SSHGroup &group, const QVector<SSHSession> &sessions);
-    // Asks for a new session, stores it and connects to it.
+    // Asks for a new session and stores it; connects to it unless only "Save" was chosen.
     void newSession();
     void editSession(const SSHSession &session);
     // Offers a copy named "<name> (copy)" in the edit dialog; stored only when accepted.

@@ -53,14 +53,25 @@ void StatusBarController::update()
         return;
     }
     const QString sessionId = term->property("sshSessionId").toString();
-    if (sessionId.isEmpty()) {
+    // An SSH tab carries the session it was opened for: typed ones have no stored record, and a
+    // stored one may be deleted while its tab is open.
+    const QVariant carried = term->property("sshSession");
+    SSHSession session = sessionId.isEmpty() ? SSHSession() : store->session(sessionId);
+    if (session.id.isEmpty())
+        session = carried.value<SSHSession>();
+    if (sessionId.isEmpty() && !carried.isValid())
         sshLabel->clear();
-    } else {
-        // A session deleted while its tab is open gives an empty record, hence an empty name.
-        const SSHSession session = store->session(sessionId);
+    else
         sshLabel->setText(QStringLiteral("SSH: %1").arg(session.displayName() + SSHRoute::viaText(session)));
-    }
     sizeLabel->setText(QStringLiteral("%1x%2").arg(term->screenColumnsCount()).arg(term->screenLinesCount()));
+    if (carried.isValid()) {
+        // The far end, not the local shell and folder ssh happens to run in.
+        SSHSession address = session;
+        address.name.clear();
+        shellLabel->setText(QStringLiteral("ssh"));
+        cwdLabel->setText(address.displayName());
+        return;
+    }
     const QString shell = settings->shellProgram();
     shellLabel->setText(shell.mid(shell.lastIndexOf(QLatin1Char('/')) + 1));
     cwdLabel->setText(ProgramGuard::workingDirectory(term));

@@ -12,7 +12,8 @@ class Settings;
 class SSHSessionStore;
 
 // The status bar's permanent fields for the current terminal: its SSH session and route, its
-// size, the shell and the working directory, refreshed every two seconds.
+// size, the shell and the working directory (for an SSH tab: "ssh" and the address it went
+// to), refreshed every two seconds.
 class StatusBarController : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,9 @@
 
 #include <QPair>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Display name and colour scheme first, then the colours in field order.
@@ -125,7 +128,11 @@ const char refinements[] =
     "{ color: {muted}; background-color: {panel}; }"
     "QPushButton:disabled { color: {muted}; background-color: {panel}; }"
     "QLabel:disabled, QCheckBox:disabled, QMenu::item:disabled { color: {muted}; }"
-    "QWidget#SearchBar { background-color: {panel}; color: {panelText}; }";
+    "QWidget#SearchBar { background-color: {panel}; color: {panelText}; }"
+    // Menus and drop-down lists often share the colour of what lies behind them: an edge
+    // that stands out from all of the window's surfaces keeps them apart.
+    "QMenu { border: 1px solid {popupEdge}; }"
+    "QComboBox QAbstractItemView, QFontComboBox QAbstractItemView { border: 1px solid {popupEdge}; }";
 
 int channel(const QString &hex, int index)
 {
@@ -146,6 +153,39 @@ QString blend(const QString &from, const QString &to, double amount)
 bool isDark(const QString &hex)
 {
     return 0.299 * channel(hex, 0) + 0.587 * channel(hex, 1) + 0.114 * channel(hex, 2) < 128;
+}
+
+// Relative luminance and contrast ratio as the web accessibility guidelines define them.
+double luminance(const QString &hex)
+{
+    double sum = 0;
+    const double weights[] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i) {
+        const double c = channel(hex, i) / 255.0;
+        sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double contrast(const QString &a, const QString &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The first colour on the way from `from` to `to` with at least `ratio` against each of
+// `surfaces`; `to` when none is.
+QString standingOut(const QString &from, const QString &to, const QStringList &surfaces, double ratio)
+{
+    for (int step = 0; step <= 20; ++step) {
+        const QString candidate = blend(from, to, step / 20.0);
+        const bool clear = std::all_of(surfaces.begin(), surfaces.end(), [&](const QString &surface) {
+            return contrast(candidate, surface) >= ratio;
+        });
+        if (clear)
+            return candidate;
+    }
+    return to;
 }
 
 } // namespace
@@ -206,6 +246,8 @@ QString themeRefinements(const Theme &theme)
         {"{hover}", blend(theme.background, theme.foreground, 0.12)},
         {"{muted}", themeMutedColor(theme)},
         {"{tone}", isDark(theme.background) ? QStringLiteral("light") : QStringLiteral("dark")},
+        {"{popupEdge}",
+         standingOut(theme.border, theme.foreground, {theme.background, theme.panel, theme.tabBar}, 3.0)},
     };
     QString sheet = QString::fromLatin1(refinements);
     for (const auto &colour : colours)

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,10 +39,17 @@ SSHRouteEditor::SSHRouteEditor(const SSHSession &session, QWidget *parent) : QWi
     form->addRow(QStringLiteral("Jump Hosts:"), jumpHostsEdit);
 
     auto *forwards = new QVBoxLayout;
+    // The list with its Remove button, then the entry row with Add: the entry field keeps the
+    // row's width, so a whole forward shows as it is typed.
+    auto *listRow = new QHBoxLayout;
     forwardList = new QListWidget(this);
     forwardList->setObjectName(QStringLiteral("forwardList"));
     forwardList->setMaximumHeight(90);
-    forwards->addWidget(forwardList);
+    removeForwardButton = new QPushButton(QStringLiteral("Remove"), this);
+    removeForwardButton->setObjectName(QStringLiteral("removeForwardButton"));
+    listRow->addWidget(forwardList, 1);
+    listRow->addWidget(removeForwardButton, 0, Qt::AlignTop);
+    forwards->addLayout(listRow);
     auto *addRow = new QHBoxLayout;
     forwardKindCombo = new QComboBox(this);
     forwardKindCombo->setObjectName(QStringLiteral("forwardKindCombo"));
@@ -50,14 +58,16 @@ SSHRouteEditor::SSHRouteEditor(const SSHSession &session, QWidget *parent) : QWi
     forwardEdit = new QLineEdit(this);
     forwardEdit->setObjectName(QStringLiteral("forwardEdit"));
     forwardEdit->setPlaceholderText(QStringLiteral("8080:localhost:80"));
+    // Room for a whole forward, borders and padding of any theme included.
+    forwardEdit->setMinimumWidth(
+        forwardEdit->fontMetrics().horizontalAdvance(QStringLiteral("127.0.0.1:8080:localhost:80")) + 24);
+    // Enter adds the forward and stays: the dialog's default button must not see it.
+    forwardEdit->installEventFilter(this);
     addForwardButton = new QPushButton(QStringLiteral("Add"), this);
     addForwardButton->setObjectName(QStringLiteral("addForwardButton"));
-    removeForwardButton = new QPushButton(QStringLiteral("Remove"), this);
-    removeForwardButton->setObjectName(QStringLiteral("removeForwardButton"));
     addRow->addWidget(forwardKindCombo);
     addRow->addWidget(forwardEdit, 1);
     addRow->addWidget(addForwardButton);
-    addRow->addWidget(removeForwardButton);
     forwards->addLayout(addRow);
     form->addRow(QStringLiteral("Forwards:"), forwards);
 
@@ -81,8 +91,19 @@ SSHRouteEditor::SSHRouteEditor(const SSHSession &session, QWidget *parent) : QWi
     form->addRow(QString(), agent);
 
     connect(addForwardButton, &QPushButton::clicked, this, &SSHRouteEditor::addForward);
-    connect(forwardEdit, &QLineEdit::returnPressed, this, &SSHRouteEditor::addForward);
     connect(removeForwardButton, &QPushButton::clicked, this, &SSHRouteEditor::removeForward);
+}
+
+bool SSHRouteEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == forwardEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            addForward();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool SSHRouteEditor::isUsed(const SSHSession &session)

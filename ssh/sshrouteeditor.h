@@ -24,6 +24,9 @@ public:
     // True when the session uses any of these fields, so they are worth showing at once.
     static bool isUsed(const SSHSession &session);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void addForward();
     void removeForward();

@@ -173,9 +173,19 @@ QStringList SSHSession::sshArguments(const QString &defaultIdentityFile) const
     if (hasOwnPort(port))
         args << QStringLiteral("-p") << QString::number(port);
 
+    // A password session never offers keys: the agent's and the default ones would use up the
+    // server's MaxAuthTries before the password prompt is reached. A key session that names its
+    // own key offers that key alone, for the same reason (once, when imported with that option).
     const QString key = identityFile.isEmpty() ? defaultIdentityFile : identityFile;
-    if (!key.isEmpty())
+    if (authMethod == QLatin1String("password")) {
+        args << QStringLiteral("-o")
+             << QStringLiteral("PreferredAuthentications=keyboard-interactive,password")
+             << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no");
+    } else if (!key.isEmpty()) {
         args << QStringLiteral("-i") << homeExpanded(key);
+        if (authMethod == QLatin1String("key") && !identityFile.isEmpty() && !identitiesOnly)
+            args << QStringLiteral("-o") << QStringLiteral("IdentitiesOnly=yes");
+    }
 
     args << SSHRoute::routeArguments(*this);
     if (identitiesOnly)

@@ -61,7 +61,8 @@ struct SSHSession
 
     // The one-line text by which the session is shown.
     QString displayName() const;
-    // The argument vector for "ssh", without the program name.
+    // The argument vector for "ssh", without the program name. A "password" session offers no
+    // keys; a "key" session with its own identity file offers only that one.
     QStringList sshArguments(const QString &defaultIdentityFile) const;
     // The values that reach ssh, as `imported` holds them.
     SSHImportedValues connectValues() const;

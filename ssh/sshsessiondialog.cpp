@@ -33,13 +33,21 @@ QLineEdit *lineEdit(const char *name, const QString &text, QWidget *parent)
 } // namespace
 
 SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &session, QWidget *parent)
+    : SSHSessionDialog(store, session, session.id.isEmpty() ? Purpose::New : Purpose::Edit, parent)
+{
+}
+
+SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &session, Purpose purpose,
+                                   QWidget *parent)
     : QDialog(parent), original(session)
 {
-    setWindowTitle(session.id.isEmpty() ? QStringLiteral("New SSH Session")
-                                        : QStringLiteral("Edit SSH Session"));
-    setMinimumWidth(400);
-
+    setWindowTitle(purpose == Purpose::New         ? QStringLiteral("New SSH Session")
+                   : purpose == Purpose::Duplicate ? QStringLiteral("Duplicate SSH Session")
+                                                   : QStringLiteral("Edit SSH Session"));
     auto *layout = new QVBoxLayout(this);
+    // Never smaller than the fields need: a dialog made narrower would squeeze them below their
+    // minimum, down to a few letters.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     auto *form = new QFormLayout;
 
     nameEdit = lineEdit("nameEdit", session.name, this);
@@ -70,6 +78,9 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
 
     auto *identityRow = new QHBoxLayout;
     identityFileEdit = lineEdit("identityFileEdit", session.identityFile, this);
+    // Room for a usual key path beside the button, borders and padding of any theme included.
+    identityFileEdit->setMinimumWidth(
+        identityFileEdit->fontMetrics().horizontalAdvance(QStringLiteral("~/.ssh/id_ed25519_work")) + 24);
     browseButton = new QPushButton(QStringLiteral("Browse..."), this);
     browseButton->setObjectName(QStringLiteral("browseButton"));
     identityRow->addWidget(identityFileEdit);
@@ -78,6 +89,8 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
 
     startupCommandEdit = lineEdit("startupCommandEdit", session.startupCommand, this);
     startupCommandEdit->setPlaceholderText(QStringLiteral("Optional command to run after connect"));
+    startupCommandEdit->setMinimumWidth(
+        startupCommandEdit->fontMetrics().horizontalAdvance(startupCommandEdit->placeholderText()) + 24);
     form->addRow(QStringLiteral("Startup Cmd:"), startupCommandEdit);
 
     groupCombo = new QComboBox(this);
@@ -141,6 +154,17 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(buttons);
+    if (purpose == Purpose::New) {
+        // A new session is usually wanted at once, but can also be kept for later.
+        QPushButton *saveAndConnect = buttons->button(QDialogButtonBox::Ok);
+        saveAndConnect->setText(QStringLiteral("Save and Connect"));
+        saveAndConnect->setDefault(true);
+        QPushButton *saveOnly = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+        saveOnly->setObjectName(QStringLiteral("saveOnlyButton"));
+        // clicked() comes before accepted(), so the choice is known when validate() accepts.
+        connect(buttons, &QDialogButtonBox::clicked, this,
+                [this, saveOnly](QAbstractButton *button) { connectAfter = button != saveOnly; });
+    }
 
     connect(buttons, &QDialogButtonBox::accepted, this, &SSHSessionDialog::validate);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -20,10 +20,19 @@ class SSHSessionDialog : public QDialog
 {
     Q_OBJECT
 public:
+    // What the dialog is for: its title, and for a new session a second way to accept.
+    enum class Purpose { New, Edit, Duplicate };
+
+    // New for a session without an id, Edit otherwise.
     SSHSessionDialog(SSHSessionStore *store, const SSHSession &session, QWidget *parent = nullptr);
+    SSHSessionDialog(SSHSessionStore *store, const SSHSession &session, Purpose purpose,
+                     QWidget *parent = nullptr);
 
     // The edited record, text fields trimmed; the id passes through unchanged.
     SSHSession session() const;
+    // Whether the dialog was accepted by the button that also connects (a new session has a
+    // second one, "Save", that only stores it).
+    bool connectRequested() const { return connectAfter; }
 
 private slots:
     void onAuthMethodChanged(const QString &method);
@@ -31,6 +40,7 @@ private slots:
 
 private:
     SSHSession original;
+    bool connectAfter = true;
     QLineEdit *nameEdit;
     QLineEdit *hostEdit;
     QSpinBox *portSpin;

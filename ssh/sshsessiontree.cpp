@@ -3,6 +3,7 @@
 #include "sshsessiontree.h"
 
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 
 #include "ssh/sshsessionfilter.h"
@@ -91,6 +92,25 @@ QList<QTreeWidgetItem *> SSHSessionTree::shownSessions() const
         }
     }
     return shown;
+}
+
+void SSHSessionTree::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Up && modifiers == Qt::NoModifier) {
+        const QTreeWidgetItem *current = currentItem();
+        if (!current || !itemAbove(current)) {
+            emit upFromTop();
+            return;
+        }
+    }
+    const QString text = event->text();
+    const bool command = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!command && !text.isEmpty() && text.at(0).isPrint()) {
+        emit textTyped(text);
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 QStringList SSHSessionTree::mimeTypes() const

@@ -13,11 +13,13 @@ class SSHSessionTree : public QTreeWidget
 {
     Q_OBJECT
 public:
-    // Item data: "group" or "session", the record's id, and the case-folded text the filter
-    // searches (SSHSessionFilter::searchText).
+    // Item data: "group" or "session", the record's id, the case-folded text the filter
+    // searches (SSHSessionFilter::searchText), and the colour.
     static constexpr int KindRole = Qt::UserRole;
     static constexpr int IdRole = Qt::UserRole + 1;
     static constexpr int SearchRole = Qt::UserRole + 2;
+    // The record's colour as stored, shown as a mark beside the name.
+    static constexpr int ColorRole = Qt::UserRole + 4;
 
     explicit SSHSessionTree(QWidget *parent = nullptr);
 
@@ -38,8 +40,13 @@ signals:
     // `target` is the item the record was dropped on; null for empty space.
     void sessionDropped(const QString &sessionId, QTreeWidgetItem *target);
     void groupDropped(const QString &groupId, QTreeWidgetItem *target);
+    // Up on the first row in sight: the keyboard wants to leave the tree upwards.
+    void upFromTop();
+    // Printable text typed into the tree, meant for the filter rather than a jump to a row.
+    void textTyped(const QString &text);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     QStringList mimeTypes() const override;
     QMimeData *mimeData(const QList<QTreeWidgetItem *> items) const override;
     void dragMoveEvent(QDragMoveEvent *event) override;

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSet>
 #include <QShortcut>
@@ -35,13 +37,43 @@ constexpr int IdRole = SSHSessionTree::IdRole;
 const QString groupKind = QStringLiteral("group");
 const QString sessionKind = QStringLiteral("session");
 
+// A group's or session's colour as a round mark beside its name: the name keeps the theme's
+// text colour, which any colour a user picks would make unreadable on some theme. The outline,
+// a darker or lighter shade of the same colour, keeps a pale mark visible on a light list and
+// a dark one on a dark list. One icon per colour, so a rebuild paints nothing new.
+QIcon colorMark(const QString &color)
+{
+    static QHash<QString, QIcon> marks;
+    const auto found = marks.constFind(color);
+    if (found != marks.constEnd())
+        return *found;
+    const QColor fill(color);
+    QIcon icon;
+    if (fill.isValid()) {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor edge = fill.lightnessF() > 0.5 ? fill.darker(220) : fill.lighter(220);
+        painter.setPen(QPen(fill.value() < 40 ? QColor(Qt::gray) : edge, 3));
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(6.5, 6.5, 19, 19));
+        painter.end();
+        icon = QIcon(pixmap);
+    }
+    marks.insert(color, icon);
+    return icon;
+}
+
 QTreeWidgetItem *makeItem(const QString &text, const QString &kind, const QString &id, const QString &color)
 {
     auto *item = new QTreeWidgetItem(QStringList(text));
     item->setData(0, KindRole, kind);
     item->setData(0, IdRole, id);
-    if (!color.isEmpty())
-        item->setForeground(0, QBrush(QColor(color)));
+    if (!color.isEmpty()) {
+        item->setIcon(0, colorMark(color));
+        item->setData(0, SSHSessionTree::ColorRole, color);
+    }
     return item;
 }
 
@@ -179,19 +211,26 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     connect(addButton, &QPushButton::clicked, this, &SSHSidebarPanel::newSessionRequested);
     connect(importButton, &QPushButton::clicked, this, &SSHSidebarPanel::importSSHConfigRequested);
     // Down in the field lists every address typed before that matches what is there.
-    onKey(quickConnectEdit, Qt::Key_Down, this, [this, completer] {
-        completer->setCompletionPrefix(quickConnectEdit->text());
-        completer->complete();
-    });
+    onKey(quickConnectEdit, Qt::Key_Down, QStringLiteral("List the addresses typed before"), this,
+          [this, completer] {
+              completer->setCompletionPrefix(quickConnectEdit->text());
+              completer->complete();
+          });
     // Double-click is not the only way in: Enter, keypad Enter and Space connect too.
     for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
         auto *shortcut = new QShortcut(QKeySequence(key), tree, nullptr, nullptr, Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] {
             QTreeWidgetItem *item = tree->currentItem();
-            if (item && item->data(0, KindRole).toString() == groupKind)
+            if (item && item->data(0, KindRole).toString() == groupKind) {
                 item->setExpanded(!item->isExpanded());
-            else
-                onItemDoubleClicked(item, 0);
+                return;
+            }
+            // A search is done once it found what it was for. (Asked first: connecting may
+            // rebuild the tree.)
+            const bool session = SSHSessionTree::isSession(item);
+            onItemDoubleClicked(item, 0);
+            if (session)
+                filterEdit->clear();
         });
     }
     connect(filterEdit, &QLineEdit::textChanged, this, &SSHSidebarPanel::applyFilter);
@@ -202,9 +241,28 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
           [this] { enterResults(false); });
     onKey(filterEdit, Qt::Key_Escape, QStringLiteral("Clear the filter and go back to the terminal"), this,
           [this] { dismissFilter(); });
-    onKey(tree, Qt::Key_Escape, QStringLiteral("Clear the filter, from the session list"), this, [this] {
-        if (!filterEdit->text().isEmpty())
-            dismissFilter();
+    onKey(tree, Qt::Key_Escape,
+          QStringLiteral("Clear the filter and go back to the terminal, from the session list"), this,
+          [this] { dismissFilter(); });
+    // The row's own record, looked up now: the same requests as its context menu's.
+    onKey(tree, Qt::Key_Delete, QStringLiteral("Delete the selected session or group"), this, [this] {
+        withRecord(
+            tree->currentItem(), [this](const SSHSession &session) { emit deleteSessionRequested(session); },
+            [this](const SSHGroup &group) { emit deleteGroupRequested(group); });
+    });
+    onKey(tree, Qt::Key_F2, QStringLiteral("Edit the selected session or group"), this, [this] {
+        withRecord(
+            tree->currentItem(), [this](const SSHSession &session) { emit editSessionRequested(session); },
+            [this](const SSHGroup &group) { emit editGroupRequested(group); });
+    });
+    connect(tree, &SSHSessionTree::upFromTop, this, [this] {
+        filterEdit->setFocus(Qt::OtherFocusReason);
+        filterEdit->end(false);
+    });
+    connect(tree, &SSHSessionTree::textTyped, this, [this](const QString &text) {
+        filterEdit->setFocus(Qt::OtherFocusReason);
+        filterEdit->end(false);
+        filterEdit->insert(text);
     });
     connect(tree, &SSHSessionTree::sessionDropped, this, &SSHSidebarPanel::onSessionDropped);
     connect(tree, &SSHSessionTree::groupDropped, this, &SSHSidebarPanel::onGroupDropped);
@@ -416,6 +474,7 @@ void SSHSidebarPanel::connectMatch()
         return;
     QTreeWidgetItem *chosen = shown.contains(tree->currentItem()) ? tree->currentItem() : shown.first();
     onItemDoubleClicked(chosen, 0);
+    filterEdit->clear();
 }
 
 void SSHSidebarPanel::enterResults(bool first)
@@ -436,6 +495,22 @@ void SSHSidebarPanel::dismissFilter()
 {
     filterEdit->clear();
     emit filterDismissed();
+}
+
+void SSHSidebarPanel::withRecord(const QTreeWidgetItem *item,
+                                 const std::function<void(const SSHSession &)> &onSession,
+                                 const std::function<void(const SSHGroup &)> &onGroup)
+{
+    const QString id = item ? item->data(0, IdRole).toString() : QString();
+    if (SSHSessionTree::isSession(item)) {
+        const SSHSession session = store->session(id);
+        if (!session.id.isEmpty())
+            onSession(session);
+    } else if (item) {
+        const SSHGroup group = store->group(id);
+        if (!group.id.isEmpty())
+            onGroup(group);
+    }
 }
 
 void SSHSidebarPanel::requestMove(const QString &sessionId, const QString &groupId)

@@ -7,6 +7,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
 #include "ssh/sshsession.h"
 
 class QLineEdit;
@@ -68,7 +70,7 @@ signals:
     // The group's sessions, in the order shown, each to open in a tab.
     void openSessionsRequested(const SSHGroup &group, const QVector<SSHSession> &sessions);
     void importSSHConfigRequested();
-    // Escape cleared the filter; the keyboard should go back to the terminal.
+    // Escape in the filter (clearing it) or in the tree: the keyboard should go back to the terminal.
     void filterDismissed();
 
 private slots:
@@ -84,6 +86,9 @@ private:
     void connectMatch();
     void enterResults(bool first);
     void dismissFilter();
+    // Calls the action for the stored session or group the item stands for, if it still exists.
+    void withRecord(const QTreeWidgetItem *item, const std::function<void(const SSHSession &)> &onSession,
+                    const std::function<void(const SSHGroup &)> &onGroup);
     void requestMove(const QString &sessionId, const QString &groupId);
     void onSessionDropped(const QString &sessionId, QTreeWidgetItem *target);
     void onGroupDropped(const QString &groupId, QTreeWidgetItem *target);

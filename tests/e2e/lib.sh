@@ -6,6 +6,14 @@ set -euo pipefail
 
 E2E_PIDS=()
 
+# A deadline in seconds, stretched by KELVORA_TEST_TIMEOUT_FACTOR (a whole number; the sanitizer
+# build sets it), so that a slow build alone fails nothing. Every wait below goes through it.
+e2e_scaled() {
+  local factor="${KELVORA_TEST_TIMEOUT_FACTOR:-1}"
+  case "$factor" in '' | *[!0-9]* | 0) factor=1 ;; esac
+  echo $(($1 * factor))
+}
+
 e2e_fail() {
   echo "FAIL: $*" >&2
   if [ -n "${E2E_HOME:-}" ] && [ -s "$E2E_HOME/kelvora.log" ]; then
@@ -52,7 +60,7 @@ e2e_setup() {
     Xvfb ":$number" -screen 0 "${E2E_SCREEN:-1280x800x24}" -nolisten tcp -noreset 2>>"$E2E_HOME/xvfb.log" &
     pid=$!
     E2E_PIDS+=($pid)
-    end=$((SECONDS + 30))
+    end=$((SECONDS + $(e2e_scaled 30)))
     while [ $SECONDS -lt $end ] && kill -0 "$pid" 2>/dev/null; do
       if xdpyinfo -display ":$number" >/dev/null 2>&1; then
         export DISPLAY=":$number"
@@ -69,7 +77,7 @@ e2e_setup() {
 # Starts the program in the background ($E2E_APP_PID); arguments go to kelvora.
 e2e_start() {
   # The server must answer first: a program that finds no display gives up at once.
-  local end=$((SECONDS + 10))
+  local end=$((SECONDS + $(e2e_scaled 10)))
   until xdpyinfo >/dev/null 2>&1 || [ $SECONDS -ge $end ]; do sleep 0.1; done
   "$KELVORA_BIN" "$@" >"$E2E_HOME/kelvora.log" 2>&1 &
   E2E_APP_PID=$!
@@ -85,7 +93,8 @@ e2e_window_type() {
 # Waits until a visible window with exactly this title exists; prints its id. The splash
 # carries the program's name too, so utility windows do not count.
 e2e_wait_window() {
-  local title="$1" timeout="${2:-30}" id
+  local title="$1" timeout id
+  timeout=$(e2e_scaled "${2:-30}")
   local end=$((SECONDS + timeout))
   while [ $SECONDS -lt $end ]; do
     for id in $(xdotool search --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][().*^$+?{}|\\]/\\&/g')\$" 2>/dev/null || true); do
@@ -102,7 +111,8 @@ e2e_wait_window() {
 
 # Waits until a file exists (and is not empty).
 e2e_wait_file() {
-  local file="$1" timeout="${2:-30}"
+  local file="$1" timeout
+  timeout=$(e2e_scaled "${2:-30}")
   local end=$((SECONDS + timeout))
   while [ $SECONDS -lt $end ]; do
     [ -s "$file" ] && return 0
@@ -113,7 +123,8 @@ e2e_wait_file() {
 
 # Waits until the program has exited; fails after the timeout.
 e2e_wait_exit() {
-  local timeout="${1:-30}"
+  local timeout
+  timeout=$(e2e_scaled "${1:-30}")
   local end=$((SECONDS + timeout))
   while [ $SECONDS -lt $end ]; do
     kill -0 "$E2E_APP_PID" 2>/dev/null || return 0

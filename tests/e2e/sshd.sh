@@ -44,7 +44,7 @@ CONF
     : >"$d/sshd.log"
     /usr/sbin/sshd -D -e -f "$d/sshd_config" 2>"$d/sshd.log" &
     E2E_PIDS+=($!)
-    local end=$((SECONDS + 30))
+    local end=$((SECONDS + $(e2e_scaled 30)))
     while [ $SECONDS -lt $end ] && kill -0 "${E2E_PIDS[-1]}" 2>/dev/null; do
       if grep -q "Server listening on 127.0.0.1 port $port" "$d/sshd.log"; then
         E2E_SSH_PORT=$port

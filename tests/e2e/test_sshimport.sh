@@ -75,7 +75,7 @@ xdotool windowfocus --sync "$win"
 xdotool key ctrl+shift+k
 xdotool key Down Return
 e2e_wait_window "Kelvora (2 tabs)" 60 >/dev/null
-end=$((SECONDS + 30))
+end=$((SECONDS + $(e2e_scaled 30)))
 until grep -q "Accepted publickey for $user" "$E2E_SSHD_LOG"; do
   [ $SECONDS -lt $end ] || e2e_fail "no login at the sshd: $(cat "$E2E_SSHD_LOG")"
   sleep 0.1

@@ -29,7 +29,7 @@ painted() {
   import -window root "$shot" 2>/dev/null || return 1
   [ "$(pixel $status_x $status_y)" = 434C5E ] && [ "$(pixel $term_x $term_y)" = 2E3440 ]
 }
-end=$((SECONDS + 60))
+end=$((SECONDS + $(e2e_scaled 60)))
 until painted; do
   [ $SECONDS -lt $end ] || e2e_fail "status bar $(pixel $status_x $status_y), terminal $(pixel $term_x $term_y)"
   sleep 0.2

@@ -55,7 +55,7 @@ check_session_file() {
 }
 
 wait_logins() {
-  local end=$((SECONDS + 30))
+  local end=$((SECONDS + $(e2e_scaled 30)))
   while [ $SECONDS -lt $end ]; do
     [ "$(e2e_ssh_logins)" -ge "$1" ] && return 0
     sleep 0.1

@@ -17,7 +17,8 @@ e2e_has_no_window() { [ -z "$(e2e_windows_of "$1" "$2")" ]; }
 
 # Waits until a command succeeds: e2e_wait_until <timeout> <message> <command...>
 e2e_wait_until() {
-  local timeout="$1" message="$2"
+  local timeout message="$2"
+  timeout=$(e2e_scaled "$1")
   shift 2
   local end=$((SECONDS + timeout))
   until "$@"; do

@@ -88,7 +88,7 @@ private slots:
             dialog->findChild<QLineEdit *>("usernameEdit")->setText(server.userName());
             dialog->findChild<QLineEdit *>("identityFileEdit")->setText(server.userKeyPath());
             dialog->findChild<QLineEdit *>("startupCommandEdit")->setText("touch '" + marker + "'; sleep 60");
-            pressButton(dialog, "OK");
+            pressButton(dialog, "Save and Connect");
         });
         connectItem->trigger();
 

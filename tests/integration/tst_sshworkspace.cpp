@@ -167,9 +167,10 @@ private slots:
         QTest::newRow("unnamed session") << "unnamed"
                                          << "SSH: %1";
         QTest::newRow("quick connection") << "quick"
-                                          << "";
+                                          << "SSH: %1";
+        // The tab still knows where it went.
         QTest::newRow("session deleted while open") << "deleted"
-                                                    << "SSH: ";
+                                                    << "SSH: build box";
         QTest::newRow("session behind jump hosts") << "routed"
                                                    << "SSH: build box via bastion, me@inner:2222";
     }
@@ -195,7 +196,9 @@ private slots:
             store->removeSession(id);
         QMetaObject::invokeMethod(&window, "updateStatusBar");
         QCOMPARE(window.findChild<QLabel *>("sshLabel")->text(), expected);
-        QCOMPARE(window.findChild<QLabel *>("shellLabel")->text(), QString("sh"));
+        // The far end, not the local shell and folder.
+        QCOMPARE(window.findChild<QLabel *>("shellLabel")->text(), QString("ssh"));
+        QCOMPARE(window.findChild<QLabel *>("cwdLabel")->text(), unnamedText());
         window.tabs()->closeAllTabs();
     }
 };

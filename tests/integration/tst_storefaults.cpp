@@ -15,6 +15,7 @@
 
 #include "settings/jsonfile.h"
 #include "ssh/sshsessionstore.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 
 class TestStoreFaults : public QObject
@@ -39,7 +40,7 @@ private:
         process.setArguments({prefix, QString::number(count)});
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start();
-        QVERIFY(process.waitForStarted(10000));
+        QVERIFY(process.waitForStarted(scaledTimeout(10000)));
     }
 
 private slots:
@@ -52,10 +53,10 @@ private slots:
             QProcess writer;
             startWriter(writer, QStringLiteral("round%1").arg(round), 100000);
             // Let it write a few times, then kill it at a random moment of a write.
-            QVERIFY(writer.waitForReadyRead(20000));
+            QVERIFY(writer.waitForReadyRead(scaledTimeout(20000)));
             QTest::qWait(int(QRandomGenerator::global()->bounded(20, 200)));
             ::kill(pid_t(writer.processId()), SIGKILL);
-            QVERIFY(writer.waitForFinished(10000));
+            QVERIFY(writer.waitForFinished(scaledTimeout(10000)));
 
             bool valid = false;
             const QStringList names = storedNames(path, &valid);
@@ -88,8 +89,8 @@ private slots:
         QProcess first, second;
         startWriter(first, "first", count);
         startWriter(second, "second", count);
-        QVERIFY(first.waitForFinished(120000));
-        QVERIFY(second.waitForFinished(120000));
+        QVERIFY(first.waitForFinished(scaledTimeout(120000)));
+        QVERIFY(second.waitForFinished(scaledTimeout(120000)));
         QCOMPARE(first.exitCode(), 0);
         QCOMPARE(second.exitCode(), 0);
 

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+#include "testdeadline.h"
+
 namespace {
 
 class Listener : public QTcpServer
@@ -101,7 +103,7 @@ bool HttpsTestServer::makeCertificates()
         openssl.setWorkingDirectory(pki.path());
         openssl.setProcessChannelMode(QProcess::MergedChannels);
         openssl.start(QStringLiteral("openssl"), arguments);
-        if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit ||
+        if (!openssl.waitForFinished(scaledTimeout(60000)) || openssl.exitStatus() != QProcess::NormalExit ||
             openssl.exitCode() != 0) {
             error =
                 QStringLiteral("openssl %1 failed: %2 %3")

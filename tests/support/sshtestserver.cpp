@@ -13,6 +13,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "testdeadline.h"
+
 namespace {
 
 const char sshdProgram[] = "/usr/sbin/sshd";
@@ -30,7 +32,7 @@ bool runTool(const QString &program, const QStringList &args, QString *error)
 {
     QProcess process;
     process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+    if (!process.waitForFinished(scaledTimeout(60000)) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         *error =
             program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
@@ -80,6 +82,11 @@ QString SSHTestServer::userKeyPath() const
 QString SSHTestServer::clientConfigPath() const
 {
     return filePath(QStringLiteral("ssh_config"));
+}
+
+QString SSHTestServer::knownHostsPath() const
+{
+    return filePath(QStringLiteral("known_hosts"));
 }
 
 QString SSHTestServer::wrapperDir() const
@@ -164,7 +171,8 @@ bool SSHTestServer::prepareFiles()
 bool SSHTestServer::launch(quint16 candidatePort)
 {
     const QByteArray d = dir.path().toLocal8Bit();
-    const QByteArray serverConfig = "ListenAddress 127.0.0.1:" + QByteArray::number(candidatePort) +
+    const QByteArray serverConfig = serverOptions +
+                                    "ListenAddress 127.0.0.1:" + QByteArray::number(candidatePort) +
                                     "\n"
                                     "HostKey " +
                                     d + "/host_key\nPidFile " + d + "/sshd.pid\nAuthorizedKeysFile " + d +
@@ -195,7 +203,7 @@ bool SSHTestServer::launch(quint16 candidatePort)
     if (configIdentity)
         clientConfig += "  IdentityFile " + userKeyPath().toLocal8Bit() + '\n';
     if (!writeText(filePath(QStringLiteral("sshd_config")), serverConfig) ||
-        !writeText(filePath(QStringLiteral("known_hosts")), known) ||
+        !writeText(knownHostsPath(), known) ||
         !writeText(clientConfigPath(), clientConfig, QFile::ReadOwner | QFile::WriteOwner)) {
         error = QStringLiteral("cannot write the configurations");
         return false;
@@ -204,7 +212,7 @@ bool SSHTestServer::launch(quint16 candidatePort)
     log.clear();
     sshd.start(QLatin1String(sshdProgram), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"),
                                             filePath(QStringLiteral("sshd_config"))});
-    if (!sshd.waitForStarted(30000)) {
+    if (!sshd.waitForStarted(scaledTimeout(30000))) {
         error = QStringLiteral("sshd did not start: ") + sshd.errorString();
         return false;
     }
@@ -213,7 +221,7 @@ bool SSHTestServer::launch(quint16 candidatePort)
     QElapsedTimer clock;
     clock.start();
     while (!log.contains(ready)) {
-        if (sshd.state() == QProcess::NotRunning || clock.elapsed() > 60000) {
+        if (sshd.state() == QProcess::NotRunning || clock.elapsed() > scaledTimeout(60000)) {
             error = QStringLiteral("sshd did not listen: ") + QString::fromLocal8Bit(log);
             sshd.kill();
             sshd.waitForFinished(10000);

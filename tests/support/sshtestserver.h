@@ -33,6 +33,9 @@ public:
     // When false (set before start()), the wrapper's configuration names no key, so a login
     // works only when the caller passes userKeyPath() with -i. Default true.
     void setClientConfigHasIdentity(bool on) { configIdentity = on; }
+    // sshd_config lines (set before start()) put ahead of the defaults, so they win: sshd takes
+    // the first value of each keyword. E.g. "MaxAuthTries 2\nPasswordAuthentication yes\n".
+    void setServerOptions(const QByteArray &lines) { serverOptions = lines; }
 
     // Generates keys, writes the configurations and starts sshd; returns once it listens.
     bool start();
@@ -47,6 +50,8 @@ public:
     QString userName() const; // the current user, whom the server logs in
     QString userKeyPath() const;
     QString clientConfigPath() const;
+    // Trusts the server's host key, for a client configuration of the test's own.
+    QString knownHostsPath() const;
     // Holds the `ssh` wrapper; put it first on PATH (or call usePathWithWrapper()).
     QString wrapperDir() const;
     // PATH with wrapperDir() in front, e.g. for the environment of a child program.
@@ -74,6 +79,7 @@ private:
     QString error;
     quint16 listenPort = 0;
     bool configIdentity = true;
+    QByteArray serverOptions;
     bool pathChanged = false;
     QByteArray oldPath;
 };

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "testdeadline.h"
+
 QByteArray makeTarGz(const QMap<QString, QByteArray> &files)
 {
     QTemporaryDir work;
@@ -32,7 +34,7 @@ QByteArray makeTarGz(const QMap<QString, QByteArray> &files)
     tar.start(QStringLiteral("tar"),
               {QStringLiteral("czf"), work.filePath(QStringLiteral("archive.tar.gz")),
                QStringLiteral("--owner=0"), QStringLiteral("--group=0"), QStringLiteral(".")});
-    if (!tar.waitForFinished(60000) || tar.exitCode() != 0)
+    if (!tar.waitForFinished(scaledTimeout(60000)) || tar.exitCode() != 0)
         return QByteArray();
     QFile archive(work.filePath(QStringLiteral("archive.tar.gz")));
     return archive.open(QIODevice::ReadOnly) ? archive.readAll() : QByteArray();
@@ -112,11 +114,11 @@ int runProgram(const QString &program, const QStringList &arguments, QByteArray 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForStarted(30000))
+    if (!process.waitForStarted(scaledTimeout(30000)))
         return -1;
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(scaledTimeout(120000)) || process.exitStatus() != QProcess::NormalExit)
         return -1;
     if (output)
         *output = process.readAll();

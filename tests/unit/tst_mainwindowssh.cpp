@@ -286,6 +286,17 @@ private slots:
         emit sidebar->newSessionRequested();
         QCOMPARE(store->sessions().size(), 3);
         QCOMPARE(window.tabs()->count(), tabs);
+
+        // "Save" stores a new session and leaves the connecting for later.
+        whenModalShown([&](QWidget *box) {
+            box->findChild<QLineEdit *>("hostEdit")->setText("later.example.org");
+            pressButton(box, "Save");
+        });
+        emit sidebar->newSessionRequested();
+        QCOMPARE(store->sessions().size(), 4);
+        QCOMPARE(store->sessions().last().host, QString("later.example.org"));
+        QCOMPARE(SSHSessionStore(store->filePath()).sessions().size(), 4);
+        QCOMPARE(window.tabs()->count(), tabs);
     }
 
     void importSSHConfig()
@@ -396,7 +407,7 @@ private slots:
             pressButton(box, button);
         });
         emit sidebar->duplicateSessionRequested(store->session("s-000000000001"));
-        QCOMPARE(title, QString("Edit SSH Session"));
+        QCOMPARE(title, QString("Duplicate SSH Session"));
         QCOMPARE(name, QString("www@web1 (copy)"));
         QCOMPARE(group, QString("Web"));
         QTEST(treeLines(window), "tree");

@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QtTest>
 
 #include "ssh/sshgroupdialog.h"
@@ -94,7 +96,8 @@ private slots:
     {
         SSHSessionDialog dialog(store, SSHSession(), nullptr);
         QCOMPARE(dialog.windowTitle(), QString("New SSH Session"));
-        QCOMPARE(dialog.minimumWidth(), 400);
+        dialog.layout()->activate();
+        QVERIFY(dialog.minimumWidth() >= 400);
         QCOMPARE(child<QSpinBox>(dialog, "portSpin")->value(), 22);
         QCOMPARE(child<QSpinBox>(dialog, "portSpin")->minimum(), 1);
         QCOMPARE(child<QSpinBox>(dialog, "portSpin")->maximum(), 65535);
@@ -242,6 +245,125 @@ private slots:
         child<QPushButton>(dialog, "browseButton")->click();
         QCOMPARE(chosen.title, QString("Select SSH Key"));
         QCOMPARE(identity->text(), key);
+    }
+
+    void purposeNamesTheDialogAndItsButtons_data()
+    {
+        QTest::addColumn<int>("purpose");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("new") << int(SSHSessionDialog::Purpose::New) << "New SSH Session"
+                             << QStringList{"Cancel", "Save", "Save and Connect"};
+        QTest::newRow("edit") << int(SSHSessionDialog::Purpose::Edit) << "Edit SSH Session"
+                              << QStringList{"Cancel", "OK"};
+        QTest::newRow("duplicate") << int(SSHSessionDialog::Purpose::Duplicate) << "Duplicate SSH Session"
+                                   << QStringList{"Cancel", "OK"};
+    }
+
+    void purposeNamesTheDialogAndItsButtons()
+    {
+        QFETCH(int, purpose);
+        QFETCH(QStringList, buttons);
+        SSHSessionDialog dialog(store, sampleSession(), SSHSessionDialog::Purpose(purpose), nullptr);
+        QTEST(dialog.windowTitle(), "title");
+        QStringList shown;
+        for (const QAbstractButton *button : child<QDialogButtonBox>(dialog, "buttonBox")->buttons())
+            shown << button->text().remove('&');
+        shown.sort();
+        QCOMPARE(shown, buttons);
+        // Whichever accepts, the record is the same; only a new session's "Save" holds back the connection.
+        for (const QString &text : buttons) {
+            if (text == "Cancel")
+                continue;
+            SSHSessionDialog again(store, sampleSession(), SSHSessionDialog::Purpose(purpose), nullptr);
+            again.show();
+            QVERIFY(pressButton(&again, text));
+            QCOMPARE(again.result(), int(QDialog::Accepted));
+            QCOMPARE(again.connectRequested(), text != "Save");
+            QCOMPARE(again.session().host, QString("build01"));
+        }
+        // "Save" checks the fields as the other button does.
+        if (buttons.contains("Save")) {
+            SSHSessionDialog blank(store, SSHSession(), SSHSessionDialog::Purpose::New, nullptr);
+            blank.show();
+            QString warned;
+            whenModalShown([&](QWidget *box) {
+                warned = box->windowTitle();
+                pressButton(box, "OK");
+            });
+            QVERIFY(pressButton(&blank, "Save"));
+            QCOMPARE(warned, QString("Validation"));
+            QCOMPARE(blank.result(), int(QDialog::Rejected));
+        }
+    }
+
+    void enterInTheForwardFieldAddsAndStays()
+    {
+        SSHSession session;
+        session.host = "web1";
+        SSHSessionDialog dialog(store, session, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        child<QToolButton>(dialog, "advancedButton")->setChecked(true);
+        auto *edit = child<QLineEdit>(dialog, "forwardEdit");
+        auto *list = child<QListWidget>(dialog, "forwardList");
+        edit->setFocus();
+        QTest::keyClicks(edit, "8080:localhost:80");
+        QTest::keyClick(edit, Qt::Key_Return);
+        child<QComboBox>(dialog, "forwardKindCombo")->setCurrentIndex(2);
+        QTest::keyClicks(edit, "1080");
+        QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(list->count(), 2);
+        QVERIFY(edit->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), edit);
+
+        // A forward that is no forward is refused there and then; the dialog stays open even so.
+        QTest::keyClicks(edit, "nonsense");
+        QString warned;
+        whenModalShown([&](QWidget *box) {
+            warned = box->windowTitle();
+            pressButton(box, "OK");
+        });
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(warned, QString("Validation"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(list->count(), 2);
+
+        // Enter in an ordinary field still accepts the dialog.
+        QTest::keyClick(child<QLineEdit>(dialog, "hostEdit"), Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.session().localForwards, QStringList("8080:localhost:80"));
+        QCOMPARE(dialog.session().dynamicForwards, QStringList("1080"));
+    }
+
+    void everyFieldIsReadable()
+    {
+        SSHSessionDialog dialog(store, sampleSession(), nullptr);
+        child<QToolButton>(dialog, "advancedButton")->setChecked(true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // As opened, and as small as the dialog can be made.
+        for (const QSize size : {dialog.size(), QSize(1, 1)}) {
+            dialog.resize(size);
+            QApplication::processEvents();
+            for (const QLineEdit *edit : dialog.findChildren<QLineEdit *>()) {
+                if (!edit->isVisible() || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+                    continue;
+                // A typical entry shows whole: the hint where there is one, else a key's path.
+                const QString sample = edit->placeholderText().isEmpty() ? QStringLiteral("~/.ssh/id_ed25519")
+                                                                         : edit->placeholderText();
+                const int needed = edit->fontMetrics().horizontalAdvance(sample) + 12;
+                QVERIFY2(edit->width() >= needed,
+                         qPrintable(QStringLiteral("%1 is %2 px wide, needs %3 at %4x%5")
+                                        .arg(edit->objectName())
+                                        .arg(edit->width())
+                                        .arg(needed)
+                                        .arg(dialog.width())
+                                        .arg(dialog.height())));
+            }
+        }
     }
 
     void newGroupStartsGreyWithoutColor()

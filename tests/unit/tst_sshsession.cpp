@@ -17,6 +17,8 @@ class TestSSHSession : public QObject
 private slots:
     void displayNameAndArguments_data();
     void displayNameAndArguments();
+    void authenticationOptions_data();
+    void authenticationOptions();
     void generatedIds();
     void destinations_data();
     void destinations();
@@ -168,9 +170,69 @@ void TestSSHSession::displayNameAndArguments()
     session.port = port;
     session.identityFile = identityFile;
     session.startupCommand = command;
-    session.authMethod = QStringLiteral("password"); // never changes the list
+    session.authMethod = QStringLiteral("agent"); // a method other than the two known adds nothing
     QTEST(session.displayName(), "display");
     QTEST(session.sshArguments(defaultKey), "args");
+}
+
+void TestSSHSession::authenticationOptions_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("identityFile");
+    QTest::addColumn<QString>("defaultKey");
+    QTest::addColumn<QStringList>("args");
+
+    const QStringList passwordOnly{"-o", "PreferredAuthentications=keyboard-interactive,password", "-o",
+                                   "PubkeyAuthentication=no"};
+    QTest::newRow("password") << "password"
+                              << ""
+                              << "" << QStringList{"-p", "2222"} + passwordOnly + QStringList{"u@h"};
+    // No key is offered at all, so neither the session's nor the default one is passed.
+    QTest::newRow("password with keys named")
+        << "password"
+        << "/k/own"
+        << "/k/default" << QStringList{"-p", "2222"} + passwordOnly + QStringList{"u@h"};
+    QTest::newRow("key with its own file")
+        << "key"
+        << "/k/own"
+        << "/k/default" << QStringList{"-p", "2222", "-i", "/k/own", "-o", "IdentitiesOnly=yes", "u@h"};
+    // The default key is a fallback: the agent's keys stay on offer beside it.
+    QTest::newRow("key with the default file")
+        << "key"
+        << ""
+        << "/k/default" << QStringList{"-p", "2222", "-i", "/k/default", "u@h"};
+    QTest::newRow("key without a file") << "key"
+                                        << ""
+                                        << "" << QStringList{"-p", "2222", "u@h"};
+    QTest::newRow("no method, own file") << ""
+                                         << "/k/own"
+                                         << "" << QStringList{"-p", "2222", "-i", "/k/own", "u@h"};
+    QTest::newRow("method matched exactly") << "Password"
+                                            << ""
+                                            << "" << QStringList{"-p", "2222", "u@h"};
+}
+
+void TestSSHSession::authenticationOptions()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, identityFile);
+    QFETCH(QString, defaultKey);
+
+    SSHSession session;
+    session.username = QStringLiteral("u");
+    session.host = QStringLiteral("h");
+    session.port = 2222;
+    session.authMethod = method;
+    session.identityFile = identityFile;
+    QTEST(session.sshArguments(defaultKey), "args");
+    // Options come before the route, and before the fence that keeps a hostile host an operand.
+    session.jumpHosts = QStringList{QStringLiteral("bastion")};
+    session.username.clear();
+    session.host = QStringLiteral("-oProxyCommand=x");
+    const QStringList routed = session.sshArguments(defaultKey);
+    QFETCH(QStringList, args);
+    QCOMPARE(routed.mid(0, args.size() - 1), args.mid(0, args.size() - 1));
+    QCOMPARE(routed.mid(args.size() - 1), (QStringList{"-J", "bastion", "--", "-oProxyCommand=x"}));
 }
 
 void TestSSHSession::generatedIds()

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "ssh/sshsessionstore.h"
+#include "ssh/sshsessiontree.h"
 #include "ssh/sshsidebarpanel.h"
 #include "support/testenv.h"
 
@@ -86,6 +87,51 @@ QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &text)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// A key for whatever has the keyboard.
+void pressKey(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+// Every request the panel makes, as "connect <id>", "edit <id>", "new group" and so on.
+void recordRequests(SSHSidebarPanel &panel, QStringList *got)
+{
+    QObject::connect(&panel, &SSHSidebarPanel::connectRequested, &panel,
+                     [got](const SSHSession &s) { *got << "connect " + s.id; });
+    QObject::connect(&panel, &SSHSidebarPanel::editSessionRequested, &panel,
+                     [got](const SSHSession &s) { *got << "edit " + s.id; });
+    QObject::connect(&panel, &SSHSidebarPanel::deleteSessionRequested, &panel,
+                     [got](const SSHSession &s) { *got << "delete " + s.id; });
+    QObject::connect(&panel, &SSHSidebarPanel::editGroupRequested, &panel,
+                     [got](const SSHGroup &g) { *got << "edit " + g.id; });
+    QObject::connect(&panel, &SSHSidebarPanel::deleteGroupRequested, &panel,
+                     [got](const SSHGroup &g) { *got << "delete " + g.id; });
+    QObject::connect(&panel, &SSHSidebarPanel::newSessionRequested, &panel, [got] { *got << "new session"; });
+    QObject::connect(&panel, &SSHSidebarPanel::newGroupRequested, &panel, [got] { *got << "new group"; });
+}
+
+// A panel over the filter store, written to `file`, shown and asked to be active, for driving
+// by keyboard.
+struct ShownPanel
+{
+    explicit ShownPanel(const QString &file) : store((writeStore(file), file)), panel(&store)
+    {
+        panel.show();
+        panel.activateWindow();
+    }
+    static void writeStore(const QString &file)
+    {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(filterStore) < 0)
+            qFatal("cannot write %s", qPrintable(file));
+    }
+    SSHSessionStore store;
+    SSHSidebarPanel panel;
+    QTreeWidget *tree = panel.findChild<QTreeWidget *>("sessionTree");
+    QLineEdit *edit = panel.findChild<QLineEdit *>("sessionFilterEdit");
+};
+
 } // namespace
 
 class TestSSHSidebarPanel : public QObject
@@ -157,17 +203,21 @@ private slots:
         QCOMPARE(web->data(0, Qt::UserRole).toString(), QString("group"));
         QCOMPARE(web->data(0, Qt::UserRole + 1).toString(), QString("g-00000000000b"));
         QVERIFY(web->font(0).bold());
-        QCOMPARE(web->foreground(0).color(), QColor("#ff0000"));
+        // The colour is a mark beside the name; the name keeps the theme's text colour.
+        QCOMPARE(web->data(0, SSHSessionTree::ColorRole).toString(), QString("#ff0000"));
+        QVERIFY(!web->icon(0).isNull());
+        QVERIFY(!web->data(0, Qt::ForegroundRole).isValid());
         QTreeWidgetItem *db = findItem(tree, "Db");
         QVERIFY(db->font(0).bold());
-        QVERIFY(!db->data(0, Qt::ForegroundRole).isValid());
+        QVERIFY(db->icon(0).isNull());
 
         QTreeWidgetItem *db2 = findItem(tree, "db2");
         QCOMPARE(db2->data(0, Qt::UserRole).toString(), QString("session"));
         QCOMPARE(db2->data(0, Qt::UserRole + 1).toString(), QString("s-00000000000b"));
-        QCOMPARE(db2->foreground(0).color(), QColor("#00ff00"));
+        QCOMPARE(db2->data(0, SSHSessionTree::ColorRole).toString(), QString("#00ff00"));
+        QVERIFY(!db2->icon(0).isNull());
         QVERIFY(!db2->font(0).bold());
-        QVERIFY(!findItem(tree, "loose-one")->data(0, Qt::ForegroundRole).isValid());
+        QVERIFY(findItem(tree, "loose-one")->icon(0).isNull());
 
         // The tooltip tells where a session goes and by which way, as plain text.
         SSHSession routed = store.session("s-00000000000e");
@@ -495,18 +545,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
         QStringList got;
-        connect(&panel, &SSHSidebarPanel::connectRequested, this,
-                [&](const SSHSession &s) { got << "connect " + s.id; });
-        connect(&panel, &SSHSidebarPanel::editSessionRequested, this,
-                [&](const SSHSession &s) { got << "edit " + s.id; });
-        connect(&panel, &SSHSidebarPanel::deleteSessionRequested, this,
-                [&](const SSHSession &s) { got << "delete " + s.id; });
-        connect(&panel, &SSHSidebarPanel::editGroupRequested, this,
-                [&](const SSHGroup &g) { got << "edit " + g.id; });
-        connect(&panel, &SSHSidebarPanel::deleteGroupRequested, this,
-                [&](const SSHGroup &g) { got << "delete " + g.id; });
-        connect(&panel, &SSHSidebarPanel::newSessionRequested, this, [&] { got << "new session"; });
-        connect(&panel, &SSHSidebarPanel::newGroupRequested, this, [&] { got << "new group"; });
+        recordRequests(panel, &got);
 
         contextMenu(panel, "web1", "Connect");
         contextMenu(panel, "web1", "Edit");
@@ -591,59 +630,114 @@ private slots:
 
     void filterKeys()
     {
-        home->writeFile(".config/Kelvora/ssh_sessions.json", filterStore);
-        SSHSessionStore store(file);
-        SSHSidebarPanel panel(&store);
-        panel.show();
-        panel.activateWindow();
+        ShownPanel shown(file);
+        SSHSidebarPanel &panel = shown.panel;
+        QTreeWidget *tree = shown.tree;
+        QLineEdit *edit = shown.edit;
         QVERIFY(QTest::qWaitForWindowActive(&panel));
-        QTreeWidget *tree = treeOf(panel);
-        auto *edit = panel.findChild<QLineEdit *>("sessionFilterEdit");
         QStringList got;
         connect(&panel, &SSHSidebarPanel::connectRequested, this, [&](const SSHSession &s) { got << s.id; });
         connect(&panel, &SSHSidebarPanel::filterDismissed, this, [&] { got << "dismissed"; });
-        const auto key = [&](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
 
         panel.focusFilter();
         QCOMPARE(QApplication::focusWidget(), edit);
-        key(Qt::Key_Return); // nothing typed: nothing to connect
+        pressKey(Qt::Key_Return); // nothing typed: nothing to connect
         QTest::keyClicks(edit, "db");
-        key(Qt::Key_Return); // the first match
-        key(Qt::Key_Down);
+        pressKey(Qt::Key_Return); // the first match; the search is done then
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(shownLines(tree).size(), 7);
+        QTest::keyClicks(edit, "db");
+        pressKey(Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), tree);
         QCOMPARE(tree->currentItem()->text(0), QString("db-01"));
         edit->setFocus();
-        key(Qt::Key_Up);
+        pressKey(Qt::Key_Up);
         QCOMPARE(tree->currentItem()->text(0), QString("db-stage"));
         edit->setFocus();
-        key(Qt::Key_Return); // the selected match
+        pressKey(Qt::Key_Return); // the selected match
         QCOMPARE(got, QStringList({"s-000000000001", "s-000000000003"}));
+        QCOMPARE(edit->text(), QString());
 
-        key(Qt::Key_Escape);
+        QTest::keyClicks(edit, "db");
+        pressKey(Qt::Key_Escape);
         QCOMPARE(edit->text(), QString());
         QCOMPARE(got.last(), QString("dismissed"));
         QCOMPARE(shownLines(tree).size(), 7);
 
-        // Escape in the results clears the filter too; without a filter it does nothing.
+        // Escape in the results clears the filter too, and without a filter still hands the
+        // keyboard back.
         QTest::keyClicks(edit, "lab");
-        key(Qt::Key_Down);
-        key(Qt::Key_Escape);
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Escape);
         QCOMPARE(edit->text(), QString());
         QCOMPARE(got.count("dismissed"), 2);
         tree->setFocus();
-        key(Qt::Key_Escape);
-        QCOMPARE(got.count("dismissed"), 2);
+        pressKey(Qt::Key_Escape);
+        QCOMPARE(got.count("dismissed"), 3);
+        // Enter on a result row connects it and ends the search as well.
+        QTest::keyClicks(edit, "lab");
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Return);
+        QCOMPARE(got.last(), QString("s-000000000004"));
+        QCOMPARE(edit->text(), QString());
         // Without a filter, Down goes to the first row in sight, and opens no group.
         edit->setFocus();
         findItem(tree, "Production")->setExpanded(false);
-        key(Qt::Key_Down);
+        pressKey(Qt::Key_Down);
         QCOMPARE(tree->currentItem()->text(0), QString("lab"));
         QVERIFY(!findItem(tree, "Production")->isExpanded());
         // With nothing shown it stays in the field.
         edit->setFocus();
         QTest::keyClicks(edit, "zzz");
-        key(Qt::Key_Down);
+        pressKey(Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), edit);
+    }
+
+    // The list by keyboard alone: back up into the filter, typing that searches, and the
+    // row's own edit and delete requests.
+    void listKeys()
+    {
+        ShownPanel shown(file);
+        SSHSidebarPanel &panel = shown.panel;
+        QTreeWidget *tree = shown.tree;
+        QLineEdit *edit = shown.edit;
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QStringList got;
+        recordRequests(panel, &got);
+
+        // Up moves within the list, and from its first row back to the filter.
+        QTest::keyClicks(edit, "db");
+        pressKey(Qt::Key_Down);
+        QCOMPARE(tree->currentItem()->text(0), QString("db-01"));
+        pressKey(Qt::Key_Up); // the group row above
+        QCOMPARE(QApplication::focusWidget(), tree);
+        QCOMPARE(tree->currentItem()->text(0), QString("Production"));
+        pressKey(Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), QString("db"));
+
+        // Typing in the list goes on with the search.
+        pressKey(Qt::Key_Down);
+        QTest::keyClicks(tree, "-s");
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), QString("db-s"));
+        QCOMPARE(shownLines(tree), QStringList({"Staging", "  db-stage"}));
+
+        // F2 and Delete ask about the current row, session or group; Ctrl with a letter is no search.
+        pressKey(Qt::Key_Down);
+        QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), tree);
+        pressKey(Qt::Key_F2);
+        pressKey(Qt::Key_Delete);
+        tree->setCurrentItem(findItem(tree, "Staging"));
+        pressKey(Qt::Key_F2);
+        pressKey(Qt::Key_Delete);
+        QCOMPARE(got, QStringList({"edit s-000000000003", "delete s-000000000003", "edit g-000000000002",
+                                   "delete g-000000000002"}));
+        // Nothing current: nothing asked.
+        tree->setCurrentItem(nullptr);
+        pressKey(Qt::Key_Delete);
+        QCOMPARE(got.size(), 4);
     }
 
     void dropMovesSession_data()

@@ -57,6 +57,19 @@ double strongestContrast(const QImage &image, const QRect &area, QRgb against)
     return best;
 }
 
+// The weakest side of a popup's edge: on each side, the strongest contrast within its outer
+// two pixels (corners left out) against `behind`.
+double edgeContrast(const QImage &image, QRgb behind)
+{
+    const int w = image.width(), h = image.height();
+    const QRect sides[] = {QRect(w / 4, 0, w / 2, 2), QRect(w / 4, h - 2, w / 2, 2),
+                           QRect(0, h / 4, 2, h / 2), QRect(w - 2, h / 4, 2, h / 2)};
+    double weakest = 1000;
+    for (const QRect &side : sides)
+        weakest = std::min(weakest, strongestContrast(image, side, behind));
+    return weakest;
+}
+
 QImage shot(QWidget *widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -110,6 +123,8 @@ private slots:
     void glyphsAndTextStandOut_data() { everyTheme_data(); }
     void menusAndBarsFollowTheTheme();
     void menusAndBarsFollowTheTheme_data() { everyTheme_data(); }
+    void popupsAndMarksStandOut();
+    void popupsAndMarksStandOut_data() { everyTheme_data(); }
     void sidebarKeepsItsWidth();
 
 private:
@@ -319,6 +334,73 @@ void TestThemeLook::menusAndBarsFollowTheTheme()
     });
     QVERIFY(QMetaObject::invokeMethod(window, "showAbout"));
     QVERIFY2(linkContrast >= 4.5, qPrintable(QString::number(linkContrast)));
+}
+
+// Menus keep apart from whatever lies behind them, and a group's or session's colour never
+// makes its name unreadable.
+void TestThemeLook::popupsAndMarksStandOut()
+{
+    const Theme theme = useTheme();
+    MainWindow *window = fixture->window.data();
+    QTermWidget *terminal = fixture->openTab();
+    QVERIFY(terminal);
+    const QRgb surfaces[] = {rgb(theme.background), rgb(theme.panel), rgb(theme.tabBar)};
+    auto standsOut = [&](const QImage &popup, const QString &what) {
+        for (const QRgb behind : surfaces) {
+            const double ratio = edgeContrast(popup, behind);
+            QVERIFY2(ratio >= 3, qPrintable(QStringLiteral("%1: edge %2:1 against %3")
+                                                .arg(what)
+                                                .arg(ratio, 0, 'f', 2)
+                                                .arg(QColor(behind).name())));
+        }
+    };
+
+    QImage menu;
+    whenModalShown([&](QWidget *popup) {
+        menu = shot(popup);
+        popup->close();
+    });
+    QWidget *display = terminal->focusProxy() ? terminal->focusProxy() : terminal;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), display->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(display, &event);
+    QVERIFY(!menu.isNull());
+    standsOut(menu, QStringLiteral("terminal menu"));
+
+    // Colours a user may pick that would vanish as text on one theme or another.
+    auto *store = window->findChild<SSHSessionStore *>();
+    SSHGroup group;
+    group.id = QStringLiteral("g-000000000001");
+    group.name = QStringLiteral("Yellow group");
+    group.color = QStringLiteral("#ffff00");
+    store->addGroup(group);
+    SSHSession session;
+    session.groupId = group.id;
+    session.name = QStringLiteral("navy session");
+    session.host = QStringLiteral("inside");
+    session.color = QStringLiteral("#000080");
+    store->addSessions({session});
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("sessionTree"));
+    tree->setCurrentItem(nullptr);
+    tree->clearSelection();
+    QTest::qWait(0);
+    const QImage rows = shot(tree->viewport());
+    const int markWidth = tree->iconSize().width() > 0 ? tree->iconSize().width() : 16;
+    for (int index = 0; index < 2; ++index) {
+        QTreeWidgetItem *item = index == 0 ? tree->topLevelItem(0) : tree->topLevelItem(0)->child(0);
+        const QColor colour(index == 0 ? group.color : session.color);
+        const QRect row = tree->visualItemRect(item);
+        // The mark: the colour itself, left of the name.
+        bool marked = false;
+        for (int x = row.left(); x < row.left() + markWidth + 8 && !marked; ++x)
+            marked = QColor(rows.pixel(x, row.center().y())) == colour;
+        QVERIFY2(marked, qPrintable(item->text(0) + " has no mark"));
+        // The name, right of the mark, in a readable colour.
+        const QRect name(row.left() + markWidth + 8, row.top() + 2, row.width() - markWidth - 8,
+                         row.height() - 4);
+        const double ratio = strongestContrast(rows, name, rgb(theme.background));
+        QVERIFY2(ratio >= 4.5,
+                 qPrintable(QStringLiteral("%1: %2:1").arg(item->text(0)).arg(ratio, 0, 'f', 2)));
+    }
 }
 
 // A wider window widens the terminals, not the sidebar, and the sidebar can be dragged wider
