@@ -42,8 +42,8 @@ QString SSHImportDialog::entryText(const SSHSession &session)
         {SSHRoute::ForwardKind::Remote, session.remoteForwards},
         {SSHRoute::ForwardKind::Dynamic, session.dynamicForwards}};
     for (const auto &list : lists) {
-        for (const QString &spec : list.second)
-            forwards << SSHRoute::forwardFlag(list.first) + QLatin1Char(' ') + spec;
+        for (const QString &forward : list.second)
+            forwards << SSHRoute::forwardFlag(list.first) + QLatin1Char(' ') + forward;
     }
     if (!forwards.isEmpty())
         lines << QStringLiteral("Forwards %1").arg(forwards.join(QStringLiteral(", ")));

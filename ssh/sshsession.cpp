@@ -66,8 +66,8 @@ bool aliasForwardArguments(const SSHSession &s, QStringList &args)
     bool left = false;
     for (const auto &list : lists) {
         left = left || !list.first.isEmpty();
-        for (const QString &spec : list.second)
-            removed = removed || !list.first.contains(spec);
+        for (const QString &forward : list.second)
+            removed = removed || !list.first.contains(forward);
     }
     if (removed) {
         if (left)
@@ -78,9 +78,9 @@ bool aliasForwardArguments(const SSHSession &s, QStringList &args)
     SSHSession added;
     const auto newOnes = [](const QStringList &now, const QStringList &before) {
         QStringList result;
-        for (const QString &spec : now) {
-            if (!before.contains(spec))
-                result << spec;
+        for (const QString &forward : now) {
+            if (!before.contains(forward))
+                result << forward;
         }
         return result;
     };
