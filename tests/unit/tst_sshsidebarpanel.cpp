@@ -273,7 +273,8 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QVERIFY(!treeOf(panel)->isVisible());
-        QCOMPARE(import->text(), QString("Import from ~/.ssh/config (2 hosts)"));
+        // Each alias of a Host line counts: one, two and three.
+        QCOMPARE(import->text(), QString("Import from ~/.ssh/config (3 hosts)"));
         panel.findChild<QPushButton *>("addFirstSessionButton")->click();
         import->click();
         QCOMPARE(added.size(), 1);
