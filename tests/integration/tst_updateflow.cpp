@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPointer>
 #include <QNetworkAccessManager>
 #include <QProgressDialog>
 #include <QtTest>
@@ -27,15 +28,27 @@ struct Shown
     bool covered = false; // another modal window came up over it
 };
 
-QMessageBox *visibleMessageBox()
+// A visible message box other than those in `passOver` (the window list is in no set order).
+QMessageBox *visibleMessageBox(const QList<QPointer<QMessageBox>> &passOver = {})
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
         auto *box = qobject_cast<QMessageBox *>(window);
-        if (box && box->isVisible())
+        if (box && box->isVisible() && !passOver.contains(box))
             return box;
     }
     return nullptr;
+}
+
+// The message boxes up now, which a watcher for the next one must not take for it.
+QList<QPointer<QMessageBox>> messageBoxesUp()
+{
+    QList<QPointer<QMessageBox>> up;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+            up << box;
+    }
+    return up;
 }
 
 // Once the next message box is up: records it and presses `button` (e.g. "OK", "Later").
@@ -44,8 +57,9 @@ void whenMessageBox(Shown *shown, const QString &button, const std::function<voi
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, shown, button, then] {
-        QMessageBox *box = visibleMessageBox();
+    const QList<QPointer<QMessageBox>> alreadyUp = messageBoxesUp();
+    QObject::connect(timer, &QTimer::timeout, [timer, shown, button, then, alreadyUp] {
+        QMessageBox *box = visibleMessageBox(alreadyUp);
         if (!box)
             return;
         timer->stop();
