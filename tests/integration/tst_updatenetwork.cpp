@@ -155,9 +155,9 @@ private slots:
     {
         TestHome home;
         Settings settings;
-        const qint64 now = 1800000000;
+        static constexpr qint64 now = 1800000000;
         UpdateChecker checker(&settings, "2.2.0");
-        checker.setClock([now] { return now; });
+        checker.setClock([] { return now; });
         server.setEndless("/endless.json", QByteArray(16 * 1024, ' '));
         checker.setManifestUrl(server.url("/endless.json"));
         QSignalSpy failed(&checker, &UpdateChecker::checkFailed);
