@@ -6,14 +6,14 @@
 #   - CPU time over 20 idle seconds once the window shows (/proc/<pid>/stat utime+stime, and
 #     the finer per-thread schedstat), with the number of context switches (wake-ups);
 #   - the time for `cat` of a 40 MB text file to finish inside the terminal;
-#   - resident memory with 1 and with 10 tabs.
+#   - resident memory with 1 and with 10 tabs, and with 10 panes in one tab.
 # Kelvora leaves Qt's OpenGL stack unloaded; the baseline starts as any Qt program does, with
 # it. Memory is also measured like for like, with the baseline started without OpenGL too:
 # the difference there is what Kelvora's window, sidebar, menus and styles cost.
 #   bench/side_by_side.sh [build-dir]        (IDLE_SECONDS=20, RUNS=3,
 #                                            SCROLLBACK=10000 by default; RUNS=0: memory only)
 # Targets: idle CPU at most twice the baseline's; cat time within 10 %; memory with one tab
-# and per further tab within 5 %.
+# and per further tab within 5 %; a further pane no dearer than a further tab.
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 source "$root/tests/e2e/lib.sh"
@@ -106,6 +106,20 @@ measure_tabs() {
   stop_app "$pid"
 }
 
+# measure_splits <pid>: Kelvora's resident memory with one pane, then with ten in that tab
+# (Ctrl+Shift+E and Ctrl+Shift+O, five each): a pane should cost what a tab costs.
+measure_splits() {
+  local pid="$1"
+  wait_ready kelvora "$pid"
+  split1=$(rss_kib "$pid")
+  xdotool windowfocus --sync "$(e2e_windows_of "$pid" NORMAL)"
+  for key in e o e o e o e o e; do xdotool key "ctrl+shift+$key"; done
+  e2e_wait_until 60 "kelvora: 10 pane shells did not start" has_children "$pid" 10
+  sleep 3
+  split10=$(rss_kib "$pid")
+  stop_app "$pid"
+}
+
 start_baseline() {
   "$baseline" --history "$history" "$@" >>"$E2E_HOME/baseline.log" 2>&1 &
   baseline_pid=$!
@@ -113,6 +127,7 @@ start_baseline() {
 }
 
 declare -A idle_ticks idle_ms idle_switches rss1 rss10 cat_s
+split1=0 split10=0
 mkfifo "$bench/go"
 
 for run in $(seq "$runs"); do
@@ -127,6 +142,9 @@ done
 echo "memory: Kelvora..." >&2
 e2e_start --new
 measure_tabs kelvora "$E2E_APP_PID"
+echo "memory: Kelvora, panes..." >&2
+e2e_start --new
+measure_splits "$E2E_APP_PID"
 echo "memory: baseline..." >&2
 start_baseline
 measure_tabs baseline "$baseline_pid"
@@ -154,6 +172,9 @@ fi
 row "RSS with 1 tab, KiB" "${rss1[kelvora]}" "${rss1[baseline]}"
 row "RSS with 10 tabs, KiB" "${rss10[kelvora]}" "${rss10[baseline]}"
 row "RSS per extra tab, KiB" "$(per_tab kelvora)" "$(per_tab baseline)"
+printf '%-34s %12s\n' "RSS with 10 panes in 1 tab, KiB" "$split10"
+per_pane=$(((split10 - split1) / 9))
+printf '%-34s %12s %12s %8s\n' "RSS per extra pane, KiB" "$per_pane" "(per tab)" "$(ratio "$per_pane" "$(per_tab kelvora)")"
 # The memory targets, spelt out: each at most 5 % over the baseline, judged on the figures
 # themselves, not on the rounded ratios above.
 verdict() {

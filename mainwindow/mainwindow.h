@@ -73,15 +73,12 @@ private slots:
     void onSettingsChanged(const QString &key, const QVariant &value);
     void onSSHConnect(const SSHSession &session);
     void onQuickConnect(const QString &input);
-    void onUpdateAvailable(const QString &version, const QString &url, const QString &changelog,
-                           const QString &sha256, qlonglong size, const QString &signature);
-    void onInstallReady(const QString &installerPath);
-    void onDownloadFailed(const QString &error);
     void updateStatusBar();
 
 private:
     void setupLayout();
     void setupPanelAction();
+    void setupBroadcastAction();
     void setupMenus();
     void setupToolbar();
     void connectParts();
@@ -97,6 +94,7 @@ private:
     UpdateChecker *updateChecker = nullptr;
     QSplitter *splitter = nullptr;
     QAction *sshPanelAction = nullptr;
+    QAction *broadcastAction = nullptr;
 
     TerminalCommands *commands = nullptr;
     TerminalKeyFilter *keyFilter = nullptr;

@@ -11,8 +11,8 @@
 #include "settings/settings.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshsessionstore.h"
-#include "terminal/programguard.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 
 StatusBarController::StatusBarController(Settings *settings, SessionTabManager *tabs, SSHSessionStore *store,
                                          QStatusBar *bar)
@@ -40,28 +40,29 @@ StatusBarController::StatusBarController(Settings *settings, SessionTabManager *
     }
     timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("statusTimer"));
-    connect(timer, &QTimer::timeout, this, &StatusBarController::update);
+    connect(timer, &QTimer::timeout, this, &StatusBarController::refresh);
     timer->start(2000);
 }
 
-void StatusBarController::update()
+void StatusBarController::refresh()
 {
-    QTermWidget *term = tabs->currentTerminal();
-    if (!term) {
+    const TerminalSession *session = tabs->currentSession();
+    if (!session) {
         for (QLabel *label : {sshLabel, sizeLabel, shellLabel, cwdLabel})
             label->clear();
         return;
     }
-    const QString sessionId = term->property("sshSessionId").toString();
+    const QString sessionId = session->isSsh() ? session->sshSession().id : QString();
     if (sessionId.isEmpty()) {
         sshLabel->clear();
     } else {
         // A session deleted while its tab is open gives an empty record, hence an empty name.
-        const SSHSession session = store->session(sessionId);
-        sshLabel->setText(QStringLiteral("SSH: %1").arg(session.displayName() + SSHRoute::viaText(session)));
+        const SSHSession stored = store->session(sessionId);
+        sshLabel->setText(QStringLiteral("SSH: %1").arg(stored.displayName() + SSHRoute::viaText(stored)));
     }
+    QTermWidget *term = session->terminal();
     sizeLabel->setText(QStringLiteral("%1x%2").arg(term->screenColumnsCount()).arg(term->screenLinesCount()));
     const QString shell = settings->shellProgram();
     shellLabel->setText(shell.mid(shell.lastIndexOf(QLatin1Char('/')) + 1));
-    cwdLabel->setText(ProgramGuard::workingDirectory(term));
+    cwdLabel->setText(session->workingDirectory());
 }

@@ -45,8 +45,8 @@ inline constexpr Flag cursorBlink{"cursor_blink", true};
 // Empty: $SHELL, else /bin/bash (Settings::shellProgram).
 inline constexpr Text shell{"shell", ""};
 inline constexpr Flag confirmCloseRunning{"confirm_close_running", true};
-inline constexpr Flag autoSaveSession{"auto_save_session", true};
-inline constexpr Flag restoreSession{"restore_session", true};
+inline constexpr Flag autoSaveWorkspace{"auto_save_session", true};
+inline constexpr Flag restoreWorkspace{"restore_session", true};
 // Base64 of QMainWindow::saveGeometry() and saveState(); empty until the first close.
 inline constexpr Text windowGeometry{"window_geometry", ""};
 inline constexpr Text windowState{"window_state", ""};
@@ -60,7 +60,7 @@ inline constexpr Text defaultSshIdentityFile{"default_ssh_identity_file", ""};
 // The settings a fresh file is written with, all of them at their fallback.
 inline constexpr Text texts[] = {fontFamily,     theme,       cursorStyle,           shell,
                                  windowGeometry, windowState, defaultSshIdentityFile};
-inline constexpr Flag flags[] = {cursorBlink, confirmCloseRunning, autoSaveSession, restoreSession};
+inline constexpr Flag flags[] = {cursorBlink, confirmCloseRunning, autoSaveWorkspace, restoreWorkspace};
 inline constexpr Number numbers[] = {fontSize, scrollbackLines, zoomLevel, terminalPadding, lastUpdateCheck};
 
 // The folder of a downloaded update whose install did not go through, removed at the next start.

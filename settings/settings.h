@@ -22,18 +22,11 @@ public:
     QString value(const SettingKeys::Text &key) const;
     bool value(const SettingKeys::Flag &key) const;
     qint64 value(const SettingKeys::Number &key) const;
-    // Stores the value, writes the file and announces the change (also for an unchanged value),
-    // like setValue(QString, QVariant) with the key's text. A number is announced as an int
-    // where it fits one.
+    // Stores the value, writes the file and announces the change (also for an unchanged value).
+    // A number is announced as an int where it fits one.
     void setValue(const SettingKeys::Text &key, const QString &value);
     void setValue(const SettingKeys::Flag &key, bool value);
     void setValue(const SettingKeys::Number &key, qint64 value);
-
-    // The same by the key's text in settings.json, for keys not known in advance. The file's
-    // value, else the built-in default, else `defaultValue`.
-    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
-    // Stores the value, writes the file and announces the change (also for an unchanged value).
-    void setValue(const QString &key, const QVariant &value);
 
     // The program for a new local terminal: the "shell" setting, else $SHELL, else /bin/bash.
     QString shellProgram() const;
@@ -50,6 +43,11 @@ signals:
     void settingsChanged(const QString &key, const QVariant &value);
 
 private:
+    // By the key's text in settings.json: the file's value, else the built-in default, else
+    // `defaultValue`. Callers name a key through SettingKeys and its typed accessors.
+    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    void setValue(const QString &key, const QVariant &value);
+
     void load();
     void applyDefaults();
     static void applyDefaultsTo(QJsonObject &object);

@@ -118,7 +118,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(checker.findChildren<QNetworkAccessManager *>().isEmpty());
         // A manual check leaves the daily timer alone.
-        QCOMPARE(settings.value("last_update_check").toLongLong(), 0);
+        QCOMPARE(settings.value(SettingKeys::lastUpdateCheck), 0);
     }
 
     void untrustedCertificateFails()
@@ -155,7 +155,7 @@ private slots:
         checker.checkIfDue();
         QCOMPARE(pending(), 1);
         QVERIFY(finished.wait(30000));
-        QCOMPARE(settings.value("last_update_check").toLongLong(), now);
+        QCOMPARE(settings.value(SettingKeys::lastUpdateCheck), now);
 
         now += 86399;
         checker.checkIfDue();
@@ -165,7 +165,7 @@ private slots:
         checker.checkIfDue();
         QCOMPARE(pending(), 1);
         QVERIFY(finished.wait(30000));
-        QCOMPARE(settings.value("last_update_check").toLongLong(), now);
+        QCOMPARE(settings.value(SettingKeys::lastUpdateCheck), now);
     }
 
     void downloadInstallsFromFolder()

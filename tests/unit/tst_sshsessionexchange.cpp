@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "ssh/sshsessionstore.h"
+#include "support/sessionbuilders.h"
 #include "support/testenv.h"
 
 namespace {
@@ -34,27 +35,6 @@ QStringList outline(const SSHSessionStore &store)
     for (const SSHSession &s : store.ungroupedSessions())
         lines << session(s);
     return lines;
-}
-
-SSHSession session(const QString &id, const QString &groupId, const QString &host,
-                   const QString &user = QString())
-{
-    SSHSession s;
-    s.id = id;
-    s.groupId = groupId;
-    s.host = host;
-    s.username = user;
-    return s;
-}
-
-SSHGroup group(const QString &id, const QString &name, const QString &color = QString(), bool expanded = true)
-{
-    SSHGroup g;
-    g.id = id;
-    g.name = name;
-    g.color = color;
-    g.expanded = expanded;
-    return g;
 }
 
 QStringList hosts(const QVector<SSHSession> &sessions)
@@ -85,9 +65,9 @@ private slots:
     void roundTripOntoEmptyProfile()
     {
         SSHSessionStore source(tmp.filePath("source/ssh_sessions.json"));
-        source.addGroup(group("g-00000000000a", "Production", "#aa0000", false));
-        source.addGroup(group("g-00000000000b", "Empty", "#00aa00"));
-        SSHSession web = session("s-00000000000a", "g-00000000000a", "web.example", "deploy");
+        source.addGroup(makeGroup("g-00000000000a", "Production", "#aa0000", false));
+        source.addGroup(makeGroup("g-00000000000b", "Empty", "#00aa00"));
+        SSHSession web = makeSession("s-00000000000a", "g-00000000000a", "web.example", "deploy");
         web.name = "Web ✓";
         web.port = 2222;
         web.authMethod = "key";
@@ -97,8 +77,8 @@ private slots:
         web.jumpHosts = QStringList{"ops@bastion.example:2200"};
         web.forwardAgent = true;
         source.addSession(web);
-        source.addSession(session("s-00000000000b", "", "loose.example", "ops"));
-        source.addSession(session("s-00000000000c", "g-00000000000a", "db.example"));
+        source.addSession(makeSession("s-00000000000b", "", "loose.example", "ops"));
+        source.addSession(makeSession("s-00000000000c", "g-00000000000a", "db.example"));
 
         const QString exported = tmp.filePath("kelvora-sessions.json");
         writeBytes(exported, "an older export, readable by everyone");
@@ -129,7 +109,7 @@ private slots:
     void unwritableTargetFailsAndKeepsWhatWasThere()
     {
         SSHSessionStore store(tmp.filePath("unwritable/ssh_sessions.json"));
-        store.addSession(session("", "", "box"));
+        store.addSession(makeSession("", "", "box"));
         QString error;
         QVERIFY(!store.exportTo(tmp.filePath("no/such/folder/out.json"), &error));
         QVERIFY(!error.isEmpty());
@@ -141,16 +121,16 @@ private slots:
         const QString exported = tmp.filePath("merge-export.json");
         {
             SSHSessionStore other(tmp.filePath("merge-other/ssh_sessions.json"));
-            other.addGroup(group("g-00000000000a", "Web", "#aa0000"));
-            other.addGroup(group("g-00000000000b", "Db", "#0000aa", false));
-            other.addGroup(group("g-00000000000c", "Lab"));
-            other.addSession(session("s-00000000000a", "g-00000000000a", "held.example", "www"));
-            other.addSession(session("s-00000000000b", "g-00000000000a", "web2.example"));
-            other.addSession(session("s-00000000000c", "g-00000000000b", "db1.example"));
-            other.addSession(session("s-00000000000d", "g-00000000000c", "lab1.example"));
-            other.addSession(session("s-00000000000e", "g-00000000000c", "lab2.example"));
-            other.addSession(session("s-00000000000f", "", "loose.example"));
-            other.addSession(session("s-000000000010", "", ""));
+            other.addGroup(makeGroup("g-00000000000a", "Web", "#aa0000"));
+            other.addGroup(makeGroup("g-00000000000b", "Db", "#0000aa", false));
+            other.addGroup(makeGroup("g-00000000000c", "Lab"));
+            other.addSession(makeSession("s-00000000000a", "g-00000000000a", "held.example", "www"));
+            other.addSession(makeSession("s-00000000000b", "g-00000000000a", "web2.example"));
+            other.addSession(makeSession("s-00000000000c", "g-00000000000b", "db1.example"));
+            other.addSession(makeSession("s-00000000000d", "g-00000000000c", "lab1.example"));
+            other.addSession(makeSession("s-00000000000e", "g-00000000000c", "lab2.example"));
+            other.addSession(makeSession("s-00000000000f", "", "loose.example"));
+            other.addSession(makeSession("s-000000000010", "", ""));
             QVERIFY(other.exportTo(exported, nullptr));
         }
 
@@ -158,10 +138,10 @@ private slots:
         // A group of the same name under another id, a group whose id the export uses for
         // another group, the same host/port/user as an exported session, and an exported
         // session's id on a different host.
-        store.addGroup(group("g-0000000000ff", "Web", "#ffffff"));
-        store.addGroup(group("g-00000000000b", "Mine"));
-        store.addSession(session("s-0000000000ff", "", "held.example", "www"));
-        store.addSession(session("s-00000000000b", "g-00000000000b", "mine.example"));
+        store.addGroup(makeGroup("g-0000000000ff", "Web", "#ffffff"));
+        store.addGroup(makeGroup("g-00000000000b", "Mine"));
+        store.addSession(makeSession("s-0000000000ff", "", "held.example", "www"));
+        store.addSession(makeSession("s-00000000000b", "g-00000000000b", "mine.example"));
 
         SSHSessionExport content;
         QVERIFY(SSHSessionStore::readExport(exported, &content, nullptr));
@@ -217,7 +197,7 @@ private slots:
         if (!content.isEmpty())
             writeBytes(path, content);
         SSHSessionExport read;
-        read.sessions.append(session("s-000000000001", "", "untouched"));
+        read.sessions.append(makeSession("s-000000000001", "", "untouched"));
         QString error;
         QVERIFY(!SSHSessionStore::readExport(path, &read, &error));
         QTEST(error, "error");

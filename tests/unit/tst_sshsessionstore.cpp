@@ -12,6 +12,7 @@
 
 #include "settings/jsonfile.h"
 #include "ssh/sshsessionstore.h"
+#include "support/sessionbuilders.h"
 #include "support/testenv.h"
 
 namespace {
@@ -45,15 +46,6 @@ QStringList names(const QVector<SSHSession> &sessions)
     for (const SSHSession &s : sessions)
         result << s.name;
     return result;
-}
-
-SSHSession named(const QString &name, const QString &groupId = QString())
-{
-    SSHSession s;
-    s.name = name;
-    s.host = name + QStringLiteral(".example");
-    s.groupId = groupId;
-    return s;
 }
 
 QJsonObject readJson(const QString &path)
@@ -127,7 +119,7 @@ void TestSSHSessionStore::unusableFileLoadsEmptyAndIsKeptAside()
     QVERIFY(store.sessions().isEmpty());
     QCOMPARE(QFileInfo::exists(path), exists); // loading never writes
 
-    store.addSession(named(QStringLiteral("new")));
+    store.addSession(namedSession(QStringLiteral("new")));
     const QJsonObject root = readJson(path);
     QCOMPARE(root.value("version").toInt(), 1);
     QCOMPARE(root.value("sessions").toArray().size(), 1);
@@ -164,7 +156,7 @@ void TestSSHSessionStore::addGivesIdsOnlyToRecordsWithout()
     QSignalSpy changes(&store, &SSHSessionStore::sessionsChanged);
     store.addGroup(SSHGroup());
     const QString given = store.addSession(SSHSession());
-    SSHSession fixed = named(QStringLiteral("fixed"));
+    SSHSession fixed = namedSession(QStringLiteral("fixed"));
     fixed.id = QStringLiteral("s-custom");
     QCOMPARE(store.addSession(fixed), QStringLiteral("s-custom"));
     store.addSession(fixed);
@@ -180,7 +172,7 @@ void TestSSHSessionStore::addGivesIdsOnlyToRecordsWithout()
     QCOMPARE(describe(SSHSessionStore(path).sessions()), describe(sessions));
 
     // Several at once (an import): the same ids rule, in order after what was there.
-    store.addSessions({named(QStringLiteral("a")), fixed, named(QStringLiteral("b"))});
+    store.addSessions({namedSession(QStringLiteral("a")), fixed, namedSession(QStringLiteral("b"))});
     const QVector<SSHSession> more = store.sessions();
     QCOMPARE(more.size(), 6);
     QCOMPARE(more.at(3).name, QStringLiteral("a"));
@@ -195,10 +187,10 @@ void TestSSHSessionStore::updateOfUnknownIdDoesNotWrite()
     const QString path = tmp.filePath(QStringLiteral("unknown/ssh_sessions.json"));
     SSHSessionStore store(path);
     store.addGroup(SSHGroup());
-    store.addSession(named(QStringLiteral("known")));
+    store.addSession(namedSession(QStringLiteral("known")));
     QVERIFY(QFile::remove(path));
 
-    SSHSession stranger = named(QStringLiteral("stranger"));
+    SSHSession stranger = namedSession(QStringLiteral("stranger"));
     stranger.id = QStringLiteral("s-000000000000");
     store.updateSession(stranger);
     SSHGroup group;
@@ -222,10 +214,10 @@ void TestSSHSessionStore::removeGroupUngroupsItsSessions()
     b.id = QStringLiteral("g-00000000000b");
     store.addGroup(a);
     store.addGroup(b);
-    store.addSession(named(QStringLiteral("s1"), a.id));
-    store.addSession(named(QStringLiteral("s2")));
-    store.addSession(named(QStringLiteral("s3"), a.id));
-    store.addSession(named(QStringLiteral("s4"), b.id));
+    store.addSession(namedSession(QStringLiteral("s1"), a.id));
+    store.addSession(namedSession(QStringLiteral("s2")));
+    store.addSession(namedSession(QStringLiteral("s3"), a.id));
+    store.addSession(namedSession(QStringLiteral("s4"), b.id));
 
     store.removeGroup(a.id);
     QCOMPARE(store.groups().size(), 1);
@@ -310,8 +302,8 @@ void TestSSHSessionStore::twoStoresKeepEachOthersAdditions()
     const QString path = tmp.filePath(QStringLiteral("two/ssh_sessions.json"));
     SSHSessionStore first(path);
     SSHSessionStore second(path);
-    first.addSession(named(QStringLiteral("from-first")));
-    second.addSession(named(QStringLiteral("from-second")));
+    first.addSession(namedSession(QStringLiteral("from-first")));
+    second.addSession(namedSession(QStringLiteral("from-second")));
     QCOMPARE(names(second.sessions()), (QStringList{"from-first", "from-second"}));
 
     first.addGroup(SSHGroup());
@@ -328,7 +320,7 @@ void TestSSHSessionStore::moveChangesOnlyTheGroup()
     SSHGroup web;
     web.id = QStringLiteral("g-00000000000a");
     first.addGroup(web);
-    SSHSession box = named(QStringLiteral("box"));
+    SSHSession box = namedSession(QStringLiteral("box"));
     box.id = QStringLiteral("s-00000000000a");
     first.addSession(box);
     // Another instance edits the session meanwhile; moving it here keeps that edit.
@@ -361,13 +353,13 @@ void TestSSHSessionStore::changeOnVanishedOrBrokenFileKeepsMemory()
     QFETCH(QByteArray, replacement);
     const QString path = tmp.filePath(QString::fromLatin1(QTest::currentDataTag()) + "/ssh_sessions.json");
     SSHSessionStore store(path);
-    store.addSession(named(QStringLiteral("old")));
+    store.addSession(namedSession(QStringLiteral("old")));
     if (replacement.isEmpty())
         QVERIFY(QFile::remove(path));
     else
         writeBytes(path, replacement);
 
-    store.addSession(named(QStringLiteral("new")));
+    store.addSession(namedSession(QStringLiteral("new")));
     QCOMPARE(names(store.sessions()), (QStringList{"old", "new"}));
     QCOMPARE(names(SSHSessionStore(path).sessions()), (QStringList{"old", "new"}));
     QCOMPARE(keptAside(path).size(), replacement.isEmpty() ? 0 : 1);
@@ -380,8 +372,8 @@ void TestSSHSessionStore::failedWriteIsReportedOnce()
     QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
 
     SSHSessionStore store(path);
-    store.addSession(named(QStringLiteral("a")));
-    store.addSession(named(QStringLiteral("b")));
+    store.addSession(namedSession(QStringLiteral("a")));
+    store.addSession(namedSession(QStringLiteral("b")));
     QCOMPARE(failures.count(), 1);
     QCOMPARE(failures.at(0).at(0).toString(), path);
     QCOMPARE(names(store.sessions()), (QStringList{"a", "b"}));
@@ -391,7 +383,7 @@ void TestSSHSessionStore::changesThatCouldNotBeWrittenAreKept()
 {
     const QString path = tmp.filePath(QStringLiteral("full/ssh_sessions.json"));
     SSHSessionStore store(path);
-    store.addSession(named(QStringLiteral("old")));
+    store.addSession(namedSession(QStringLiteral("old")));
     const QByteArray before = readFile(path);
     SSHGroup first;
     first.name = QStringLiteral("G1");
@@ -402,7 +394,7 @@ void TestSSHSessionStore::changesThatCouldNotBeWrittenAreKept()
         FileSizeLimit full(16);
         store.addGroup(first);
         store.addGroup(second);
-        store.addSession(named(QStringLiteral("third")));
+        store.addSession(namedSession(QStringLiteral("third")));
         QCOMPARE(readFile(path), before);
     }
     QCOMPARE(store.groups().size(), 2);
@@ -412,8 +404,8 @@ void TestSSHSessionStore::changesThatCouldNotBeWrittenAreKept()
 
     // Meanwhile another instance adds its own; the next write that works keeps both.
     SSHSessionStore other(path);
-    other.addSession(named(QStringLiteral("elsewhere")));
-    store.addSession(named(QStringLiteral("fourth")));
+    other.addSession(namedSession(QStringLiteral("elsewhere")));
+    store.addSession(namedSession(QStringLiteral("fourth")));
     const SSHSessionStore reread(path);
     QCOMPARE(reread.groups().size(), 2);
     QCOMPARE(names(reread.sessions()), (QStringList{"old", "elsewhere", "third", "fourth"}));
