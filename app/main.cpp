@@ -7,9 +7,8 @@
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QRegularExpression>
-#include <QTimer>
 
-#include <cstdio>
+#include <memory>
 
 #include <qtermwidget.h>
 
@@ -18,6 +17,8 @@
 #include "buildconfig.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/colorschemes.h"
+#include "settings/consoletext.h"
+#include "settings/jsonfile.h"
 #include "settings/plaintext.h"
 #include "settings/settings.h"
 #include "ssh/sshlaunchtargets.h"
@@ -127,6 +128,7 @@ void interpretRegularExpressions()
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(writeEscapedMessage);
     interpretRegularExpressions();
     answerWithoutDisplay(argc, argv);
 
@@ -164,13 +166,16 @@ int main(int argc, char *argv[])
     describe(parser, options);
     parser.process(app);
 
+    // Files an earlier version left readable by others become private before anything is read.
+    JsonFile::makeFolderPrivate(Settings::configDir());
+
     // Names and addresses are checked before anything is shown, so a wrong one opens nothing.
     const QStringList sessionNames = parser.values(options.connect);
     const SSHLaunchTargets targets = resolveLaunchTargets(
         sessionNames.isEmpty() ? QVector<SSHSession>() : SSHSessionStore(QString()).sessions(), sessionNames,
         parser.positionalArguments());
     if (!targets.error.isEmpty()) {
-        std::fprintf(stderr, "kelvora: %s\n", qUtf8Printable(targets.error));
+        printError("kelvora", targets.error);
         showPlainMessage(nullptr, QMessageBox::Critical, QStringLiteral("Kelvora"), targets.error);
         return 2;
     }
@@ -178,24 +183,28 @@ int main(int argc, char *argv[])
     // Colour schemes are registered here, before any terminal exists.
     registerColorSchemeDirectory();
 
-    // The splash screen is shown here.
-    SplashScreen splash(QStringLiteral(KELVORA_VERSION));
-    splash.show();
-    splash.setMessage(QStringLiteral("Loading settings..."));
-    QCoreApplication::processEvents();
-
+    // The settings come first: they say whether there is a splash at all.
     Settings settings;
-
-    splash.setMessage(QStringLiteral("Initializing..."));
-    QCoreApplication::processEvents();
+    std::unique_ptr<SplashScreen> splash;
+    if (settings.value(SettingKeys::showSplash)) {
+        splash = std::make_unique<SplashScreen>(QStringLiteral(KELVORA_VERSION));
+        splash->show();
+    }
+    // Each step is shown on the splash, painted before the step runs.
+    auto step = [&splash](const char *message) {
+        if (!splash)
+            return;
+        splash->setMessage(QString::fromLatin1(message));
+        QCoreApplication::processEvents();
+    };
+    step("Initializing...");
 
     MainWindow window(&settings, QStringLiteral(KELVORA_VERSION));
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     bool restored = false;
     if (!parser.isSet(options.fresh)) {
-        splash.setMessage(QStringLiteral("Restoring session..."));
-        QCoreApplication::processEvents();
+        step("Restoring session...");
         restored = window.restoreWorkspace();
     }
 
@@ -207,14 +216,22 @@ int main(int argc, char *argv[])
     for (const SSHSession &session : targets.sessions)
         window.tabs()->openSshTab(session, QString());
 
-    splash.setMessage(QStringLiteral("Ready"));
-
-    QTimer::singleShot(2500, &app, [&window, &splash] {
+    auto showWindow = [&window, &splash] {
         window.show();
-        splash.close();
+        if (splash)
+            splash->close();
         if (QTermWidget *term = window.tabs()->currentTerminal())
             term->setFocus(Qt::OtherFocusReason);
-    });
+    };
+    // The window follows the splash 2.5 s after the last step, or sooner when a click or a key
+    // on the splash ends its wait; without the splash it shows now.
+    if (splash) {
+        splash->setMessage(QStringLiteral("Ready"));
+        QObject::connect(splash.get(), &SplashScreen::waitOver, &app, showWindow);
+        splash->waitThenFinish(2500);
+    } else {
+        showWindow();
+    }
 
     return app.exec();
 }

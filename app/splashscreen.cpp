@@ -7,7 +7,9 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -65,6 +67,9 @@ SplashScreen::SplashScreen(const QString &version, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), version(version)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // Takes the keyboard while it is the program's only window (see showEvent), so a key can
+    // end its wait.
+    setFocusPolicy(Qt::StrongFocus);
     setFixedSize(cardWidth, cardHeight);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -112,6 +117,8 @@ void SplashScreen::createAnimations()
 void SplashScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The desktop may hand the keyboard to a new tool window or not; ask for it.
+    activateWindow();
     if (loaderAnimation->state() != QAbstractAnimation::Running)
         loaderAnimation->start();
 }
@@ -133,6 +140,51 @@ void SplashScreen::hideEvent(QHideEvent *event)
         if (!isVisible())
             destroy();
     });
+}
+
+void SplashScreen::waitThenFinish(int milliseconds)
+{
+    if (dismissed)
+        return finishWait();
+    if (!waitTimer) {
+        waitTimer = new QTimer(this);
+        waitTimer->setSingleShot(true);
+        connect(waitTimer, &QTimer::timeout, this, &SplashScreen::finishWait);
+    }
+    waitTimer->start(milliseconds);
+}
+
+void SplashScreen::dismiss()
+{
+    dismissed = true;
+    if (waitTimer && waitTimer->isActive())
+        finishWait();
+}
+
+void SplashScreen::finishWait()
+{
+    if (waitTimer)
+        waitTimer->stop();
+    if (waitEnded)
+        return;
+    waitEnded = true;
+    emit waitOver();
+}
+
+void SplashScreen::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    dismiss();
+}
+
+void SplashScreen::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+    // A modifier alone is most likely the start of a switch to another window.
+    static const QList<int> modifiers = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt,    Qt::Key_AltGr,
+                                         Qt::Key_Meta,  Qt::Key_Super_L, Qt::Key_Super_R};
+    if (!modifiers.contains(event->key()))
+        dismiss();
 }
 
 void SplashScreen::setMessage(const QString &message)

@@ -8,9 +8,11 @@
 #include <QWidget>
 
 class QPropertyAnimation;
+class QTimer;
 
 // The borderless card shown while the program starts: logo, wordmark, tagline, a running
 // loader with a status message, the web address and the version, fading in one by one.
+// Start-up then lets it wait a moment before the window shows; a click or a key ends the wait.
 class SplashScreen : public QWidget
 {
     Q_OBJECT
@@ -23,6 +25,12 @@ class SplashScreen : public QWidget
     Q_PROPERTY(double loaderPos READ loaderPos WRITE setLoaderPos)
 public:
     explicit SplashScreen(const QString &version, QWidget *parent = nullptr);
+
+    // Waits `milliseconds`, or until a click or key on the card (one made before counts too),
+    // then emits waitOver() once.
+    void waitThenFinish(int milliseconds);
+    // Whether a click or key has asked to end the wait.
+    bool isDismissed() const { return dismissed; }
 
     void setMessage(const QString &message);
     QString message() const { return messageText; }
@@ -46,8 +54,13 @@ public:
     void setFadeVersion(double value) { store(fadeVersionValue, value); }
     void setLoaderPos(double value) { store(loaderPosValue, value); }
 
+signals:
+    void waitOver();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -55,6 +68,8 @@ private:
     void createAnimations();
     // Every property write repaints the whole card.
     void store(double &field, double value);
+    void dismiss();
+    void finishWait();
 
     QString version;
     QString messageText;
@@ -68,4 +83,7 @@ private:
     double loaderPosValue = 0;
     QList<QPropertyAnimation *> fades;
     QPropertyAnimation *loaderAnimation = nullptr;
+    QTimer *waitTimer = nullptr;
+    bool dismissed = false;
+    bool waitEnded = false;
 };

@@ -17,7 +17,7 @@ QJsonObject sessionJson(int i)
 {
     return QJsonObject{{"id", QStringLiteral("s-%1").arg(i, 12, 16, QLatin1Char('0'))},
                        {"group_id", QString()},
-                       {"name", QStringLiteral("host %1").arg(i)},
+                       {"name", QStringLiteral("host%1").arg(i)},
                        {"host", QStringLiteral("host%1.example").arg(i)},
                        {"port", 22},
                        {"username", QStringLiteral("user")},
@@ -43,8 +43,10 @@ QString writeConfig(const QTemporaryDir &dir, int count)
 {
     QByteArray text;
     for (int i = 0; i < count; ++i) {
+        // Odd ones are stored under their alias already; even ones are new.
+        const QByteArray alias = i % 2 ? "host" + QByteArray::number(i) : "alias" + QByteArray::number(i);
         const int host = i % 2 ? i : count + i;
-        text += "Host alias" + QByteArray::number(i) + "\n  HostName host" + QByteArray::number(host) +
+        text += "Host " + alias + "\n  HostName host" + QByteArray::number(host) +
                 ".example\n  User user\n  IdentityFile ~/.ssh/id_ed25519\n\n";
     }
     const QString path = dir.filePath(QStringLiteral("config_%1").arg(count));

@@ -6,20 +6,26 @@
 #   - CPU time over 20 idle seconds once the window shows (/proc/<pid>/stat utime+stime, and
 #     the finer per-thread schedstat), with the number of context switches (wake-ups);
 #   - the time for `cat` of a 40 MB text file to finish inside the terminal;
-#   - resident memory with 1 and with 10 tabs, and with 10 panes in one tab.
+#   - resident memory with 1 and with 10 tabs, and with 10 panes in one tab;
+#   - the time to a usable window: from the start of the process until a key typed into its
+#     window reaches the first tab's program, for Kelvora with and without its splash.
+# ONLY=startup measures the start-up alone (STARTUP_RUNS=5 by default).
 # Kelvora leaves Qt's OpenGL stack unloaded; the baseline starts as any Qt program does, with
 # it. Memory is also measured like for like, with the baseline started without OpenGL too:
 # the difference there is what Kelvora's window, sidebar, menus and styles cost.
 #   bench/side_by_side.sh [build-dir]        (IDLE_SECONDS=20, RUNS=3,
 #                                            SCROLLBACK=10000 by default; RUNS=0: memory only)
 # Targets: idle CPU at most twice the baseline's; cat time within 10 %; memory with one tab
-# and per further tab within 5 %; a further pane no dearer than a further tab.
+# and per further tab within 5 %; a further pane no dearer than a further tab. Start-up is
+# reported, with no target of its own.
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 source "$root/tests/e2e/lib.sh"
 source "$root/tests/e2e/windows.sh"
 idle_seconds=${IDLE_SECONDS:-20}
 runs=${RUNS:-3}
+only=${ONLY:-}
+startup_runs=${STARTUP_RUNS:-5}
 # Kelvora's default scrollback; SCROLLBACK=n measures another (both programs get it).
 history=${SCROLLBACK:-10000}
 
@@ -32,11 +38,14 @@ export SHELL=/bin/bash
 bench="$E2E_HOME/bench"
 mkdir -p "$bench" "$XDG_CONFIG_HOME/Kelvora"
 # Same scrollback and font as the baseline; no update check, no restored tabs.
-cat >"$XDG_CONFIG_HOME/Kelvora/settings.json" <<JSON
+write_settings() {
+  cat >"$XDG_CONFIG_HOME/Kelvora/settings.json" <<JSON
 { "scrollback_lines": $history, "font_family": "Monospace", "font_size": 11,
   "restore_session": false, "auto_save_session": false, "confirm_close_running": false,
-  "last_update_check": $(date +%s) }
+  "show_splash": $1, "last_update_check": $(date +%s) }
 JSON
+}
+write_settings true
 
 # 40 MiB of printable lines.
 awk -v size=$((40 * 1024 * 1024)) 'BEGIN {
@@ -126,10 +135,53 @@ start_baseline() {
   E2E_PIDS+=($baseline_pid)
 }
 
-declare -A idle_ticks idle_ms idle_switches rss1 rss10 cat_s
+# The first terminal of a start-up run: waits for one line (a key typed into the window), then
+# notes the time it came.
+cat >"$bench/ready-run" <<SCRIPT
+#!/bin/bash
+read -r _
+date +%s%N >"$bench/ready.tmp" && mv "$bench/ready.tmp" "$bench/ready"
+exec /bin/bash
+SCRIPT
+chmod +x "$bench/ready-run"
+
+# measure_startup <name> <command...>: milliseconds from the start of the process until
+# Return, typed into its window as soon as that shows, reaches the first terminal's program.
+measure_startup() {
+  local name="$1" start pid window
+  shift
+  rm -f "$bench/ready"
+  start=$(date +%s%N)
+  "$@" >>"$E2E_HOME/startup.log" 2>&1 &
+  pid=$!
+  E2E_PIDS+=($pid)
+  until window=$(e2e_windows_of "$pid" NORMAL) && [ -n "$window" ]; do
+    kill -0 "$pid" 2>/dev/null || e2e_fail "$name: ended without a window"
+    sleep 0.01
+  done
+  xdotool windowfocus --sync "$window" key Return
+  e2e_wait_until 60 "$name: the key did not reach the first terminal" test -e "$bench/ready"
+  startup_ms[$name]+=" $((($(cat "$bench/ready") - start) / 1000000))"
+  stop_app "$pid"
+}
+
+declare -A idle_ticks idle_ms idle_switches rss1 rss10 cat_s startup_ms
 split1=0 split10=0
 mkfifo "$bench/go"
 
+# The programs take turns, so a change in the machine's load falls on all of them alike.
+for run in $(seq "$startup_runs"); do
+  echo "start-up, run $run..." >&2
+  write_settings true
+  measure_startup splash "$KELVORA_BIN" --new -e "$bench/ready-run"
+  write_settings false
+  measure_startup nosplash "$KELVORA_BIN" --new -e "$bench/ready-run"
+  measure_startup baseline "$baseline" --history "$history" -e "$bench/ready-run"
+  QT_XCB_GL_INTEGRATION=none measure_startup bare "$baseline" --history "$history" -e "$bench/ready-run"
+done
+write_settings true
+
+[ "$only" = startup ] && runs=0
 for run in $(seq "$runs"); do
   echo "idle and cat, run $run: Kelvora..." >&2
   e2e_start --new -e "$bench/cat-run"
@@ -139,18 +191,20 @@ for run in $(seq "$runs"); do
   measure_idle_and_cat baseline "$baseline_pid"
 done
 
-echo "memory: Kelvora..." >&2
-e2e_start --new
-measure_tabs kelvora "$E2E_APP_PID"
-echo "memory: Kelvora, panes..." >&2
-e2e_start --new
-measure_splits "$E2E_APP_PID"
-echo "memory: baseline..." >&2
-start_baseline
-measure_tabs baseline "$baseline_pid"
-echo "memory: baseline without OpenGL..." >&2
-QT_XCB_GL_INTEGRATION=none start_baseline
-measure_tabs bare "$baseline_pid"
+if [ "$only" != startup ]; then
+  echo "memory: Kelvora..." >&2
+  e2e_start --new
+  measure_tabs kelvora "$E2E_APP_PID"
+  echo "memory: Kelvora, panes..." >&2
+  e2e_start --new
+  measure_splits "$E2E_APP_PID"
+  echo "memory: baseline..." >&2
+  start_baseline
+  measure_tabs baseline "$baseline_pid"
+  echo "memory: baseline without OpenGL..." >&2
+  QT_XCB_GL_INTEGRATION=none start_baseline
+  measure_tabs bare "$baseline_pid"
+fi
 
 # The machines are noisy: medians of the runs, with every run's figure beside them.
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -160,7 +214,7 @@ printf '%-34s %12s %12s %8s\n' "(scrollback $history lines)" kelvora baseline ra
 row() { printf '%-34s %12s %12s %8s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")"; }
 runs_row() {
   row "$1" "$(median "$2")" "$(median "$3")"
-  [ "$runs" -gt 1 ] && printf '%-34s %12s | %s\n' "  runs" "${2# }" "${3# }"
+  [ "$(wc -w <<<"$2")" -gt 1 ] && printf '%-34s %12s | %s\n' "  runs" "${2# }" "${3# }"
   return 0
 }
 if [ "$runs" -gt 0 ]; then
@@ -169,6 +223,12 @@ if [ "$runs" -gt 0 ]; then
   runs_row "idle context switches" "${idle_switches[kelvora]}" "${idle_switches[baseline]}"
   runs_row "cat 40 MiB, s" "${cat_s[kelvora]}" "${cat_s[baseline]}"
 fi
+runs_row "usable window with splash, ms" "${startup_ms[splash]}" "${startup_ms[baseline]}"
+runs_row "usable window without splash, ms" "${startup_ms[nosplash]}" "${startup_ms[baseline]}"
+runs_row "  bare widget without OpenGL, ms" "${startup_ms[bare]}" "${startup_ms[baseline]}"
+echo "like for like, both without OpenGL:"
+row "usable window without splash, ms" "$(median "${startup_ms[nosplash]}")" "$(median "${startup_ms[bare]}")"
+[ "$only" = startup ] && exit 0
 row "RSS with 1 tab, KiB" "${rss1[kelvora]}" "${rss1[baseline]}"
 row "RSS with 10 tabs, KiB" "${rss10[kelvora]}" "${rss10[baseline]}"
 row "RSS per extra tab, KiB" "$(per_tab kelvora)" "$(per_tab baseline)"

@@ -19,6 +19,7 @@
 
 #include "buildconfig.h"
 #include "mainwindow/appearancecontroller.h"
+#include "mainwindow/shortcutsdialog.h"
 #include "mainwindow/sshimportcontroller.h"
 #include "mainwindow/sshsessioncontroller.h"
 #include "mainwindow/statusbarcontroller.h"
@@ -38,7 +39,8 @@
 namespace {
 
 // One entry of a menu or the tool bar: a separator when `text` is null, else an action named
-// `name` (tests and scripts find it by that name) that runs `run`.
+// `name` (tests and scripts find it by that name) that runs `run`. Alternative shortcuts are
+// separated by "; ", the first is the one the menu shows.
 struct Entry
 {
     const char *text;
@@ -58,7 +60,7 @@ void addEntries(QWidget *target, const QVector<Entry> &entries, QObject *context
         } else {
             action->setText(QString::fromUtf8(entry.text));
             action->setObjectName(QLatin1String(entry.name));
-            action->setShortcut(QKeySequence(QLatin1String(entry.shortcut)));
+            action->setShortcuts(QKeySequence::listFromString(QLatin1String(entry.shortcut)));
             QObject::connect(action, &QAction::triggered, context, entry.run);
         }
         target->addAction(action);
@@ -211,18 +213,37 @@ void MainWindow::setupMenus()
     view->insertAction(view->findChild<QAction *>(QStringLiteral("zoomInAction")), broadcastAction);
     view->insertSeparator(view->findChild<QAction *>(QStringLiteral("zoomInAction")));
     menu("&Tabs", "tabsMenu",
-         {{"Next Tab", "Ctrl+Tab", "nextTabAction", [this] { nextTab(); }},
-          {"Previous Tab", "Ctrl+Shift+Tab", "previousTabAction", [this] { prevTab(); }}});
+         {{"Next Tab", "Ctrl+Tab; Ctrl+PgDown", "nextTabAction", [this] { nextTab(); }},
+          {"Previous Tab", "Ctrl+Shift+Tab; Ctrl+PgUp", "previousTabAction", [this] { prevTab(); }},
+          separator,
+          {"Move Tab Left", "Ctrl+Shift+PgUp", "moveTabLeftAction", [this] { commands->moveTabLeft(); }},
+          {"Move Tab Right", "Ctrl+Shift+PgDown", "moveTabRightAction",
+           [this] { commands->moveTabRight(); }}});
     menu("T&ools", "toolsMenu", {{"Preferences...", "", "preferencesAction", [this] { showPreferences(); }}});
     menu("&Help", "helpMenu",
-         {{"Check for Updates...", "", "checkUpdatesAction", [this] { checkForUpdates(); }},
+         {{"Keyboard Shortcuts", "", "shortcutsAction", [this] { showShortcuts(); }},
+          separator,
+          {"Check for Updates...", "", "checkUpdatesAction", [this] { checkForUpdates(); }},
           separator,
           {"About Kelvora", "", "aboutAction", [this] { showAbout(); }}});
+
+    // Alt+1 to Alt+8 go to that tab, Alt+9 to the last: window keys without a menu entry of
+    // their own, which Keyboard Shortcuts lists.
+    for (int number = 1; number <= 9; ++number) {
+        auto *goTo = new QAction(
+            number < 9 ? QStringLiteral("Go to Tab %1").arg(number) : QStringLiteral("Go to Last Tab"), this);
+        goTo->setObjectName(number < 9 ? QStringLiteral("goToTab%1Action").arg(number)
+                                       : QStringLiteral("goToLastTabAction"));
+        goTo->setShortcut(QKeySequence(Qt::ALT | (Qt::Key_0 + number)));
+        connect(goTo, &QAction::triggered, commands,
+                [this, number] { commands->goToTab(number < 9 ? number - 1 : -1); });
+        addAction(goTo);
+    }
 
     // F10 opens the menu bar from anywhere, terminals included, which keep Alt+letter: the
     // File menu open, its first entry highlighted, as an access key would.
     addEntries(this,
-               {{"", "F10", "menuBarKeyAction",
+               {{"Open the Menu Bar", "F10", "menuBarKeyAction",
                  [this, file] {
                      menuBar()->setActiveAction(file->menuAction());
                      file->setActiveAction(file->actions().value(0));
@@ -357,6 +378,12 @@ void MainWindow::showSidebar()
 void MainWindow::showPreferences()
 {
     PreferencesDialog dialog(settings, this);
+    dialog.exec();
+}
+
+void MainWindow::showShortcuts()
+{
+    ShortcutsDialog dialog(this);
     dialog.exec();
 }
 

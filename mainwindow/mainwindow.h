@@ -64,6 +64,7 @@ private slots:
     void showSSHConnectDialog();
     void showPreferences();
     void showAbout();
+    void showShortcuts();
     void checkForUpdates();
     void importSSHConfig();
     void importRemmina();

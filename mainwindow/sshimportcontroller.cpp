@@ -20,11 +20,12 @@ namespace {
 // they are); false when there were no candidates to offer.
 bool offerImport(const QVector<SSHSession> &candidates, const QString &prompt, SSHSessionStore *store,
                  SSHSidebarPanel *sidebar, QWidget *parent,
-                 const std::function<void(const QVector<SSHSession> &)> &add = nullptr)
+                 const std::function<void(const QVector<SSHSession> &)> &add = nullptr,
+                 const QVector<SSHImportLeftOut> &leftOut = {})
 {
     if (candidates.isEmpty())
         return false;
-    SSHImportDialog dialog(candidates, prompt, parent);
+    SSHImportDialog dialog(candidates, prompt, parent, leftOut);
     if (dialog.exec() != QDialog::Accepted)
         return true;
     const int before = store->sessions().size();
@@ -49,10 +50,21 @@ SSHImportController::SSHImportController(SSHSessionStore *store, SSHSidebarPanel
 
 void SSHImportController::importSSHConfig()
 {
-    if (!offerImport(store->importFromSSHConfig(QString()),
-                     QStringLiteral("Select sessions to import from ~/.ssh/config:"), store, sidebar, window))
-        QMessageBox::information(window, QStringLiteral("Import"),
-                                 QStringLiteral("No new sessions found in ~/.ssh/config."));
+    QVector<SSHImportLeftOut> leftOut;
+    const QVector<SSHSession> candidates = store->importFromSSHConfig(QString(), &leftOut);
+    if (offerImport(candidates, QStringLiteral("Select sessions to import from ~/.ssh/config:"), store,
+                    sidebar, window, nullptr, leftOut))
+        return;
+    // Nothing to offer: say what was left out, the first of it at least.
+    QString text = QStringLiteral("No new sessions found in ~/.ssh/config.");
+    constexpr int shown = 12;
+    if (!leftOut.isEmpty())
+        text += QStringLiteral("\n\nNot offered:");
+    for (int i = 0; i < leftOut.size() && i < shown; ++i)
+        text += QStringLiteral("\n%1  \u2014  %2").arg(leftOut.at(i).name, leftOut.at(i).reason);
+    if (leftOut.size() > shown)
+        text += QStringLiteral("\nand %1 more").arg(leftOut.size() - shown);
+    showPlainMessage(window, QMessageBox::Information, QStringLiteral("Import"), text);
 }
 
 void SSHImportController::importRemmina()

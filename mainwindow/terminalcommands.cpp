@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "terminalcommands.h"
 
+#include <QTabBar>
+
 #include <qtermwidget.h>
 
 #include "settings/settings.h"
@@ -131,4 +133,32 @@ void TerminalCommands::stepTab(int step)
     const int count = tabs->count();
     if (count > 0)
         tabs->setCurrentIndex((tabs->currentIndex() + step + count) % count);
+}
+
+void TerminalCommands::goToTab(int index)
+{
+    const int count = tabs->count();
+    if (index < 0)
+        index = count - 1;
+    if (index >= 0 && index < count)
+        tabs->setCurrentIndex(index);
+}
+
+void TerminalCommands::moveTabLeft()
+{
+    moveTab(-1);
+}
+
+void TerminalCommands::moveTabRight()
+{
+    moveTab(1);
+}
+
+void TerminalCommands::moveTab(int step)
+{
+    const int from = tabs->currentIndex();
+    const int to = from + step;
+    // The tab bar moves the page with the tab, so tab order and terminal order stay one.
+    if (from >= 0 && to >= 0 && to < tabs->count())
+        tabs->tabBar()->moveTab(from, to);
 }

@@ -43,11 +43,17 @@ public slots:
     void focusPaneDown();
     // Typing into the current tab reaches all its panes, or only the focused one again.
     void setBroadcasting(bool on);
+    // The tab at `index` (from 0), or the last one for -1; nothing when there is no such tab.
+    void goToTab(int index);
+    // The current tab one place to the left or right; at the end it stays where it is.
+    void moveTabLeft();
+    void moveTabRight();
 
 private:
     void onCurrent(void (QTermWidget::*command)());
     void zoomBy(int steps);
     void stepTab(int step);
+    void moveTab(int step);
 
     Settings *settings;
     SessionTabManager *tabs;

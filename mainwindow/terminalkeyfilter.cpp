@@ -4,11 +4,34 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 
 #include <qtermwidget.h>
 
 #include "mainwindow/terminalcommands.h"
+
+namespace {
+
+enum Command { CopySelection, Paste };
+
+// The plain Ctrl keys taken over from the focused terminal.
+const struct Binding
+{
+    int key;
+    Command command;
+    const char *description;
+} bindings[] = {
+    {Qt::Key_C, CopySelection, "Copy the selection; without one, interrupt the program as usual"},
+    {Qt::Key_V, Paste, "Paste"},
+};
+
+bool isShellAltKey(const QKeyEvent *key)
+{
+    return key->modifiers() == Qt::AltModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
+}
+
+} // namespace
 
 TerminalKeyFilter::TerminalKeyFilter(TerminalCommands *commands, QObject *parent)
     : QObject(parent), commands(commands)
@@ -45,20 +68,16 @@ bool TerminalKeyFilter::eventFilter(QObject *watched, QEvent *event)
         // Alt+letter belongs to the shell (forward-word, transpose...) while a terminal has
         // focus; the menus stay one F10 away, and keep their access keys everywhere else.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() == Qt::AltModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
+        if (isShellAltKey(key)) {
             key->accept();
             return true;
         }
     } else if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() == Qt::ControlModifier) {
-            if (key->key() == Qt::Key_C && selectionPresent()) {
-                commands->copy();
-                return true;
-            }
-            if (key->key() == Qt::Key_V) {
-                commands->paste();
-                return true;
+            for (const Binding &binding : bindings) {
+                if (key->key() == binding.key)
+                    return runBinding(binding.command);
             }
         }
     } else if (event->type() == QEvent::ContextMenu && current) {
@@ -66,6 +85,36 @@ bool TerminalKeyFilter::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool TerminalKeyFilter::runBinding(int command)
+{
+    switch (Command(command)) {
+    case CopySelection:
+        if (!selectionPresent())
+            return false;
+        commands->copy();
+        return true;
+    case Paste:
+        commands->paste();
+        return true;
+    }
+    return false;
+}
+
+QVector<TerminalKeyFilter::Key> TerminalKeyFilter::keys()
+{
+    QVector<Key> keys;
+    for (const Binding &binding : bindings) {
+        keys.append({QKeySequence(int(Qt::CTRL) | binding.key).toString(QKeySequence::NativeText),
+                     QString::fromUtf8(binding.description)});
+    }
+    keys.append(
+        {QStringLiteral("Alt+A \u2026 Alt+Z"),
+         QStringLiteral("Go to the shell (word moves and edits), not to the menus; F10 opens the menus")});
+    keys.append(
+        {QStringLiteral("Right click"), QStringLiteral("The terminal's menu: Copy, Paste, Clear, Find")});
+    return keys;
 }
 
 void TerminalKeyFilter::showContextMenu(const QPoint &globalPos)

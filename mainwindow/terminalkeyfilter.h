@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <QVector>
 
 class QTermWidget;
 class TerminalCommands;
@@ -17,6 +19,15 @@ class TerminalKeyFilter : public QObject
 public:
     TerminalKeyFilter(TerminalCommands *commands, QObject *parent);
 
+    // A key the filter handles differently from the terminal, as Keyboard Shortcuts lists it.
+    struct Key
+    {
+        QString keys;
+        QString description;
+    };
+    // Built from the table the filter itself works from, so the list cannot drift from it.
+    static QVector<Key> keys();
+
     // The terminal that became current: filtered from now on, and the one whose selection counts.
     void watch(QTermWidget *terminal);
     // Whether the current terminal last announced selected text.
@@ -26,6 +37,8 @@ public:
 
 private:
     bool selectionPresent() const;
+    // Runs the command bound to the key; false when the key goes on to the terminal after all.
+    bool runBinding(int command);
     void showContextMenu(const QPoint &globalPos);
 
     TerminalCommands *commands;

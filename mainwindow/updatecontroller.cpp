@@ -151,12 +151,15 @@ void UpdateController::onUpdateAvailable(const QString &version, const QString &
         checker->cancelDownload();
         endDownload();
     });
-    checker->downloadUpdate(url, sha256, size, signature);
+    checker->downloadUpdate(version, url, sha256, size, signature);
 }
 
 void UpdateController::endDownload()
 {
     if (progress) {
+        // Stops the timer that shows the dialog a moment after it was made: a download refused
+        // at once would otherwise bring it up over the box that says so.
+        progress->reset();
         progress->hide(); // not left behind the message box that may follow
         progress->deleteLater();
         progress = nullptr;

@@ -117,6 +117,9 @@ QWidget *PreferencesDialog::createGeneralTab()
         newCheckBox("confirmCloseCheck", QStringLiteral("Confirm close when processes are running"),
                     settings->value(SettingKeys::confirmCloseRunning));
     form->addRow(confirmCloseCheck);
+    splashCheck = newCheckBox("splashCheck", QStringLiteral("Show splash screen at start"),
+                              settings->value(SettingKeys::showSplash));
+    form->addRow(splashCheck);
 
     return newPage({shellGroup, behaviorGroup});
 }
@@ -197,6 +200,7 @@ void PreferencesDialog::apply()
     settings->setValue(SettingKeys::shell, shellEdit->text().trimmed());
     settings->setValue(SettingKeys::scrollbackLines, scrollbackSpin->value());
     settings->setValue(SettingKeys::confirmCloseRunning, confirmCloseCheck->isChecked());
+    settings->setValue(SettingKeys::showSplash, splashCheck->isChecked());
     settings->setValue(SettingKeys::theme, themeCombo->currentText());
     settings->setValue(SettingKeys::fontFamily, fontFamilyBox->currentFont().family());
     settings->setValue(SettingKeys::fontSize, fontSizeSpin->value());

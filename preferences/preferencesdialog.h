@@ -11,7 +11,7 @@ class QLineEdit;
 class QSpinBox;
 class Settings;
 
-// Edits twelve settings on three tabs. OK and Apply write all of them through the store,
+// Edits thirteen settings on three tabs. OK and Apply write all of them through the store,
 // whose change signal lets the window re-apply them.
 class PreferencesDialog : public QDialog
 {
@@ -31,6 +31,7 @@ private:
     QLineEdit *shellEdit = nullptr;
     QSpinBox *scrollbackSpin = nullptr;
     QCheckBox *confirmCloseCheck = nullptr;
+    QCheckBox *splashCheck = nullptr;
     QComboBox *themeCombo = nullptr;
     QFontComboBox *fontFamilyBox = nullptr;
     QSpinBox *fontSizeSpin = nullptr;

@@ -14,7 +14,10 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace JsonFile {
 
@@ -222,6 +225,38 @@ QJsonObject modify(const QString &path, const QJsonObject &fallback,
     if (state == Lock::Held)
         lock.unlock();
     return object;
+}
+
+void makeFolderPrivate(const QString &folder)
+{
+    // By descriptor, never following a link: the folder itself and every entry are judged by
+    // what they are, not by what a link points at.
+    const int dir =
+        open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    const uid_t self = geteuid();
+    struct stat info;
+    if (fstat(dir, &info) != 0 || info.st_uid != self) {
+        close(dir);
+        return;
+    }
+    // First the folder: once only we may enter it, nobody can swap an entry while we look.
+    if (info.st_mode & 077)
+        fchmod(dir, info.st_mode & 0700);
+    DIR *entries = fdopendir(dir); // takes the descriptor
+    if (!entries) {
+        close(dir);
+        return;
+    }
+    while (const dirent *entry = readdir(entries)) {
+        struct stat file;
+        if (fstatat(dir, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode) ||
+            file.st_uid != self || !(file.st_mode & 077))
+            continue;
+        fchmodat(dir, entry->d_name, file.st_mode & 0700, 0);
+    }
+    closedir(entries);
 }
 
 Reporter *reporter()

@@ -49,6 +49,11 @@ bool write(const QString &path, const QJsonObject &object);
 QJsonObject modify(const QString &path, const QJsonObject &fallback,
                    const std::function<void(QJsonObject &)> &change, bool *written = nullptr);
 
+// What earlier versions may have left open to others: makes `folder` and the regular files
+// directly in it that belong to this user accessible to their owner only. Links are not
+// followed, other users' files are left alone, and so is a folder that is not the user's own.
+void makeFolderPrivate(const QString &folder);
+
 // Announces failed writes. Lives for the whole program; GUI code shows the message.
 class Reporter : public QObject
 {

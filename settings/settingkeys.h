@@ -56,11 +56,14 @@ inline constexpr Number terminalPadding{"terminal_padding", 4, 0, 32};
 // Seconds since the epoch of the last automatic update check; 0 is never.
 inline constexpr Number lastUpdateCheck{"last_update_check", 0, anyMinimum, anyMaximum};
 inline constexpr Text defaultSshIdentityFile{"default_ssh_identity_file", ""};
+// Off: start-up shows the window as soon as it is ready, without the card and its wait.
+inline constexpr Flag showSplash{"show_splash", true};
 
 // The settings a fresh file is written with, all of them at their fallback.
 inline constexpr Text texts[] = {fontFamily,     theme,       cursorStyle,           shell,
                                  windowGeometry, windowState, defaultSshIdentityFile};
-inline constexpr Flag flags[] = {cursorBlink, confirmCloseRunning, autoSaveWorkspace, restoreWorkspace};
+inline constexpr Flag flags[] = {cursorBlink, confirmCloseRunning, autoSaveWorkspace, restoreWorkspace,
+                                 showSplash};
 inline constexpr Number numbers[] = {fontSize, scrollbackLines, zoomLevel, terminalPadding, lastUpdateCheck};
 
 // The folder of a downloaded update whose install did not go through, removed at the next start.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -25,14 +26,33 @@ enum class Keep { First, Every };
 const QHash<QString, Keep> &collected()
 {
     static const QHash<QString, Keep> table = {
-        {QStringLiteral("hostname"), Keep::First},      {QStringLiteral("user"), Keep::First},
-        {QStringLiteral("port"), Keep::First},          {QStringLiteral("identityfile"), Keep::Every},
-        {QStringLiteral("proxyjump"), Keep::First},     {QStringLiteral("proxycommand"), Keep::First},
-        {QStringLiteral("forwardagent"), Keep::First},  {QStringLiteral("localforward"), Keep::Every},
-        {QStringLiteral("remoteforward"), Keep::Every}, {QStringLiteral("dynamicforward"), Keep::Every},
+        {QStringLiteral("hostname"), Keep::First},       {QStringLiteral("user"), Keep::First},
+        {QStringLiteral("port"), Keep::First},           {QStringLiteral("identityfile"), Keep::Every},
+        {QStringLiteral("proxyjump"), Keep::First},      {QStringLiteral("proxycommand"), Keep::First},
+        {QStringLiteral("forwardagent"), Keep::First},   {QStringLiteral("localforward"), Keep::Every},
+        {QStringLiteral("remoteforward"), Keep::Every},  {QStringLiteral("dynamicforward"), Keep::Every},
+        {QStringLiteral("remotecommand"), Keep::First},  {QStringLiteral("identitiesonly"), Keep::First},
+        {QStringLiteral("connecttimeout"), Keep::First}, {QStringLiteral("serveraliveinterval"), Keep::First},
+        {QStringLiteral("hostkeyalias"), Keep::First},
     };
     return table;
 }
+
+// Keywords whose value is a command: ssh keeps the rest of the line as it is written.
+bool takesCommand(const QString &keyword)
+{
+    return keyword == QLatin1String("remotecommand") || keyword == QLatin1String("proxycommand");
+}
+
+// Keywords ssh reads as a time; "none" leaves them for a later line to set.
+bool takesTime(const QString &keyword)
+{
+    return keyword == QLatin1String("connecttimeout") || keyword == QLatin1String("serveraliveinterval");
+}
+
+// Whether a `Match` line applies: ssh decides `exec` by running the command, which the reader
+// never does, so a line that would match but for its exec criteria only might apply.
+enum class Applies { No, Yes, Maybe };
 
 bool isSpace(QChar c)
 {
@@ -158,10 +178,11 @@ struct Reading
     }
 
     // Only criteria that depend on the file and the destination are evaluated; anything
-    // ssh would reject, or that would need a command or a lookup, never matches.
-    bool matchMatches(const QStringList &criteria) const
+    // ssh would reject, or that would need a lookup, never matches, and `exec` leaves it open.
+    Applies matchMatches(const QStringList &criteria) const
     {
         bool result = true;
+        bool exec = false;
         int attributes = 0;
         for (int i = 0; i < criteria.size(); ++i) {
             QString attribute = criteria.at(i).toLower();
@@ -170,13 +191,17 @@ struct Reading
                 attribute.remove(0, 1);
             if (attribute == QLatin1String("all")) {
                 if (attributes > 1 || i + 1 < criteria.size())
-                    return false;
-                return result && !negate;
+                    return Applies::No;
+                return result && !negate ? Applies::Yes : Applies::No;
             }
             ++attributes;
             if (i + 1 >= criteria.size())
-                return false; // every other criterion takes an argument
+                return Applies::No; // every other criterion takes an argument
             const QString argument = criteria.at(++i);
+            if (attribute == QLatin1String("exec")) {
+                exec = true; // decided by running the command, which is never done
+                continue;
+            }
             int matched;
             if (attribute == QLatin1String("host"))
                 matched = matchPatternList(currentHost(), argument, true);
@@ -187,11 +212,13 @@ struct Reading
             else if (attribute == QLatin1String("localuser"))
                 matched = matchPatternList(SSHConfig::localUserName(), argument, false);
             else
-                return false; // exec, canonical, final, localnetwork and the unknown
+                return Applies::No; // canonical, final, localnetwork and the unknown
             if ((matched == 1) == negate)
                 result = false;
         }
-        return attributes > 0 && result;
+        if (attributes == 0 || !result)
+            return Applies::No;
+        return exec ? Applies::Maybe : Applies::Yes;
     }
 
     QString remoteUser() const
@@ -200,20 +227,34 @@ struct Reading
         return user.isEmpty() ? SSHConfig::localUserName() : user;
     }
 
-    void take(const SSHConfig::Line &line)
+    // Whether ssh would take the line's value for this destination, had the line applied.
+    bool wouldTake(const SSHConfig::Line &line) const
     {
         const auto keep = collected().constFind(line.keyword);
         if (keep == collected().constEnd() || line.arguments.isEmpty() || line.arguments.first().isEmpty())
-            return;
+            return false;
         if (*keep == Keep::First && options.contains(line.keyword))
-            return;
+            return false;
+        if (takesTime(line.keyword) && SSHConfig::parseTime(line.arguments.first()) < 0)
+            return false; // "none", or a value ssh would refuse
         // ProxyJump and ProxyCommand compete: whichever comes first rules out the other.
         const QString jump = QStringLiteral("proxyjump");
         const QString command = QStringLiteral("proxycommand");
-        if ((line.keyword == jump && options.contains(command)) ||
-            (line.keyword == command && options.contains(jump)))
-            return;
-        options.add(line.keyword, line.arguments);
+        return !(line.keyword == jump && options.contains(command)) &&
+               !(line.keyword == command && options.contains(jump));
+    }
+
+    void take(const SSHConfig::Line &line)
+    {
+        if (wouldTake(line))
+            options.add(line.keyword, line.arguments);
+    }
+
+    // A line in a block that applies only if a command succeeds.
+    void takeMaybe(const SSHConfig::Line &line)
+    {
+        if (wouldTake(line))
+            options.uncertain.insert(line.keyword);
     }
 };
 
@@ -270,7 +311,7 @@ QString SSHHostOptions::value(const QString &keyword) const
     return it->first().first();
 }
 
-bool splitSshConfigLine(const QString &rawLine, QString *keyword, QStringList *arguments)
+bool splitSshConfigLine(const QString &rawLine, QString *keyword, QStringList *arguments, QString *rest)
 {
     QString line = rawLine;
     while (!line.isEmpty() && (isSpace(line.back()) || line.back() == QLatin1Char('\f')))
@@ -297,7 +338,14 @@ bool splitSshConfigLine(const QString &rawLine, QString *keyword, QStringList *a
             ++end;
     }
     arguments->clear();
-    return end < line.size() && splitArguments(line.mid(end), arguments) && !arguments->isEmpty();
+    if (end >= line.size() || !splitArguments(line.mid(end), arguments) || arguments->isEmpty())
+        return false;
+    if (rest) {
+        while (end < line.size() && (isSpace(line.at(end)) || line.at(end) == QLatin1Char('=')))
+            ++end;
+        *rest = line.mid(end);
+    }
+    return true;
 }
 
 SSHConfig::SSHConfig(const QString &path, const QString &sshDir)
@@ -327,8 +375,11 @@ void SSHConfig::readFile(const QString &name, int depth)
         if (++linesRead > maxLines)
             break;
         Line line;
-        if (!splitSshConfigLine(QString::fromUtf8(raw), &line.keyword, &line.arguments))
+        QString rest;
+        if (!splitSshConfigLine(QString::fromUtf8(raw), &line.keyword, &line.arguments, &rest))
             continue;
+        if (takesCommand(line.keyword))
+            line.arguments = QStringList{rest};
         if (line.keyword == QLatin1String("include")) {
             include(line.arguments, depth + 1);
             continue;
@@ -406,17 +457,25 @@ SSHHostOptions SSHConfig::resolve(const QString &alias) const
     // An included file starts active when its Include line was; one included from a block
     // that did not apply never applies, whatever its own Host lines say. Afterwards the
     // including file carries on as it was.
+    // `maybe` marks a block that applies only if a `Match exec` command succeeds; an included
+    // file inherits that as `maybeAll`.
     struct Scope
     {
         bool active;
         bool neverMatch;
+        bool maybe;
+        bool maybeAll;
     };
     QVector<Scope> scopes;
     bool active = true;
     bool neverMatch = false;
+    bool maybe = false;
+    bool maybeAll = false;
     const auto readLines = [&](int from, int to) {
-        for (int i = from; i < to; ++i) {
-            if (active)
+        for (int i = from; active && i < to; ++i) {
+            if (maybe)
+                reading.takeMaybe(lines.at(i));
+            else
                 reading.take(lines.at(i));
         }
     };
@@ -438,23 +497,31 @@ SSHHostOptions SSHConfig::resolve(const QString &alias) const
         const Line &line = lines.at(start);
         switch (line.kind) {
         case Line::IncludeBegin:
-            scopes.append({active, neverMatch});
+            scopes.append({active, neverMatch, maybe, maybeAll});
             neverMatch = neverMatch || !active;
+            maybeAll = maybeAll || maybe;
             active = !neverMatch;
+            maybe = maybeAll;
             break;
         case Line::IncludeEnd:
             if (!scopes.isEmpty()) {
-                active = scopes.last().active;
-                neverMatch = scopes.last().neverMatch;
-                scopes.removeLast();
+                const Scope outer = scopes.takeLast();
+                active = outer.active;
+                neverMatch = outer.neverMatch;
+                maybe = outer.maybe;
+                maybeAll = outer.maybeAll;
             }
             break;
         case Line::Host:
             active = !neverMatch && reading.hostMatches(line.arguments);
+            maybe = maybeAll;
             break;
-        case Line::Match:
-            active = !neverMatch && reading.matchMatches(line.arguments);
+        case Line::Match: {
+            const Applies applies = neverMatch ? Applies::No : reading.matchMatches(line.arguments);
+            active = applies != Applies::No;
+            maybe = maybeAll || applies == Applies::Maybe;
             break;
+        }
         case Line::Option:
             break;
         }
@@ -468,6 +535,47 @@ QString SSHConfig::localUserName()
     if (const passwd *entry = getpwuid(getuid()))
         return QString::fromLocal8Bit(entry->pw_name);
     return qEnvironmentVariable("USER");
+}
+
+bool SSHConfig::isDestinationHost(const QString &name)
+{
+    static const QString refused = QStringLiteral("'`\"$\\;&<>|(){}@");
+    if (name.isEmpty() || name.startsWith(QLatin1Char('-')) || name.startsWith(QLatin1String("ssh://")))
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Control || refused.contains(c);
+    });
+}
+
+int SSHConfig::parseTime(const QString &text)
+{
+    // Numbers each followed by an optional unit, summed: "1h30m" is 5400.
+    constexpr qint64 limit = std::numeric_limits<int>::max();
+    qint64 total = 0;
+    int i = 0;
+    if (text.isEmpty())
+        return -1;
+    while (i < text.size()) {
+        const int start = i;
+        while (i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'))
+            ++i;
+        if (i == start || i - start > 10)
+            return -1;
+        qint64 value = text.mid(start, i - start).toLongLong();
+        if (i < text.size()) {
+            static const QHash<QChar, int> units = {
+                {'s', 1}, {'m', 60}, {'h', 3600}, {'d', 86400}, {'w', 604800}};
+            const auto unit = units.constFind(text.at(i).toLower());
+            if (unit == units.constEnd())
+                return -1;
+            value *= *unit;
+            ++i;
+        }
+        total += value;
+        if (total > limit)
+            return -1;
+    }
+    return static_cast<int>(total);
 }
 
 bool SSHConfig::isConcreteAlias(const QString &pattern)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -20,6 +21,10 @@ public:
 
     void add(const QString &keyword, const QStringList &arguments) { values[keyword].append(arguments); }
 
+    // Keywords a `Match exec` block could have given a value: ssh runs the command to decide,
+    // the reader never does, so what it found for them may not be what ssh would use.
+    QSet<QString> uncertain;
+
 private:
     QHash<QString, QVector<QStringList>> values;
 };
@@ -29,7 +34,9 @@ private:
 // kept (accumulating keywords such as IdentityFile keep every value). Only keywords listed
 // in the reader's table are collected; anything else is read and ignored. A Match criterion
 // that needs the network, a canonical name or a command makes its block never match, so
-// reading a configuration never runs anything.
+// reading a configuration never runs anything; the keywords a `Match exec` block could have
+// set are noted as uncertain. Keywords whose value is a command (RemoteCommand, ProxyCommand)
+// keep the rest of the line as their one argument, as ssh does.
 class SSHConfig
 {
 public:
@@ -43,6 +50,11 @@ public:
 
     // Whether a Host pattern names one host (no wildcard, no negation).
     static bool isConcreteAlias(const QString &pattern);
+    // Whether ssh takes `name` as the host of its destination argument: it refuses names that
+    // start with "-" or hold spaces, controls or shell characters, and reads "user@" off the front.
+    static bool isDestinationHost(const QString &name);
+    // ssh's time values ("90", "1m30s", "2h"): seconds, or -1 when `text` is none.
+    static int parseTime(const QString &text);
     // The user ssh logs in as when the configuration names none.
     static QString localUserName();
     // ssh's "%x" expansion: each known token is replaced, "%%" gives "%", others stay as written.
@@ -75,5 +87,7 @@ private:
 // Splits one configuration line into its keyword (lower case) and arguments as ssh does:
 // "Key Value", "Key=Value" and "Key = Value" alike, double or single quotes, backslash
 // escapes, and "#" at the start of an argument ending the line. False for blank lines,
-// comments and lines ssh would reject.
-bool splitSshConfigLine(const QString &line, QString *keyword, QStringList *arguments);
+// comments and lines ssh would reject. `rest`, when given, receives the text after the
+// keyword untouched, as ssh keeps it for command keywords.
+bool splitSshConfigLine(const QString &line, QString *keyword, QStringList *arguments,
+                        QString *rest = nullptr);

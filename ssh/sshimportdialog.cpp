@@ -7,12 +7,58 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "settings/plaintext.h"
+#include "ssh/sshroute.h"
+#include "ssh/sshsessionstore.h"
+
+namespace {
+
+const QString dash = QStringLiteral("  \u2014  ");
+const QString indent = QStringLiteral("      ");
+
+QString agentWarning()
+{
+    return QStringLiteral("Forwards your SSH agent: the remote host can use your keys");
+}
+
+} // namespace
+
+QString SSHImportDialog::entryText(const SSHSession &session)
+{
+    QString address = session.host + QLatin1Char(':') + QString::number(session.port);
+    if (!session.username.isEmpty())
+        address.prepend(session.username + QLatin1Char('@'));
+    const QString name = session.displayName();
+    QStringList lines{name == address ? name : name + dash + address};
+    // What else the session does, so nothing is accepted unseen.
+    if (!session.jumpHosts.isEmpty())
+        lines << QStringLiteral("Via %1").arg(session.jumpHosts.join(QStringLiteral(", ")));
+    QStringList forwards;
+    const std::pair<SSHRoute::ForwardKind, const QStringList &> lists[] = {
+        {SSHRoute::ForwardKind::Local, session.localForwards},
+        {SSHRoute::ForwardKind::Remote, session.remoteForwards},
+        {SSHRoute::ForwardKind::Dynamic, session.dynamicForwards}};
+    for (const auto &list : lists) {
+        for (const QString &spec : list.second)
+            forwards << SSHRoute::forwardFlag(list.first) + QLatin1Char(' ') + spec;
+    }
+    if (!forwards.isEmpty())
+        lines << QStringLiteral("Forwards %1").arg(forwards.join(QStringLiteral(", ")));
+    if (session.forwardAgent)
+        lines << agentWarning();
+    if (!session.startupCommand.isEmpty())
+        lines << QStringLiteral("Runs: %1").arg(session.startupCommand);
+    // Said in the list, so nothing is dropped or guessed without the user knowing.
+    if (!session.importNote.isEmpty())
+        lines << session.importNote.split(QLatin1Char('\n'));
+    return lines.join(QLatin1Char('\n') + indent);
+}
 
 SSHImportDialog::SSHImportDialog(const QVector<SSHSession> &candidates, const QString &prompt,
-                                 QWidget *parent)
+                                 QWidget *parent, const QVector<SSHImportLeftOut> &leftOut)
     : QDialog(parent), candidates(candidates)
 {
     setWindowTitle(QStringLiteral("Import SSH Sessions"));
@@ -25,28 +71,34 @@ SSHImportDialog::SSHImportDialog(const QVector<SSHSession> &candidates, const QS
 
     list = new QListWidget(this);
     list->setObjectName(QStringLiteral("sessionList"));
+    list->setAccessibleName(QStringLiteral("Sessions to import"));
+    label->setBuddy(list);
+    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     for (const SSHSession &session : candidates) {
-        // What is imported, not just its name: the address, and the command run on arrival.
-        QString address = session.host + QLatin1Char(':') + QString::number(session.port);
-        if (!session.username.isEmpty())
-            address.prepend(session.username + QLatin1Char('@'));
-        const QString name = session.displayName();
-        QString text = name == address ? name : QStringLiteral("%1  \u2014  %2").arg(name, address);
-        QStringList tips;
-        if (!session.startupCommand.isEmpty())
-            tips << QStringLiteral("Runs: %1").arg(session.startupCommand);
-        // Said in the list, so nothing is dropped without the user knowing.
-        if (!session.importNote.isEmpty()) {
-            text += QStringLiteral("  \u2014  ") + session.importNote;
-            tips << session.importNote;
-        }
+        const QString text = entryText(session);
         auto *item = new QListWidgetItem(text, list);
-        if (!tips.isEmpty())
-            item->setToolTip(plainToolTip(tips.join(QLatin1Char('\n'))));
+        if (text.contains(QLatin1Char('\n')))
+            item->setToolTip(plainToolTip(text));
+        if (session.forwardAgent)
+            item->setIcon(warning);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
-    layout->addWidget(list, 1);
+    layout->addWidget(list, 3);
+
+    if (!leftOut.isEmpty()) {
+        auto *leftOutLabel = new QLabel(QStringLiteral("Not offered:"), this);
+        leftOutLabel->setObjectName(QStringLiteral("leftOutLabel"));
+        auto *leftOutList = new QListWidget(this);
+        leftOutList->setObjectName(QStringLiteral("leftOutList"));
+        leftOutList->setAccessibleName(QStringLiteral("Not offered"));
+        leftOutList->setSelectionMode(QAbstractItemView::NoSelection);
+        leftOutLabel->setBuddy(leftOutList);
+        for (const SSHImportLeftOut &entry : leftOut)
+            (new QListWidgetItem(entry.name + dash + entry.reason, leftOutList))->setFlags(Qt::ItemIsEnabled);
+        layout->addWidget(leftOutLabel);
+        layout->addWidget(leftOutList, 1);
+    }
 
     auto *selectionRow = new QHBoxLayout;
     auto *selectAll = new QPushButton(QStringLiteral("Select All"), this);

@@ -8,16 +8,22 @@
 #include "ssh/sshsession.h"
 
 class QListWidget;
+struct SSHImportLeftOut;
 
-// Lets the user tick which candidate sessions to import; all start ticked.
+// Lets the user tick which candidate sessions to import; all start ticked. Each entry shows
+// where it goes and what it does on arrival; what the import leaves out is listed with why.
 class SSHImportDialog : public QDialog
 {
     Q_OBJECT
 public:
-    SSHImportDialog(const QVector<SSHSession> &candidates, const QString &prompt, QWidget *parent = nullptr);
+    SSHImportDialog(const QVector<SSHSession> &candidates, const QString &prompt, QWidget *parent = nullptr,
+                    const QVector<SSHImportLeftOut> &leftOut = {});
 
     // The ticked candidates, in list order, as they were given.
     QVector<SSHSession> selectedSessions() const;
+
+    // The text of an entry: name and address, then a line for each thing it does besides.
+    static QString entryText(const SSHSession &session);
 
 private:
     void setAllChecked(Qt::CheckState state);

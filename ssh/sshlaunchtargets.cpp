@@ -55,14 +55,15 @@ bool parseSshAddress(const QString &address, SSHSession *session, QString *error
     if (rest.contains(QLatin1Char('/')))
         return fail(error, QStringLiteral("paths are not supported"));
 
+    // Split as written, then every check is made on the decoded parts: an escaped ":" or "@"
+    // must not slip a password or another user past them.
     SSHSession result;
     const HostPortParts parts = splitHostPortParts(rest);
     if (parts.hasUser) {
         // ";fingerprint=..." and other connection parameters follow the user name.
-        const QString user = parts.user.left(parts.user.indexOf(QLatin1Char(';')));
-        if (user.contains(QLatin1Char(':')))
+        result.username = decoded(parts.user.left(parts.user.indexOf(QLatin1Char(';'))));
+        if (result.username.contains(QLatin1Char(':')))
             return fail(error, QStringLiteral("passwords in addresses are not supported"));
-        result.username = decoded(user);
         if (result.username.isEmpty())
             return fail(error, QStringLiteral("the user name before \"@\" is empty"));
     }
@@ -83,9 +84,12 @@ bool parseSshAddress(const QString &address, SSHSession *session, QString *error
         result.host = decoded(parts.host);
         break;
     }
-    const QString &port = parts.port;
+    const QString port = decoded(parts.port);
     if (result.host.isEmpty())
         return fail(error, QStringLiteral("the host is missing"));
+    // ssh would take the part before it as the user name.
+    if (result.host.contains(QLatin1Char('@')))
+        return fail(error, QStringLiteral("the host contains \"@\" (a user name goes before the host)"));
     if (!isPlain(result.host) || !isPlain(result.username))
         return fail(error, QStringLiteral("the user or host contains spaces or control characters"));
 

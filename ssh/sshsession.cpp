@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QUuid>
 
+#include <algorithm>
+
+#include "ssh/sshconfig.h"
 #include "ssh/sshroute.h"
 
 namespace {
@@ -13,6 +16,135 @@ namespace {
 bool hasOwnPort(int port)
 {
     return port != 0 && port != 22;
+}
+
+QString homeExpanded(const QString &path)
+{
+    return path.startsWith(QLatin1String("~/")) ? QDir::homePath() + path.mid(1) : path;
+}
+
+QStringList option(const QString &keyword, const QString &value)
+{
+    return {QStringLiteral("-o"), keyword + QLatin1Char('=') + value};
+}
+
+// The destination and the remote command, last on the line.
+void appendDestination(QStringList &args, const QString &destination, const QString &command)
+{
+    // ssh reads options again after the destination, so a host, user or command taken from
+    // an imported file such as "-oProxyCommand=..." must be fenced off as plain operands.
+    if (destination.startsWith(QLatin1Char('-')) || command.startsWith(QLatin1Char('-')))
+        args << QStringLiteral("--");
+    args << destination;
+    if (!command.isEmpty())
+        args << command;
+}
+
+// Whether ssh reads "Keyword=value" back as exactly `value`: it splits an -o text as a line
+// of its configuration (quotes, escapes, "#" comments), so only a plain word passes unchanged.
+bool isPlainWord(const QString &value)
+{
+    static const QString special = QStringLiteral("\"'\\");
+    return !value.isEmpty() && !value.startsWith(QLatin1Char('-')) && !value.startsWith(QLatin1Char('#')) &&
+           std::none_of(value.begin(), value.end(), [](QChar c) {
+               return c.isSpace() || c.category() == QChar::Other_Control || special.contains(c);
+           });
+}
+
+// The forwards of a session that connects through its alias, on top of those ssh's
+// configuration sets: the ones the user added. A forward the user removed cannot be taken
+// away alone (ssh's ClearAllForwardings clears the command line's too), so that works only
+// when none is left; false when the forwards cannot be said on top of the configuration.
+bool aliasForwardArguments(const SSHSession &s, QStringList &args)
+{
+    const SSHImportedValues &was = s.imported;
+    const std::pair<const QStringList &, const QStringList &> lists[] = {
+        {s.localForwards, was.localForwards},
+        {s.remoteForwards, was.remoteForwards},
+        {s.dynamicForwards, was.dynamicForwards}};
+    bool removed = false;
+    bool left = false;
+    for (const auto &list : lists) {
+        left = left || !list.first.isEmpty();
+        for (const QString &spec : list.second)
+            removed = removed || !list.first.contains(spec);
+    }
+    if (removed) {
+        if (left)
+            return false;
+        args << option(QStringLiteral("ClearAllForwardings"), QStringLiteral("yes"));
+        return true;
+    }
+    SSHSession added;
+    const auto newOnes = [](const QStringList &now, const QStringList &before) {
+        QStringList result;
+        for (const QString &spec : now) {
+            if (!before.contains(spec))
+                result << spec;
+        }
+        return result;
+    };
+    added.localForwards = newOnes(s.localForwards, was.localForwards);
+    added.remoteForwards = newOnes(s.remoteForwards, was.remoteForwards);
+    added.dynamicForwards = newOnes(s.dynamicForwards, was.dynamicForwards);
+    args << SSHRoute::routeArguments(added);
+    return true;
+}
+
+// The arguments of a session that connects through its alias: the alias as the destination,
+// so ssh applies exactly the blocks `ssh <alias>` would, and an override for every value the
+// user has changed since the import. A value cleared since means "as ssh's configuration
+// says", as it does for any session, except where clearing is itself a choice: no jump host
+// (-J none), no agent forwarding (-a), no forwards, no remote command. Empty when a change
+// cannot be said on top of the configuration; the session then connects by its address.
+QStringList aliasArguments(const SSHSession &s, const QString &defaultIdentityFile)
+{
+    const SSHImportedValues &was = s.imported;
+    QStringList args;
+    if (s.host != was.host) {
+        if (!isPlainWord(s.host))
+            return {};
+        args << option(QStringLiteral("HostName"),
+                       QString(s.host).replace(QLatin1Char('%'), QLatin1String("%%")));
+    }
+    if ((s.port ? s.port : 22) != (was.port ? was.port : 22))
+        args << QStringLiteral("-p") << QString::number(s.port ? s.port : 22);
+    // ssh tries a key given with -i before those of its configuration.
+    if (!s.identityFile.isEmpty() && s.identityFile != was.identityFile)
+        args << QStringLiteral("-i") << homeExpanded(s.identityFile);
+    else if (s.identityFile.isEmpty() && was.identityFile.isEmpty() && !defaultIdentityFile.isEmpty())
+        args << QStringLiteral("-i") << homeExpanded(defaultIdentityFile);
+
+    if (s.jumpHosts != was.jumpHosts) {
+        SSHSession jumps;
+        jumps.jumpHosts = s.jumpHosts;
+        const QStringList route = SSHRoute::routeArguments(jumps);
+        args << (route.isEmpty() ? QStringList{QStringLiteral("-J"), QStringLiteral("none")} : route);
+    }
+    if (!aliasForwardArguments(s, args))
+        return {};
+    if (s.forwardAgent != was.forwardAgent)
+        args << (s.forwardAgent ? QStringLiteral("-A") : QStringLiteral("-a"));
+
+    if (s.identitiesOnly != was.identitiesOnly)
+        args << option(QStringLiteral("IdentitiesOnly"),
+                       s.identitiesOnly ? QStringLiteral("yes") : QStringLiteral("no"));
+    if (s.connectTimeout > 0 && s.connectTimeout != was.connectTimeout)
+        args << option(QStringLiteral("ConnectTimeout"), QString::number(s.connectTimeout));
+    if (s.serverAliveInterval > 0 && s.serverAliveInterval != was.serverAliveInterval)
+        args << option(QStringLiteral("ServerAliveInterval"), QString::number(s.serverAliveInterval));
+
+    // ssh refuses a command of its own next to a RemoteCommand of the configuration.
+    QString command;
+    if (s.startupCommand != was.startupCommand) {
+        args << option(QStringLiteral("RemoteCommand"), QStringLiteral("none"));
+        command = s.startupCommand;
+    }
+    QString destination = s.sshAlias;
+    if (!s.username.isEmpty() && s.username != was.username)
+        destination.prepend(s.username + QLatin1Char('@'));
+    appendDestination(args, destination, command);
+    return args;
 }
 
 } // namespace
@@ -32,28 +164,48 @@ QString SSHSession::displayName() const
 
 QStringList SSHSession::sshArguments(const QString &defaultIdentityFile) const
 {
+    if (!sshAlias.isEmpty() && SSHConfig::isDestinationHost(sshAlias)) {
+        const QStringList args = aliasArguments(*this, defaultIdentityFile);
+        if (!args.isEmpty())
+            return args;
+    }
     QStringList args;
     if (hasOwnPort(port))
         args << QStringLiteral("-p") << QString::number(port);
 
-    QString key = identityFile.isEmpty() ? defaultIdentityFile : identityFile;
-    if (!key.isEmpty()) {
-        if (key.startsWith(QLatin1String("~/")))
-            key = QDir::homePath() + key.mid(1);
-        args << QStringLiteral("-i") << key;
-    }
+    const QString key = identityFile.isEmpty() ? defaultIdentityFile : identityFile;
+    if (!key.isEmpty())
+        args << QStringLiteral("-i") << homeExpanded(key);
 
     args << SSHRoute::routeArguments(*this);
+    if (identitiesOnly)
+        args << option(QStringLiteral("IdentitiesOnly"), QStringLiteral("yes"));
+    if (connectTimeout > 0)
+        args << option(QStringLiteral("ConnectTimeout"), QString::number(connectTimeout));
+    if (serverAliveInterval > 0)
+        args << option(QStringLiteral("ServerAliveInterval"), QString::number(serverAliveInterval));
 
-    const QString destination = username.isEmpty() ? host : username + QLatin1Char('@') + host;
-    // ssh reads options again after the destination, so a host, user or command taken from
-    // an imported file such as "-oProxyCommand=..." must be fenced off as plain operands.
-    if (destination.startsWith(QLatin1Char('-')) || startupCommand.startsWith(QLatin1Char('-')))
-        args << QStringLiteral("--");
-    args << destination;
-    if (!startupCommand.isEmpty())
-        args << startupCommand;
+    appendDestination(args, username.isEmpty() ? host : username + QLatin1Char('@') + host, startupCommand);
     return args;
+}
+
+SSHImportedValues SSHSession::connectValues() const
+{
+    SSHImportedValues values;
+    values.host = host;
+    values.port = port;
+    values.username = username;
+    values.identityFile = identityFile;
+    values.startupCommand = startupCommand;
+    values.jumpHosts = jumpHosts;
+    values.localForwards = localForwards;
+    values.remoteForwards = remoteForwards;
+    values.dynamicForwards = dynamicForwards;
+    values.forwardAgent = forwardAgent;
+    values.identitiesOnly = identitiesOnly;
+    values.connectTimeout = connectTimeout;
+    values.serverAliveInterval = serverAliveInterval;
+    return values;
 }
 
 HostPortParts splitHostPortParts(const QString &text, bool withUser)

@@ -6,6 +6,26 @@
 #include <QString>
 #include <QStringList>
 
+// What an import from an OpenSSH client configuration read for an alias: the fields of
+// SSHSession that reach ssh, as they were imported. Kept so that connecting through the alias
+// passes ssh only what the user has changed since (see SSHSession::sshAlias).
+struct SSHImportedValues
+{
+    QString host;
+    int port = 22;
+    QString username;
+    QString identityFile;
+    QString startupCommand;
+    QStringList jumpHosts;
+    QStringList localForwards;
+    QStringList remoteForwards;
+    QStringList dynamicForwards;
+    bool forwardAgent = false;
+    bool identitiesOnly = false;
+    int connectTimeout = 0;
+    int serverAliveInterval = 0;
+};
+
 // A saved SSH connection. Plain value record; an empty id marks one that is not in the store.
 struct SSHSession
 {
@@ -27,11 +47,22 @@ struct SSHSession
     bool forwardAgent = false;   // -A
     // What an import could not carry over, shown in the import list; never stored.
     QString importNote;
+    // ssh options that are "not set" at false and 0: then ssh's configuration decides.
+    bool identitiesOnly = false; // -o IdentitiesOnly=yes
+    int connectTimeout = 0;      // -o ConnectTimeout, seconds
+    int serverAliveInterval = 0; // -o ServerAliveInterval, seconds
+    // The Host alias of a session imported from an OpenSSH configuration, else empty. Such a
+    // session connects as `ssh <alias>` does, so ssh applies the blocks the alias matches (and
+    // not those its address would); only what differs from `imported` goes on as an override.
+    QString sshAlias;
+    SSHImportedValues imported;
 
     // The one-line text by which the session is shown.
     QString displayName() const;
     // The argument vector for "ssh", without the program name.
     QStringList sshArguments(const QString &defaultIdentityFile) const;
+    // The values that reach ssh, as `imported` holds them.
+    SSHImportedValues connectValues() const;
 };
 
 // A coloured group of sessions in the sidebar.

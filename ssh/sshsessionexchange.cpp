@@ -3,11 +3,18 @@
 // Exporting the saved sessions to a file and importing them from one.
 #include "sshsessionstore.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "settings/jsonfile.h"
 #include "ssh/sshsessionjson.h"
@@ -35,25 +42,35 @@ QString freeId(QSet<QString> &taken, const QString &id, const QString &prefix)
 
 bool SSHSessionStore::exportTo(const QString &path, QString *error) const
 {
+    // The user may pick a name in a folder others can write, such as /tmp, where someone may
+    // have put a link to a file of the user's (~/.bashrc) under that name. Nothing is written
+    // through a link: one there now is refused, and the file is written beside it and renamed
+    // into place, which replaces (or, in a sticky folder, fails on) a link planted meanwhile
+    // instead of following it. QSaveFile would follow it, so it is not used here.
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info;
+    if (lstat(encoded.constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        return fail(error, QStringLiteral("It is a symbolic link. Kelvora does not write through one; "
+                                          "choose another name."));
+
     // Members of the file's root that this version does not know travel along.
     const JsonFile::ReadResult own = JsonFile::read(filePath());
     QJsonObject root = own.status == JsonFile::Status::Ok ? own.object : QJsonObject();
     SSHSessionJson::writeLists(root, groupList, sessionList);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Made new, readable by the owner only: the file names hosts, users and key files.
+    const QFileInfo target(path);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!file.open())
         return fail(error, file.errorString());
-    // Before anything is written: the file names hosts, users and key files.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return fail(error, file.errorString());
-    }
     const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (file.write(data) != data.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(error, reason);
-    }
+    if (file.write(data) != data.size() || !file.flush())
+        return fail(error, file.errorString());
+    if (fsync(file.handle()) != 0 ||
+        std::rename(QFile::encodeName(file.fileName()).constData(), encoded.constData()) != 0)
+        return fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+    file.setAutoRemove(false);
     return true;
 }
 
@@ -88,7 +105,8 @@ void SSHSessionStore::importSessions(const SSHSessionExport &content, const QVec
 {
     if (chosen.isEmpty())
         return;
-    apply([&content, &chosen](QVector<SSHGroup> &groups, QVector<SSHSession> &sessions) {
+    // By value: a change that could not be written is kept and replayed long after this returns.
+    apply([content, chosen](QVector<SSHGroup> &groups, QVector<SSHSession> &sessions) {
         QSet<QString> groupIds, sessionIds;
         QHash<QString, QString> storedByName;
         for (const SSHGroup &group : groups) {

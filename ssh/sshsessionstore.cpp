@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "settings/jsonfile.h"
 #include "settings/settings.h"
@@ -47,6 +48,78 @@ QStringList textList(const QJsonObject &object, const char *key)
     return list;
 }
 
+// A number of seconds, 1 and up; anything else gives 0, "not set".
+int seconds(const QJsonObject &object, const char *key)
+{
+    const double number = object.value(QLatin1String(key)).toDouble(0);
+    if (std::floor(number) != number || number < 1 || number > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(number);
+}
+
+bool flag(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toBool(false);
+}
+
+// The values an import read for an alias, under the keys the session itself uses; only those
+// that are set are written.
+SSHImportedValues importedFromJson(const QJsonObject &object)
+{
+    SSHImportedValues values;
+    values.host = text(object, "host");
+    values.port = port(object);
+    values.username = text(object, "username");
+    values.identityFile = text(object, "identity_file");
+    values.startupCommand = text(object, "startup_command");
+    values.jumpHosts = textList(object, "jump_hosts");
+    values.localForwards = textList(object, "local_forwards");
+    values.remoteForwards = textList(object, "remote_forwards");
+    values.dynamicForwards = textList(object, "dynamic_forwards");
+    values.forwardAgent = flag(object, "forward_agent");
+    values.identitiesOnly = flag(object, "identities_only");
+    values.connectTimeout = seconds(object, "connect_timeout");
+    values.serverAliveInterval = seconds(object, "server_alive_interval");
+    return values;
+}
+
+// The keys a record carries only when they are set, so that older readers see nothing new:
+// the route and the ssh options.
+void insertWhenSet(QJsonObject &object, const SSHImportedValues &values)
+{
+    const std::pair<const char *, const QStringList &> lists[] = {
+        {"jump_hosts", values.jumpHosts},
+        {"local_forwards", values.localForwards},
+        {"remote_forwards", values.remoteForwards},
+        {"dynamic_forwards", values.dynamicForwards}};
+    for (const auto &list : lists) {
+        if (!list.second.isEmpty())
+            object.insert(QLatin1String(list.first), QJsonArray::fromStringList(list.second));
+    }
+    if (values.forwardAgent)
+        object.insert(QStringLiteral("forward_agent"), true);
+    if (values.identitiesOnly)
+        object.insert(QStringLiteral("identities_only"), true);
+    if (values.connectTimeout > 0)
+        object.insert(QStringLiteral("connect_timeout"), values.connectTimeout);
+    if (values.serverAliveInterval > 0)
+        object.insert(QStringLiteral("server_alive_interval"), values.serverAliveInterval);
+}
+
+QJsonObject toJson(const SSHImportedValues &values)
+{
+    QJsonObject object{{QStringLiteral("host"), values.host}, {QStringLiteral("port"), values.port}};
+    const std::pair<const char *, const QString &> texts[] = {{"username", values.username},
+                                                              {"identity_file", values.identityFile},
+                                                              {"startup_command", values.startupCommand}};
+    for (const auto &entry : texts) {
+        if (!entry.second.isEmpty())
+            object.insert(QLatin1String(entry.first), entry.second);
+    }
+    insertWhenSet(object, values);
+    return object;
+}
+
 SSHGroup groupFromJson(const QJsonObject &object)
 {
     SSHGroup group;
@@ -75,7 +148,16 @@ SSHSession sessionFromJson(const QJsonObject &object)
     session.localForwards = textList(object, "local_forwards");
     session.remoteForwards = textList(object, "remote_forwards");
     session.dynamicForwards = textList(object, "dynamic_forwards");
-    session.forwardAgent = object.value(QLatin1String("forward_agent")).toBool(false);
+    session.forwardAgent = flag(object, "forward_agent");
+    session.identitiesOnly = flag(object, "identities_only");
+    session.connectTimeout = seconds(object, "connect_timeout");
+    session.serverAliveInterval = seconds(object, "server_alive_interval");
+    // An alias without the values it was imported with cannot tell what the user changed.
+    const QJsonValue imported = object.value(QLatin1String("imported"));
+    if (imported.isObject()) {
+        session.sshAlias = text(object, "ssh_alias");
+        session.imported = importedFromJson(imported.toObject());
+    }
     return session;
 }
 
@@ -99,18 +181,13 @@ QJsonObject toJson(const SSHSession &session)
                        {QStringLiteral("identity_file"), session.identityFile},
                        {QStringLiteral("startup_command"), session.startupCommand},
                        {QStringLiteral("color"), session.color}};
-    // Only sessions that use them carry the route keys; older readers ignore them.
-    const std::pair<const char *, const QStringList &> lists[] = {
-        {"jump_hosts", session.jumpHosts},
-        {"local_forwards", session.localForwards},
-        {"remote_forwards", session.remoteForwards},
-        {"dynamic_forwards", session.dynamicForwards}};
-    for (const auto &list : lists) {
-        if (!list.second.isEmpty())
-            object.insert(QLatin1String(list.first), QJsonArray::fromStringList(list.second));
+    // Only sessions that use them carry the route, option and alias keys; older readers
+    // ignore them.
+    insertWhenSet(object, session.connectValues());
+    if (!session.sshAlias.isEmpty()) {
+        object.insert(QStringLiteral("ssh_alias"), session.sshAlias);
+        object.insert(QStringLiteral("imported"), toJson(session.imported));
     }
-    if (session.forwardAgent)
-        object.insert(QStringLiteral("forward_agent"), true);
     return object;
 }
 
@@ -327,7 +404,8 @@ void SSHSessionStore::moveSession(const QString &id, const QString &groupId)
 {
     if (indexOfId(sessionList, id) < 0)
         return;
-    apply([&id, &groupId](QVector<SSHGroup> &, QVector<SSHSession> &sessions) {
+    // By value: a change that could not be written is kept and replayed long after this returns.
+    apply([id, groupId](QVector<SSHGroup> &, QVector<SSHSession> &sessions) {
         const int i = indexOfId(sessions, id);
         if (i >= 0)
             sessions[i].groupId = groupId;

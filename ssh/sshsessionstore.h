@@ -17,6 +17,13 @@ struct SSHSessionExport
     QVector<SSHSession> sessions;
 };
 
+// Something an import does not offer, and why ("already saved as 'alpha'").
+struct SSHImportLeftOut
+{
+    QString name;
+    QString reason;
+};
+
 // The saved SSH sessions and their groups, kept in ssh_sessions.json.
 //
 // Every change re-reads the file under a lock, applies itself to what is on disk and writes
@@ -70,9 +77,13 @@ public:
     // groups without sessions. Ids the store already holds are replaced by new ones.
     void importSessions(const SSHSessionExport &content, const QVector<SSHSession> &chosen);
 
-    // Candidates from an OpenSSH client configuration (empty path: ~/.ssh/config) and from
-    // Remmina profiles (empty directory: the two usual ones) that the store does not hold yet.
-    QVector<SSHSession> importFromSSHConfig(const QString &path) const;
+    // Candidates from an OpenSSH client configuration (empty path: ~/.ssh/config): a session
+    // for every Host alias, connecting through it, unless a stored session of that name already
+    // runs the same thing. What is not offered, and why, goes to `leftOut`.
+    QVector<SSHSession> importFromSSHConfig(const QString &path,
+                                            QVector<SSHImportLeftOut> *leftOut = nullptr) const;
+    // Candidates from Remmina profiles (empty directory: the two usual ones) that the store
+    // does not hold yet.
     QVector<SSHSession> importFromRemmina(const QString &directory) const;
 
 signals:
@@ -83,7 +94,8 @@ private:
     using Change = std::function<void(QVector<SSHGroup> &, QVector<SSHSession> &)>;
     // Applies `change`, after every earlier change that could not be written, to the file's
     // lists (or to the last ones it held when it is unusable), writes them and takes them as
-    // our own.
+    // our own. A change that is not written is kept for the next one, so it must hold copies
+    // of what it uses, never references to the caller's arguments.
     void apply(const Change &change);
     // Leaves out candidates whose host, port and user a stored session already has.
     QVector<SSHSession> withoutStored(const QVector<SSHSession> &candidates) const;

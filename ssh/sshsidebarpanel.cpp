@@ -51,10 +51,12 @@ QTreeWidgetItem *sessionItem(const SSHSession &session)
     return item;
 }
 
-// A key that acts only while `widget` has the keyboard.
-void onKey(QWidget *widget, const QKeySequence &key, QObject *context, const std::function<void()> &action)
+// A key that acts only while `widget` has the keyboard; `text` says what it does in the
+// window's list of keys.
+void onKey(QWidget *widget, const QKeySequence &key, const QString &text, QObject *context,
+           const std::function<void()> &action)
 {
-    auto *shortcut = new QAction(widget);
+    auto *shortcut = new QAction(text, widget);
     shortcut->setShortcut(key);
     shortcut->setShortcutContext(Qt::WidgetShortcut);
     widget->addAction(shortcut);
@@ -136,10 +138,13 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     }
     connect(filterEdit, &QLineEdit::textChanged, this, &SSHSidebarPanel::applyFilter);
     connect(filterEdit, &QLineEdit::returnPressed, this, &SSHSidebarPanel::connectMatch);
-    onKey(filterEdit, Qt::Key_Down, this, [this] { enterResults(true); });
-    onKey(filterEdit, Qt::Key_Up, this, [this] { enterResults(false); });
-    onKey(filterEdit, Qt::Key_Escape, this, [this] { dismissFilter(); });
-    onKey(tree, Qt::Key_Escape, this, [this] {
+    onKey(filterEdit, Qt::Key_Down, QStringLiteral("From the filter to the first match"), this,
+          [this] { enterResults(true); });
+    onKey(filterEdit, Qt::Key_Up, QStringLiteral("From the filter to the last match"), this,
+          [this] { enterResults(false); });
+    onKey(filterEdit, Qt::Key_Escape, QStringLiteral("Clear the filter and go back to the terminal"), this,
+          [this] { dismissFilter(); });
+    onKey(tree, Qt::Key_Escape, QStringLiteral("Clear the filter, from the session list"), this, [this] {
         if (!filterEdit->text().isEmpty())
             dismissFilter();
     });

@@ -23,7 +23,8 @@ struct HttpResult
 
 struct HttpHandlers
 {
-    // Each piece of the body as it arrives, the last one before `finished`.
+    // Each piece of the body as it arrives, the last one before `finished`. Only a 2xx answer
+    // has content: the body of any other (a redirect's, an error page) is dropped unread.
     std::function<void(const QByteArray &chunk)> data;
     std::function<void(qint64 received, qint64 total)> progress;
     std::function<void(const HttpResult &result)> finished;

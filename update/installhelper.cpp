@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-// kelvora-update-install ARCHIVE SHA256 [SIGNATURE]
+// kelvora-update-install ARCHIVE SHA256 VERSION [SIGNATURE]
 //
 // Run as root through pkexec. The archive lies in a folder the user owns, where any process
 // of the user could change it, so nothing there is trusted or run: the archive is copied
 // into a fresh folder only root can write, checked there against the digest and, when this
-// program was built with a release key, against the signature, then unpacked and installed
-// from there.
+// program was built with a release key, against the signature over version and digest, then
+// unpacked; it is installed from there only when it is that version and newer than this one.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,21 +15,19 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "buildconfig.h"
+#include "settings/consoletext.h"
 #include "update/releaseverify.h"
 
 namespace {
 
-// Larger than any release; a bound on what a caller can make us copy.
-const qint64 largestArchive = qint64(1) << 30;
-
 int fail(const QString &message)
 {
-    std::fprintf(stderr, "kelvora-update-install: %s\n", qPrintable(message));
+    printError("kelvora-update-install", message);
     return 1;
 }
 
@@ -65,7 +63,7 @@ QByteArray copyAndHash(const QString &source, const QString &target, QString *er
         if (chunk.isEmpty())
             break;
         total += chunk.size();
-        if (total > largestArchive) {
+        if (total > ReleaseVerify::largestArchive) {
             *error = QStringLiteral("the archive is too large");
             return QByteArray();
         }
@@ -91,10 +89,18 @@ int install(const QString &work, const QStringList &arguments)
         return fail(error);
     if (QString::fromLatin1(digest.toHex()) != arguments.at(1).toLower())
         return fail(QStringLiteral("SHA256 verification failed."));
+    const QString version = arguments.at(2);
     const QByteArray key =
         HELPER_SETTING("KELVORA_TEST_UPDATE_PUBLIC_KEY", ReleaseVerify::builtInPublicKey());
-    if (!key.isEmpty() && !ReleaseVerify::signatureValid(digest, arguments.value(2).toLatin1(), key))
+    if (!key.isEmpty() && !ReleaseVerify::signatureValid(ReleaseVerify::signedMessage(version, digest),
+                                                         arguments.value(3).toLatin1(), key))
         return fail(QStringLiteral("Update verification failed: the release signature is not valid."));
+    // This helper is part of the installed release, so its own version is the installed one.
+    const QString installed = QString::fromUtf8(
+        HELPER_SETTING("KELVORA_TEST_INSTALLED_VERSION", QByteArrayLiteral(KELVORA_VERSION)));
+    if (!ReleaseVerify::isVersionNewer(installed, version))
+        return fail(
+            QStringLiteral("version \"%1\" is not newer than the installed %2").arg(version, installed));
 
     const QString tree = work + QStringLiteral("/tree");
     if (!QDir().mkdir(tree))
@@ -118,6 +124,9 @@ int install(const QString &work, const QStringList &arguments)
     const QString installer = ReleaseVerify::findInstaller(tree);
     if (installer.isEmpty())
         return fail(QStringLiteral("install.sh not found in the archive"));
+    const QString unpacked = ReleaseVerify::releaseVersion(installer);
+    if (unpacked != version)
+        return fail(QStringLiteral("the archive holds version \"%1\", not %2").arg(unpacked, version));
 
     QProcess run;
     run.setProcessEnvironment(environment);
@@ -139,8 +148,8 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     QStringList arguments = application.arguments();
     arguments.removeFirst();
-    if (arguments.size() < 2 || arguments.size() > 3)
-        return fail(QStringLiteral("usage: kelvora-update-install ARCHIVE SHA256 [SIGNATURE]"));
+    if (arguments.size() < 3 || arguments.size() > 4)
+        return fail(QStringLiteral("usage: kelvora-update-install ARCHIVE SHA256 VERSION [SIGNATURE]"));
 #ifndef KELVORA_INSTALL_HELPER_TESTING
     if (geteuid() != 0)
         return fail(QStringLiteral("must be run as root"));

@@ -90,7 +90,9 @@ void NetworkFetch::abort()
 
 bool NetworkFetch::deliver(const QByteArray &chunk)
 {
-    if (!ended && !chunk.isEmpty() && handlers.data)
+    // The status is known before the first piece of the body arrives.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!ended && !chunk.isEmpty() && handlers.data && status >= 200 && status <= 299)
         handlers.data(chunk);
     return !ended;
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QVector>
 
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
@@ -98,13 +99,18 @@ QByteArray builtInPublicKey()
     return QByteArray(KELVORA_UPDATE_PUBLIC_KEY).trimmed();
 }
 
-bool signatureValid(const QByteArray &sha256, const QByteArray &signatureBase64, const QByteArray &publicKey)
+QByteArray signedMessage(const QString &version, const QByteArray &sha256)
+{
+    return "kelvora-release " + version.toUtf8() + ' ' + sha256.toHex();
+}
+
+bool signatureValid(const QByteArray &message, const QByteArray &signatureBase64, const QByteArray &publicKey)
 {
     const Crypto &c = crypto();
     if (!c.loaded())
         return false;
     const Key key = readKey(publicKey);
-    if (!key || sha256.size() != 32)
+    if (!key)
         return false;
     const QByteArray signature = QByteArray::fromBase64(signatureBase64.trimmed());
     if (signature.size() != 64)
@@ -112,8 +118,43 @@ bool signatureValid(const QByteArray &sha256, const QByteArray &signatureBase64,
     std::unique_ptr<EVP_MD_CTX, ContextFree> context(c.newContext());
     return context && c.verifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
            c.verify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                    size_t(signature.size()), reinterpret_cast<const unsigned char *>(sha256.constData()),
-                    size_t(sha256.size())) == 1;
+                    size_t(signature.size()), reinterpret_cast<const unsigned char *>(message.constData()),
+                    size_t(message.size())) == 1;
+}
+
+bool isVersionNewer(const QString &current, const QString &remote)
+{
+    const auto parts = [](const QString &version) {
+        QVector<qint64> numbers;
+        const QStringList texts = version.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+        for (const QString &text : texts) {
+            bool ok = false;
+            const qint64 number = text.toLongLong(&ok, 10);
+            numbers.append(ok ? number : 0);
+        }
+        return numbers;
+    };
+    const QVector<qint64> mine = parts(current);
+    const QVector<qint64> theirs = parts(remote);
+    const int length = qMax(mine.size(), theirs.size());
+    for (int i = 0; i < length; ++i) {
+        const qint64 a = i < mine.size() ? mine.at(i) : 0;
+        const qint64 b = i < theirs.size() ? theirs.at(i) : 0;
+        if (a != b)
+            return b > a;
+    }
+    return false;
+}
+
+QString releaseVersion(const QString &installer)
+{
+    static const QString prefix = QStringLiteral("kelvora-");
+    QString name = QFileInfo(installer).dir().dirName();
+    if (!name.startsWith(prefix))
+        return QString();
+    name.remove(0, prefix.size());
+    const int machine = name.lastIndexOf(QLatin1String("-linux-"));
+    return machine < 0 ? name : name.left(machine);
 }
 
 QStringList tarArguments(const QString &archive, const QString &folder)

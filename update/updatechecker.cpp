@@ -7,8 +7,6 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringList>
-#include <QVector>
 
 #include "buildconfig.h"
 #include "settings/settings.h"
@@ -18,16 +16,12 @@
 
 namespace {
 
-QVector<qint64> versionParts(const QString &version)
+// A manifest is a few hundred bytes; a server sending more is not sending one.
+const int largestManifest = 64 * 1024;
+
+bool isSuccess(int status)
 {
-    QVector<qint64> parts;
-    const QStringList texts = version.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-    for (const QString &text : texts) {
-        bool ok = false;
-        const qint64 number = text.toLongLong(&ok, 10);
-        parts.append(ok ? number : 0);
-    }
-    return parts;
+    return status >= 200 && status <= 299;
 }
 
 } // namespace
@@ -93,24 +87,41 @@ HttpFetch *UpdateChecker::get(const QUrl &url, const HttpHandlers &handlers, QSt
 
 void UpdateChecker::checkForUpdates(bool automatic)
 {
-    // Each check keeps its own body and its own kind, so overlapping checks each record (or
-    // not) their own time.
     ++runningChecks;
-    auto body = std::make_shared<QByteArray>();
-    HttpHandlers handlers;
-    handlers.data = [body](const QByteArray &chunk) { body->append(chunk); };
-    handlers.finished = [this, body, automatic](const HttpResult &result) {
-        onManifest(result, *body, automatic);
+    // Recorded as it starts: whatever becomes of the check, even should the program end
+    // during it, the next start waits a day.
+    if (automatic)
+        settings->setValue(SettingKeys::lastUpdateCheck, clock());
+
+    // Each check keeps its own body, so overlapping checks do not mix.
+    struct Check
+    {
+        QByteArray body;
+        HttpFetch *fetch = nullptr;
     };
-    QString error;
-    if (!get(manifestUrl, handlers, &error)) {
+    auto check = std::make_shared<Check>();
+    // Every outcome of a check is reported after returning, also when it ends early here.
+    auto finishLater = [this](const QString &error) {
         HttpResult result;
-        result.error = QStringLiteral("The network module could not be loaded: %1").arg(error);
-        // Reported after returning, like every other outcome of a check.
+        result.error = error;
         QMetaObject::invokeMethod(
-            this, [this, result, automatic] { onManifest(result, QByteArray(), automatic); },
-            Qt::QueuedConnection);
-    }
+            this, [this, result] { onManifest(result, QByteArray()); }, Qt::QueuedConnection);
+    };
+    HttpHandlers handlers;
+    handlers.data = [check, finishLater](const QByteArray &chunk) {
+        if (check->body.size() + chunk.size() > largestManifest) {
+            check->fetch->abort(); // no handler of it runs after this
+            finishLater(QStringLiteral("The update server sent more than %1 KiB of update information.")
+                            .arg(largestManifest / 1024));
+            return;
+        }
+        check->body.append(chunk);
+    };
+    handlers.finished = [this, check](const HttpResult &result) { onManifest(result, check->body); };
+    QString error;
+    check->fetch = get(manifestUrl, handlers, &error);
+    if (!check->fetch)
+        finishLater(QStringLiteral("The network module could not be loaded: %1").arg(error));
 }
 
 void UpdateChecker::checkIfDue()
@@ -132,25 +143,12 @@ bool UpdateChecker::isCheckDue() const
 
 bool UpdateChecker::isVersionNewer(const QString &current, const QString &remote)
 {
-    const QVector<qint64> mine = versionParts(current);
-    const QVector<qint64> theirs = versionParts(remote);
-    const int length = qMax(mine.size(), theirs.size());
-    for (int i = 0; i < length; ++i) {
-        const qint64 a = i < mine.size() ? mine.at(i) : 0;
-        const qint64 b = i < theirs.size() ? theirs.at(i) : 0;
-        if (a != b)
-            return b > a;
-    }
-    return false;
+    return ReleaseVerify::isVersionNewer(current, remote);
 }
 
-void UpdateChecker::onManifest(const HttpResult &result, const QByteArray &body, bool automatic)
+void UpdateChecker::onManifest(const HttpResult &result, const QByteArray &body)
 {
     --runningChecks;
-    // Also a failed automatic check waits a day before the next one.
-    if (automatic)
-        settings->setValue(SettingKeys::lastUpdateCheck, clock());
-
     auto fail = [this](const QString &reason) {
         emit checkFailed(reason);
         emit checkFinished(false);
@@ -159,11 +157,14 @@ void UpdateChecker::onManifest(const HttpResult &result, const QByteArray &body,
         fail(result.error);
         return;
     }
+    // A redirect is not followed, and its body is never the manifest.
+    if (!isSuccess(result.status)) {
+        fail(QStringLiteral("The update server answered with status %1.").arg(result.status));
+        return;
+    }
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject()) {
-        fail(result.status != 200
-                 ? QStringLiteral("The update server answered with status %1.").arg(result.status)
-                 : QStringLiteral("The update server sent no valid update information."));
+        fail(QStringLiteral("The update server sent no valid update information."));
         return;
     }
 

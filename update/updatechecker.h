@@ -26,17 +26,19 @@ public:
     UpdateChecker(Settings *settings, const QString &currentVersion, QObject *parent = nullptr);
     ~UpdateChecker() override;
 
-    // Fetches the manifest. An automatic check records its time in "last_update_check".
+    // Fetches the manifest (at most 64 KiB of it). An automatic check records its time in
+    // "last_update_check" as it starts.
     void checkForUpdates(bool automatic);
     // The automatic check, at most once a day.
     void checkIfDue();
     // Checks started and not finished yet.
     int checksRunning() const { return runningChecks; }
-    // Downloads the archive into a private temporary folder; ends in installReady or downloadFailed.
-    // Only https addresses are fetched; `signature` is the manifest's, checked when a release
-    // key is set.
-    void downloadUpdate(const QString &url, const QString &expectedSha256, qint64 expectedSize,
-                        const QString &signature = QString());
+    // Downloads release `version` into a private temporary folder; ends in installReady or
+    // downloadFailed. Only a version newer than ours, from an https address, with a positive
+    // `expectedSize` (no more is taken) is fetched. `signature` is the manifest's, over the
+    // version and the digest, checked when a release key is set.
+    void downloadUpdate(const QString &version, const QString &url, const QString &expectedSha256,
+                        qint64 expectedSize, const QString &signature = QString());
     // Stops a running download without a signal and removes its folder.
     void cancelDownload();
 
@@ -79,9 +81,9 @@ private:
     // GET with our User-Agent; null, with the reason in `error`, when the network module
     // cannot be loaded.
     HttpFetch *get(const QUrl &url, const HttpHandlers &handlers, QString *error);
-    void onManifest(const HttpResult &result, const QByteArray &body, bool automatic);
+    void onManifest(const HttpResult &result, const QByteArray &body);
     void onDownloadData(const QByteArray &chunk);
-    void onDownloadFinished(bool ok, const QString &error);
+    void onDownloadFinished(const HttpResult &result);
     void failDownload(const QString &message);
     // Empty when tar unpacked the archive, else the message to fail with.
     QString extractArchive();
@@ -93,6 +95,7 @@ private:
     QString currentVersion;
     HttpFetch *download = nullptr;
     int runningChecks = 0;
+    QString expectedVersion;
     QString expectedDigest;
     QString expectedSignature;
     qint64 expectedSize = 0;

@@ -32,9 +32,10 @@ QString archiveFileName(const QUrl &url)
 
 } // namespace
 
-void UpdateChecker::downloadUpdate(const QString &url, const QString &expectedSha256, qint64 size,
-                                   const QString &signature)
+void UpdateChecker::downloadUpdate(const QString &version, const QString &url, const QString &expectedSha256,
+                                   qint64 size, const QString &signature)
 {
+    expectedVersion = version;
     expectedDigest = expectedSha256;
     expectedSignature = signature;
     expectedSize = size;
@@ -52,6 +53,21 @@ void UpdateChecker::downloadUpdate(const QString &url, const QString &expectedSh
     const QUrl address(url, QUrl::TolerantMode);
     if (address.scheme() != QLatin1String("https") || address.host().isEmpty()) {
         failLater(QStringLiteral("Download refused: the update is not offered over https."));
+        return;
+    }
+    // The size bounds what is written to disk; without one a server could fill it.
+    if (size <= 0) {
+        failLater(QStringLiteral("Download refused: the update does not give its size."));
+        return;
+    }
+    if (size > ReleaseVerify::largestArchive) {
+        failLater(QStringLiteral("Download refused: the update is larger than %1 MiB.")
+                      .arg(ReleaseVerify::largestArchive >> 20));
+        return;
+    }
+    if (!ReleaseVerify::isVersionNewer(currentVersion, version)) {
+        failLater(QStringLiteral("Download refused: version \"%1\" is not newer than this Kelvora (%2).")
+                      .arg(version, currentVersion));
         return;
     }
 
@@ -84,11 +100,11 @@ void UpdateChecker::downloadUpdate(const QString &url, const QString &expectedSh
     HttpHandlers handlers;
     handlers.data = [this](const QByteArray &chunk) { onDownloadData(chunk); };
     handlers.progress = [this](qint64 received, qint64 total) {
-        if (total <= 0 && expectedSize > 0)
+        if (total <= 0)
             total = expectedSize;
         emit downloadProgress(received, total);
     };
-    handlers.finished = [this](const HttpResult &result) { onDownloadFinished(result.ok, result.error); };
+    handlers.finished = [this](const HttpResult &result) { onDownloadFinished(result); };
     QString error;
     download = get(address, handlers, &error);
     if (!download)
@@ -111,7 +127,7 @@ void UpdateChecker::onDownloadData(const QByteArray &chunk)
     if (!download || !archive)
         return;
     received += chunk.size();
-    if (expectedSize > 0 && received > expectedSize) {
+    if (received > expectedSize) {
         cancelDownload();
         emit downloadFailed(QStringLiteral("Download failed: the server sent more than the announced size"));
         return;
@@ -125,11 +141,17 @@ void UpdateChecker::onDownloadData(const QByteArray &chunk)
     }
 }
 
-void UpdateChecker::onDownloadFinished(bool ok, const QString &error)
+void UpdateChecker::onDownloadFinished(const HttpResult &result)
 {
     download = nullptr;
-    if (!ok) {
-        failDownload(QStringLiteral("Download failed: %1").arg(error));
+    if (!result.ok) {
+        failDownload(QStringLiteral("Download failed: %1").arg(result.error));
+        return;
+    }
+    // A redirect is not followed, and its body is no archive.
+    if (result.status < 200 || result.status > 299) {
+        failDownload(
+            QStringLiteral("Download failed: the server answered with status %1.").arg(result.status));
         return;
     }
     if (!archive->flush()) {
@@ -140,9 +162,11 @@ void UpdateChecker::onDownloadFinished(bool ok, const QString &error)
 
     const QByteArray rawDigest = hash->result();
     const QString digest = QString::fromLatin1(rawDigest.toHex());
-    // With a release key, the manifest's word is not enough: the key holder must have signed.
+    // With a release key, the manifest's word is not enough: the key holder must have signed
+    // this archive as this version.
     if (!publicKey.isEmpty() &&
-        !ReleaseVerify::signatureValid(rawDigest, expectedSignature.toLatin1(), publicKey)) {
+        !ReleaseVerify::signatureValid(ReleaseVerify::signedMessage(expectedVersion, rawDigest),
+                                       expectedSignature.toLatin1(), publicKey)) {
         failDownload(QStringLiteral("Update verification failed: the release signature is not valid."));
         return;
     }
@@ -163,6 +187,12 @@ void UpdateChecker::onDownloadFinished(bool ok, const QString &error)
         failDownload(QStringLiteral("install.sh not found in the downloaded archive."));
         return;
     }
+    const QString unpacked = ReleaseVerify::releaseVersion(installer);
+    if (unpacked != expectedVersion) {
+        failDownload(QStringLiteral("Update verification failed: the archive holds version \"%1\", not %2.")
+                         .arg(unpacked, expectedVersion));
+        return;
+    }
     QFile::setPermissions(installer, QFile::permissions(installer) | QFileDevice::ExeOwner |
                                          QFileDevice::ExeGroup | QFileDevice::ExeOther);
     emit installReady(installer);
@@ -170,7 +200,7 @@ void UpdateChecker::onDownloadFinished(bool ok, const QString &error)
 
 QStringList UpdateChecker::installCommand() const
 {
-    QStringList command{installHelper, downloadFile, expectedDigest};
+    QStringList command{installHelper, downloadFile, expectedDigest, expectedVersion};
     if (!expectedSignature.isEmpty())
         command << expectedSignature;
     return command;

@@ -13,7 +13,7 @@ UpdateManifest readUpdateManifest(const QJsonObject &object)
     manifest.downloadUrl = object.value(QStringLiteral("download_url")).toString();
     manifest.changelog = object.value(QStringLiteral("changelog")).toString();
     manifest.sha256 = object.value(QStringLiteral("sha256")).toString();
-    manifest.signature = object.value(QStringLiteral("signature")).toString();
+    manifest.signature = object.value(QStringLiteral("release_signature")).toString();
     const QJsonValue size = object.value(QStringLiteral("size"));
     if (size.isDouble()) {
         const double bytes = size.toDouble();

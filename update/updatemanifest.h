@@ -13,8 +13,12 @@ struct UpdateManifest
     QString downloadUrl;
     QString changelog;
     QString sha256;
-    qint64 size = 0;   // bytes; a fraction is dropped
-    QString signature; // base64 Ed25519 signature over the archive's SHA-256
+    qint64 size = 0; // bytes; a fraction is dropped
+    // "release_signature": base64 Ed25519 signature over version and digest together
+    // (ReleaseVerify::signedMessage). The older "signature", over the digest alone, stays in
+    // manifests for copies of earlier versions and is never read here: with it, any signed
+    // archive could be offered as any version.
+    QString signature;
 };
 
 UpdateManifest readUpdateManifest(const QJsonObject &object);

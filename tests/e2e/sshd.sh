@@ -56,7 +56,9 @@ CONF
   [ -n "${E2E_SSH_PORT:-}" ] || e2e_fail "sshd did not start: $(cat "$d/sshd.log")"
 
   echo "[127.0.0.1]:$E2E_SSH_PORT $(cat "$d/host_key.pub")" >"$d/known_hosts"
+  # The test's own ~/.ssh/config is read as ssh reads the user's, before the defaults.
   cat >"$d/ssh_config" <<CONF
+Include $HOME/.ssh/config
 Host *
   UserKnownHostsFile $d/known_hosts
   GlobalKnownHostsFile /dev/null

@@ -16,15 +16,20 @@ chmod 700 "$HOME/.ssh"
 cp "$E2E_SSH_KEY" "$HOME/.ssh/id_test"
 export SHELL=/bin/sh
 
+# ssh reads "~" as the account's home, which is not this test's: the key's path is written out.
 cat >"$HOME/.ssh/config" <<CFG
-# what the import dialog offers
-Host testbox
+# what the import dialog offers: each alias is a session
+Host testbox testbox-b
   HostName 127.0.0.1
   Port $port
   User $user
-  IdentityFile ~/.ssh/id_test
+  IdentityFile $HOME/.ssh/id_test
 Host other
   HostName other.invalid
+# Only for those who type the address: a jump host that does not exist. The imported
+# sessions connect as "ssh testbox" does, which this block does not apply to.
+Host 127.0.0.*
+  ProxyJump nobody@jump.invalid
 Host *
   ServerAliveInterval 30
 CFG
@@ -49,8 +54,9 @@ xdotool windowfocus --sync "$dialog"
 xdotool key Return # "Import", everything ticked
 store="$XDG_CONFIG_HOME/Kelvora/ssh_sessions.json"
 e2e_wait_file "$store" 60
-for name in testbox other; do
+for name in testbox testbox-b other; do
   grep -q "\"name\": \"$name\"" "$store" || e2e_fail "$name not stored: $(cat "$store")"
+  grep -q "\"ssh_alias\": \"$name\"" "$store" || e2e_fail "$name is not kept with its alias"
 done
 grep -q '"port": '"$port" "$store" || e2e_fail "port not stored"
 
@@ -59,11 +65,12 @@ import_from_menu
 box=$(e2e_wait_window "Import" 60)
 xdotool windowfocus --sync "$box"
 xdotool key Return
-[ "$(grep -c '"name"' "$store")" = 2 ] || e2e_fail "the second import stored something"
+[ "$(grep -c '"name"' "$store")" = 3 ] || e2e_fail "the second import stored something"
 
 # Into the sidebar by keyboard, wherever its rows are drawn: Ctrl+Shift+K puts the focus in
 # the session filter, Down moves into the list onto its first row (the first imported session),
-# and Enter there connects it as a double-click would.
+# and Enter there connects it as a double-click would: through its alias, so without the jump
+# host the address's block names.
 xdotool windowfocus --sync "$win"
 xdotool key ctrl+shift+k
 xdotool key Down Return

@@ -17,7 +17,9 @@ cat >"$XDG_CONFIG_HOME/Kelvora/ssh_sessions.json" <<JSON
 {"version": 1, "groups": [], "sessions": [
   {"id": "s-00000000000a", "name": "Test Box", "host": "127.0.0.1", "port": $port, "username": "$user"},
   {"id": "s-00000000000b", "name": "twin", "host": "one.invalid"},
-  {"id": "s-00000000000c", "name": "twin", "host": "two.invalid"}]}
+  {"id": "s-00000000000c", "name": "twin", "host": "two.invalid"},
+  {"id": "s-00000000000d", "name": "evil", "host": "x\u001b]0;INJECTED\u0007\u001b[2J"},
+  {"id": "s-00000000000e", "name": "evil", "host": "three.invalid"}]}
 JSON
 
 # Exits with status 2 after the message box is answered; no main window appears.
@@ -37,6 +39,13 @@ refused() {
 refused 'No saved SSH session has the name or id "nowhere"' --connect nowhere
 refused 's-00000000000c  twin  (two.invalid)' --connect twin
 refused 'is not an SSH address' "ssh://$user@[127.0.0.1]:$port"
+# A stored host's control characters reach the caller's terminal escaped, never as they are.
+refused 's-00000000000d  evil' --connect evil
+grep -qF 's-00000000000d  evil  (x\x1b]0;INJECTED\x07\x1b[2J)' "$E2E_HOME/kelvora.log" ||
+  e2e_fail "the stored host was not shown escaped: $(cat -v "$E2E_HOME/kelvora.log")"
+if grep -q $'[\x01-\x08\x0b-\x1f\x7f]' "$E2E_HOME/kelvora.log"; then
+  e2e_fail "control characters reached standard error: $(cat -v "$E2E_HOME/kelvora.log")"
+fi
 
 logged_in() { [ "$(e2e_ssh_logins)" -ge "$1" ]; }
 

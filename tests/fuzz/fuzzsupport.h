@@ -39,6 +39,7 @@ private:
     QTemporaryDir dir;
 };
 
+#include <QRegularExpression>
 #include <QStringList>
 
 // Walks an ssh argument vector the way ssh reads it: only the options we generate may stand
@@ -55,16 +56,23 @@ inline void checkSshArguments(const QStringList &args)
             ++i;
             break;
         }
-        if (option == QLatin1String("-A")) {
+        if (option == QLatin1String("-A") || option == QLatin1String("-a")) {
             ++i;
             continue;
         }
-        static const QStringList withValue{"-p", "-i", "-J", "-L", "-R", "-D"};
+        static const QStringList withValue{"-p", "-i", "-J", "-L", "-R", "-D", "-o"};
         if (!withValue.contains(option))
             __builtin_trap();
         // A route value is never itself an option (ssh would take it as the argument anyway).
         if (option != QLatin1String("-i") && i + 1 < args.size() &&
             args.at(i + 1).startsWith(QLatin1Char('-')))
+            __builtin_trap();
+        // An -o text is read as a configuration line: one keyword of ours and one plain word.
+        static const QRegularExpression ownOption(QStringLiteral(
+            "^(HostName|IdentitiesOnly|ConnectTimeout|ServerAliveInterval|RemoteCommand|ClearAllForwardings)"
+            "=[^\\s\"'\\\\#-][^\\s\"'\\\\]*$"));
+        if (option == QLatin1String("-o") &&
+            (i + 1 >= args.size() || !ownOption.match(args.at(i + 1)).hasMatch()))
             __builtin_trap();
         i += 2;
     }

@@ -144,9 +144,13 @@ void TestRelease::manifestDescribesArchive()
     QCOMPARE(manifest.value(QStringLiteral("download_url")).toString(),
              urlBase + QFileInfo(archivePath).fileName());
     QCOMPARE(manifest.value(QStringLiteral("changelog")).toString(), changelog);
-    QVERIFY(ReleaseVerify::signatureValid(QCryptographicHash::hash(archive, QCryptographicHash::Sha256),
-                                          manifest.value(QStringLiteral("signature")).toString().toLatin1(),
-                                          key.publicKey()));
+    // Signed as this version, and, for copies of earlier versions, over the digest alone.
+    const QByteArray digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha256);
+    QVERIFY(ReleaseVerify::signatureValid(
+        "kelvora-release " KELVORA_VERSION " " + digest.toHex(),
+        manifest.value(QStringLiteral("release_signature")).toString().toLatin1(), key.publicKey()));
+    QVERIFY(ReleaseVerify::signatureValid(
+        digest, manifest.value(QStringLiteral("signature")).toString().toLatin1(), key.publicKey()));
 }
 
 void TestRelease::archiveHoldsOneFolderWithTheInstalledTree()
@@ -274,8 +278,8 @@ void TestRelease::updaterVerifiesAndUnpacksTheServedRelease()
 
     QSignalSpy ready(&checker, &UpdateChecker::installReady);
     QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
-    checker.downloadUpdate(offer.at(1).toString(), offer.at(3).toString(), offer.at(4).toLongLong(),
-                           offer.at(5).toString());
+    checker.downloadUpdate(offer.at(0).toString(), offer.at(1).toString(), offer.at(3).toString(),
+                           offer.at(4).toLongLong(), offer.at(5).toString());
     QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), 120000);
     QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
     const QString installer = ready.first().first().toString();

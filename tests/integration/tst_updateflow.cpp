@@ -24,7 +24,19 @@ struct Shown
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool covered = false; // another modal window came up over it
 };
+
+QMessageBox *visibleMessageBox()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        if (box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
 
 // Once the next message box is up: records it and presses `button` (e.g. "OK", "Later").
 // Other modal windows (the progress dialog) are passed over.
@@ -33,14 +45,15 @@ void whenMessageBox(Shown *shown, const QString &button, const std::function<voi
     auto *timer = new QTimer;
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, shown, button, then] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+        QMessageBox *box = visibleMessageBox();
+        if (!box)
             return;
         timer->stop();
         timer->deleteLater();
         shown->title = box->windowTitle();
         shown->text = box->text();
         shown->icon = box->icon();
+        shown->covered = QApplication::activeModalWidget() != box;
         if (then)
             then();
         // Closed either way, so a box with other buttons fails the test instead of hanging it.
@@ -50,6 +63,15 @@ void whenMessageBox(Shown *shown, const QString &button, const std::function<voi
     timer->start();
     QTimer::singleShot(60000, timer, [timer] { timer->deleteLater(); });
 }
+
+// Posted events before timers, as the plain Unix event dispatcher runs them (Qt's GLib one may
+// fire a due timer first): in that order a download refused at once once left the progress
+// dialog's show timer running under the box that said so. Every test here holds in either.
+void postedEventsBeforeTimers()
+{
+    qputenv("QT_NO_GLIB", "1");
+}
+Q_CONSTRUCTOR_FUNCTION(postedEventsBeforeTimers)
 
 } // namespace
 
@@ -76,7 +98,7 @@ private:
     {
         server.setRoute(path,
                         QStringLiteral(R"({"version":"2.2.1","download_url":"%1","changelog":"%2",)"
-                                       R"("sha256":"%3","size":%4,"signature":"%5"})")
+                                       R"("sha256":"%3","size":%4,"release_signature":"%5"})")
                             .arg(server.url(QString::fromLatin1(archivePath)).toString(), changelog, digest)
                             .arg(size < 0 ? release.size() : size)
                             .arg(QString::fromLatin1(signature))
@@ -87,7 +109,7 @@ private:
     QByteArray installArguments(const QString &installer) const
     {
         const QString archive = QDir::cleanPath(installer + "/../../kelvora-2.2.1.tar.gz");
-        return QStringList{KELVORA_INSTALL_HELPER_TEST, archive, sha256Hex(release)}
+        return QStringList{KELVORA_INSTALL_HELPER_TEST, archive, sha256Hex(release), "2.2.1"}
                    .join('\n')
                    .toLocal8Bit() +
                '\n';
@@ -349,7 +371,8 @@ private slots:
         SigningKey key;
         QVERIFY(key.isValid());
         checker->setPublicKey(key.publicKey());
-        offer("/signed.json", "/kelvora-2.2.1.tar.gz", sha256Hex(release), "Faster tabs", key.sign(release));
+        offer("/signed.json", "/kelvora-2.2.1.tar.gz", sha256Hex(release), "Faster tabs",
+              key.signRelease("2.2.1", release));
         QTemporaryDir root;
         ScopedEnv keyEnv("KELVORA_TEST_UPDATE_PUBLIC_KEY", key.publicKey());
         ScopedEnv destination("KELVORA_TEST_DESTDIR", root.path().toLocal8Bit());
@@ -421,6 +444,31 @@ private slots:
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
+    // A download refused at once: its box stays on top, the progress dialog made for the
+    // download does not come up over it a moment later.
+    void refusedDownloadLeavesNoProgressOverItsBox()
+    {
+        QUrl plain = server.url("/kelvora-2.2.1.tar.gz");
+        plain.setScheme("http");
+        server.setRoute("/plain.json", QStringLiteral(R"({"version":"2.2.1","download_url":"%1",)"
+                                                      R"("sha256":"%2","size":%3})")
+                                           .arg(plain.toString(), sha256Hex(release))
+                                           .arg(release.size())
+                                           .toUtf8());
+        Shown offerBox, failBox;
+        bool progressShown = true;
+        whenMessageBox(&offerBox, "Update Now", [&] {
+            whenMessageBox(&failBox, "OK", [&] { progressShown = progress() && progress()->isVisible(); });
+        });
+        manualCheck("/plain.json");
+        QTRY_VERIFY_WITH_TIMEOUT(!failBox.title.isEmpty(), 30000);
+        QCOMPARE(failBox.text, QString("Download refused: the update is not offered over https."));
+        QVERIFY(!failBox.covered);
+        QVERIFY(!progressShown);
+        QTRY_VERIFY(!progress());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
     void digestMismatchFails()
     {
         offer("/bad.json", "/kelvora-2.2.1.tar.gz", QString(64, 'f'));
@@ -442,6 +490,8 @@ private slots:
         QTest::newRow("missing") << "";
         QTest::newRow("of other bytes") << "other";
         QTest::newRow("by another key") << "foreign";
+        QTest::newRow("as another version") << "version";
+        QTest::newRow("over the digest alone") << "digest";
     }
     void unsignedReleaseRefused()
     {
@@ -449,8 +499,10 @@ private slots:
         static const SigningKey key, foreignKey;
         QVERIFY(key.isValid() && foreignKey.isValid());
         checker->setPublicKey(key.publicKey());
-        const QByteArray sent = signature == "other"     ? key.sign(release + "x")
-                                : signature == "foreign" ? foreignKey.sign(release)
+        const QByteArray sent = signature == "other"     ? key.signRelease("2.2.1", release + "x")
+                                : signature == "foreign" ? foreignKey.signRelease("2.2.1", release)
+                                : signature == "version" ? key.signRelease("2.2.2", release)
+                                : signature == "digest"  ? key.sign(release)
                                                          : QByteArray();
         offer("/unsigned.json", "/kelvora-2.2.1.tar.gz", sha256Hex(release), "Faster tabs", sent);
         StandInPath path;

@@ -24,12 +24,13 @@ private:
     QTemporaryDir temp; // TMPDIR of every test here
     std::unique_ptr<ScopedEnv> tmpdir;
 
-    // The messages of one download that ends in a failure.
-    QString failureOf(UpdateChecker &checker, const QUrl &url, const QString &digest)
+    // The messages of one download of release 2.2.1, announced as `size` bytes, that ends in a
+    // failure.
+    QString failureOf(UpdateChecker &checker, const QUrl &url, const QString &digest, qint64 size)
     {
         QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
         QSignalSpy ready(&checker, &UpdateChecker::installReady);
-        checker.downloadUpdate(url.toString(), digest, 0);
+        checker.downloadUpdate("2.2.1", url.toString(), digest, size);
         if (!failed.wait(30000) || !ready.isEmpty())
             return QStringLiteral("<no failure>");
         return failed.first().first().toString();
@@ -46,6 +47,9 @@ private slots:
                              {"README", "top level file"}});
         QVERIFY(!release.isEmpty());
         server.setRoute("/releases/kelvora-2.2.1.tar.gz", release);
+        // A redirect whose body is a release: still no content.
+        server.setRedirect("/dl/moved.tar.gz", server.url("/releases/kelvora-2.2.1.tar.gz").toEncoded(),
+                           release);
         tmpdir = std::make_unique<ScopedEnv>("TMPDIR", temp.path().toLocal8Bit());
     }
 
@@ -62,11 +66,13 @@ private slots:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("outcome"); // "update", "latest" or "failed"
-        QTest::newRow("newer") << QByteArray("/newer.json")
-                               << QByteArray(
-                                      R"({"version":"2.2.1","download_url":"https://127.0.0.1/x.tar.gz",)"
-                                      R"("changelog":"Fixes","sha256":"abc","size":1000.9})")
-                               << "update";
+        const QByteArray newer = R"({"version":"2.2.1","download_url":"https://127.0.0.1/x.tar.gz",)"
+                                 R"("changelog":"Fixes","sha256":"abc","size":1000.9})";
+        QTest::newRow("newer") << QByteArray("/newer.json") << newer << "update";
+        // The largest manifest read; a byte more is refused.
+        const auto padded = [&newer](int size) { return QByteArray(size - newer.size(), ' ') + newer; };
+        QTest::newRow("64 KiB") << QByteArray("/full.json") << padded(64 * 1024) << "update";
+        QTest::newRow("a byte over 64 KiB") << QByteArray("/over.json") << padded(64 * 1024 + 1) << "failed";
         QTest::newRow("same version")
             << QByteArray("/same.json") << QByteArray(R"({"version":"2.2.0"})") << "latest";
         QTest::newRow("no version") << QByteArray("/noversion.json") << QByteArray("{}") << "latest";
@@ -76,6 +82,8 @@ private slots:
         QTest::newRow("empty body") << QByteArray("/empty.json") << QByteArray() << "failed";
         QTest::newRow("not found") << QByteArray("/missing.json") << QByteArray() << "failed";
         QTest::newRow("redirect not followed") << QByteArray("/moved.json") << QByteArray() << "failed";
+        QTest::newRow("redirect's body is no manifest")
+            << QByteArray("/moved-with-body.json") << QByteArray() << "failed";
     }
     void check()
     {
@@ -87,6 +95,8 @@ private slots:
         if (!body.isEmpty())
             server.setRoute(path, body);
         server.setRedirect("/moved.json", server.url("/target.json").toEncoded());
+        server.setRedirect("/moved-with-body.json", server.url("/target.json").toEncoded(),
+                           R"({"version":"2.2.1"})");
         server.setRoute("/target.json", R"({"version":"2.2.1"})");
 
         UpdateChecker checker(&settings, "2.2.0");
@@ -140,6 +150,32 @@ private slots:
         QCOMPARE(untrusted.requests().size(), served);
     }
 
+    // A server that never stops answering: the check reads 64 KiB, gives up, and counts.
+    void endlessManifestCutShort()
+    {
+        TestHome home;
+        Settings settings;
+        const qint64 now = 1800000000;
+        UpdateChecker checker(&settings, "2.2.0");
+        checker.setClock([now] { return now; });
+        server.setEndless("/endless.json", QByteArray(16 * 1024, ' '));
+        checker.setManifestUrl(server.url("/endless.json"));
+        QSignalSpy failed(&checker, &UpdateChecker::checkFailed);
+        QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
+        checker.checkIfDue();
+        // Counted as soon as it starts, so not even a crash could make every start check again.
+        QCOMPARE(settings.value(SettingKeys::lastUpdateCheck), now);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(),
+                 QString("The update server sent more than 64 KiB of update information."));
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(checker.checksRunning(), 0);
+        // Cut off at once, not read on: what went out is what the buffers on the way hold.
+        QVERIFY2(server.streamed() < 32 << 20, qPrintable(QString::number(server.streamed())));
+        QTRY_VERIFY_WITH_TIMEOUT(checker.findChildren<QNetworkAccessManager *>().isEmpty(), 30000);
+    }
+
     void automaticCheckOncePerDay()
     {
         TestHome home;
@@ -175,8 +211,8 @@ private slots:
         UpdateChecker checker(&settings, "2.2.0");
         QSignalSpy ready(&checker, &UpdateChecker::installReady);
         QSignalSpy progress(&checker, &UpdateChecker::downloadProgress);
-        checker.downloadUpdate(server.url("/releases/kelvora-2.2.1.tar.gz").toString(), sha256Hex(release),
-                               release.size());
+        checker.downloadUpdate("2.2.1", server.url("/releases/kelvora-2.2.1.tar.gz").toString(),
+                               sha256Hex(release), release.size());
         QVERIFY(ready.wait(30000));
 
         const QString installer = ready.first().first().toString();
@@ -195,8 +231,8 @@ private slots:
         QCOMPARE(server.requests().last().headers.value("user-agent"), QByteArray("Kelvora/2.2.0"));
 
         // The next download starts over in a new folder.
-        checker.downloadUpdate(server.url("/releases/kelvora-2.2.1.tar.gz").toString(), sha256Hex(release),
-                               0);
+        checker.downloadUpdate("2.2.1", server.url("/releases/kelvora-2.2.1.tar.gz").toString(),
+                               sha256Hex(release), release.size());
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(ready.wait(30000));
         removeUpdateFolderOf(ready.last().first().toString());
@@ -228,7 +264,8 @@ private slots:
         UpdateChecker checker(&settings, "2.2.0");
         QSignalSpy ready(&checker, &UpdateChecker::installReady);
         QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
-        checker.downloadUpdate(server.url(QString::fromLatin1(path)).toString(), sha256Hex(release), 0);
+        checker.downloadUpdate("2.2.1", server.url(QString::fromLatin1(path)).toString(), sha256Hex(release),
+                               release.size());
         QVERIFY2(ready.wait(30000), qPrintable(failed.value(0).value(0).toString()));
         QCOMPARE(server.requests().last().path, sent);
         const QStringList folders = updateFolders(temp.path());
@@ -273,6 +310,17 @@ private slots:
         QTest::newRow("installer is a folder")
             << QByteArray("/dl/d.tar.gz") << makeTarGz({{"kelvora-2.2.1/install.sh/x", "nested"}}) << "good"
             << "install.sh not found in the downloaded archive.";
+        QTest::newRow("redirect with a release as its body")
+            << QByteArray("/dl/moved.tar.gz") << QByteArray() << QString::fromLatin1(good)
+            << "Download failed: the server answered with status 302.";
+        // The archive must be the release it is offered as.
+        QTest::newRow("archive of an older release")
+            << QByteArray("/dl/e.tar.gz")
+            << makeTarGz({{"kelvora-2.1.0-linux-x86_64/install.sh", "#!/bin/sh\n"}}) << "good"
+            << "Update verification failed: the archive holds version \"2.1.0\", not 2.2.1.";
+        QTest::newRow("archive named for no release")
+            << QByteArray("/dl/f.tar.gz") << makeTarGz({{"release/install.sh", "#!/bin/sh\n"}}) << "good"
+            << "Update verification failed: the archive holds version \"\", not 2.2.1.";
     }
     void downloadFailures()
     {
@@ -291,7 +339,8 @@ private slots:
         message.replace("url", server.url(QString::fromLatin1(path)).toString());
 
         UpdateChecker checker(&settings, "2.2.0");
-        const QString failure = failureOf(checker, server.url(QString::fromLatin1(path)), digest);
+        const QString failure = failureOf(checker, server.url(QString::fromLatin1(path)), digest,
+                                          body.isEmpty() ? release.size() : body.size());
         if (message.contains('*')) {
             const QStringList parts = message.split('*');
             QVERIFY2(failure.startsWith(parts.at(0)) && failure.contains(parts.at(1)), qPrintable(failure));
@@ -301,38 +350,69 @@ private slots:
         QCOMPARE(updateFolders(temp.path()), QStringList());
     }
 
-    // What is refused before anything is unpacked: an address without TLS, a body larger than
-    // announced, and, once a release key is set, any archive its holder did not sign.
+    // What is refused before anything is unpacked: an address without TLS, a release that
+    // does not say how large it is or is not newer, a body larger than announced, and, once a
+    // release key is set, any archive its holder did not sign as this version.
     void refusedDownloads_data()
     {
         QTest::addColumn<QString>("scheme");
-        QTest::addColumn<qint64>("shortBy");    // the announced size is this much short; -1 announces none
+        QTest::addColumn<QString>("version");   // what the release is offered as
+        QTest::addColumn<qint64>("size");       // announced
         QTest::addColumn<QString>("signature"); // "" no key set, else which signature the manifest has
         QTest::addColumn<QString>("message");   // empty: installs
+        QTest::addColumn<bool>("fetched");      // whether anything was asked of the server
+        const qint64 exact = release.size();
         const QString refused = "Update verification failed: the release signature is not valid.";
-        QTest::newRow("http address") << "http" << qint64(-1) << ""
-                                      << "Download refused: the update is not offered over https.";
-        QTest::newRow("more than announced")
-            << "https" << qint64(1) << ""
-            << "Download failed: the server sent more than the announced size";
-        QTest::newRow("far more than announced")
-            << "https" << qint64(1000) << ""
-            << "Download failed: the server sent more than the announced size";
-        QTest::newRow("exactly as announced") << "https" << qint64(0) << ""
-                                              << "";
-        QTest::newRow("signed") << "https" << qint64(-1) << "good"
-                                << "";
-        QTest::newRow("signature of other bytes") << "https" << qint64(-1) << "other bytes" << refused;
-        QTest::newRow("signed by another key") << "https" << qint64(-1) << "other key" << refused;
-        QTest::newRow("no signature") << "https" << qint64(-1) << "missing" << refused;
-        QTest::newRow("not base64") << "https" << qint64(-1) << "garbage" << refused;
+        const QString tooMuch = "Download failed: the server sent more than the announced size";
+        const QString noSize = "Download refused: the update does not give its size.";
+        QTest::newRow("http address") << "http"
+                                      << "2.2.1" << exact << ""
+                                      << "Download refused: the update is not offered over https." << false;
+        QTest::newRow("no size") << "https"
+                                 << "2.2.1" << qint64(0) << "" << noSize << false;
+        QTest::newRow("negative size") << "https"
+                                       << "2.2.1" << qint64(-5) << "" << noSize << false;
+        QTest::newRow("larger than any release")
+            << "https"
+            << "2.2.1" << (qint64(1) << 40) << ""
+            << "Download refused: the update is larger than 1024 MiB." << false;
+        QTest::newRow("not newer")
+            << "https"
+            << "2.2.0" << exact << ""
+            << "Download refused: version \"2.2.0\" is not newer than this Kelvora (2.2.0)." << false;
+        QTest::newRow("more than announced") << "https"
+                                             << "2.2.1" << exact - 1 << "" << tooMuch << true;
+        QTest::newRow("far more than announced") << "https"
+                                                 << "2.2.1" << qint64(1) << "" << tooMuch << true;
+        QTest::newRow("exactly as announced") << "https"
+                                              << "2.2.1" << exact << ""
+                                              << "" << true;
+        QTest::newRow("signed") << "https"
+                                << "2.2.1" << exact << "good"
+                                << "" << true;
+        QTest::newRow("signature of other bytes") << "https"
+                                                  << "2.2.1" << exact << "other bytes" << refused << true;
+        QTest::newRow("signed by another key") << "https"
+                                               << "2.2.1" << exact << "other key" << refused << true;
+        QTest::newRow("signed as another version") << "https"
+                                                   << "2.2.1" << exact << "other version" << refused << true;
+        // Copies of earlier versions check this one; it says nothing of the version.
+        QTest::newRow("signature over the digest alone")
+            << "https"
+            << "2.2.1" << exact << "digest only" << refused << true;
+        QTest::newRow("no signature") << "https"
+                                      << "2.2.1" << exact << "missing" << refused << true;
+        QTest::newRow("not base64") << "https"
+                                    << "2.2.1" << exact << "garbage" << refused << true;
     }
     void refusedDownloads()
     {
         QFETCH(QString, scheme);
-        QFETCH(qint64, shortBy);
+        QFETCH(QString, version);
+        QFETCH(qint64, size);
         QFETCH(QString, signature);
         QFETCH(QString, message);
+        QFETCH(bool, fetched);
         static const SigningKey key;
         static const SigningKey otherKey;
         QVERIFY(key.isValid() && otherKey.isValid());
@@ -343,23 +423,28 @@ private slots:
         if (!signature.isEmpty()) {
             checker.setPublicKey(key.publicKey());
             if (signature == "good")
-                signed_ = key.sign(release);
+                signed_ = key.signRelease(version, release);
             else if (signature == "other bytes")
-                signed_ = key.sign(release + "x");
+                signed_ = key.signRelease(version, release + "x");
             else if (signature == "other key")
-                signed_ = otherKey.sign(release);
+                signed_ = otherKey.signRelease(version, release);
+            else if (signature == "other version")
+                signed_ = key.signRelease("2.2.2", release);
+            else if (signature == "digest only")
+                signed_ = key.sign(release);
             else if (signature == "garbage")
                 signed_ = "!!not base64!!";
         }
         QUrl url = server.url("/releases/kelvora-2.2.1.tar.gz");
         url.setScheme(scheme);
-        const qint64 size = shortBy < 0 ? 0 : qMax<qint64>(1, release.size() - shortBy);
         const int served = server.requests().size();
 
         QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
         QSignalSpy ready(&checker, &UpdateChecker::installReady);
-        checker.downloadUpdate(url.toString(), sha256Hex(release), size, QString::fromLatin1(signed_));
+        checker.downloadUpdate(version, url.toString(), sha256Hex(release), size,
+                               QString::fromLatin1(signed_));
         QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty() || !ready.isEmpty(), 30000);
+        QCOMPARE(server.requests().size(), served + (fetched ? 1 : 0));
         if (message.isEmpty()) {
             QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
             removeUpdateFolderOf(ready.first().first().toString());
@@ -367,8 +452,6 @@ private slots:
         }
         QCOMPARE(failed.first().first().toString(), message);
         QVERIFY(ready.isEmpty());
-        if (scheme == "http")
-            QCOMPARE(server.requests().size(), served);
     }
 
     void extractionTimesOut()
@@ -379,7 +462,8 @@ private slots:
         path.addScript("tar", "exec sleep 60\n");
         UpdateChecker checker(&settings, "2.2.0");
         checker.setExtractionTimeout(300);
-        QCOMPARE(failureOf(checker, server.url("/releases/kelvora-2.2.1.tar.gz"), sha256Hex(release)),
+        QCOMPARE(failureOf(checker, server.url("/releases/kelvora-2.2.1.tar.gz"), sha256Hex(release),
+                           release.size()),
                  QString("Extraction timed out."));
     }
 
@@ -390,7 +474,8 @@ private slots:
         ScopedEnv missing("TMPDIR", temp.filePath("does-not-exist").toLocal8Bit());
         UpdateChecker checker(&settings, "2.2.0");
         // Not in the root directory, where an empty temporary path would put it.
-        QCOMPARE(failureOf(checker, server.url("/releases/kelvora-2.2.1.tar.gz"), sha256Hex(release)),
+        QCOMPARE(failureOf(checker, server.url("/releases/kelvora-2.2.1.tar.gz"), sha256Hex(release),
+                           release.size()),
                  QString("Failed to write download: The temporary directory does not exist."));
     }
 
@@ -399,7 +484,6 @@ private slots:
         QTest::addColumn<qint64>("expectedSize");
         QTest::addColumn<qint64>("total");
         QTest::newRow("manifest size stands in") << qint64(123456) << qint64(123456);
-        QTest::newRow("no size anywhere") << qint64(0) << qint64(-1);
     }
     void progressWithoutLength()
     {
@@ -413,7 +497,7 @@ private slots:
         UpdateChecker checker(&settings, "2.2.0");
         QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
         QSignalSpy progress(&checker, &UpdateChecker::downloadProgress);
-        checker.downloadUpdate(server.url("/dl/unsized.tar.gz").toString(), "0", expectedSize);
+        checker.downloadUpdate("2.2.1", server.url("/dl/unsized.tar.gz").toString(), "0", expectedSize);
         const bool done = failed.wait(30000);
         server.setSendContentLength(true);
         server.setThrottle(0, 0);
@@ -434,7 +518,7 @@ private slots:
         QSignalSpy progress(&checker, &UpdateChecker::downloadProgress);
         QSignalSpy ready(&checker, &UpdateChecker::installReady);
         QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
-        checker.downloadUpdate(server.url("/dl/slow.tar.gz").toString(), sha256Hex(big), big.size());
+        checker.downloadUpdate("2.2.1", server.url("/dl/slow.tar.gz").toString(), sha256Hex(big), big.size());
         QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().first().toLongLong() > 0, 30000);
         QCOMPARE(updateFolders(temp.path()).size(), 1);
 
@@ -448,8 +532,8 @@ private slots:
         QCOMPARE(ready.count(), 0);
 
         // A later download is unaffected.
-        checker.downloadUpdate(server.url("/releases/kelvora-2.2.1.tar.gz").toString(), sha256Hex(release),
-                               0);
+        checker.downloadUpdate("2.2.1", server.url("/releases/kelvora-2.2.1.tar.gz").toString(),
+                               sha256Hex(release), release.size());
         QVERIFY(ready.wait(30000));
         QCOMPARE(failed.count(), 0);
         removeUpdateFolderOf(ready.first().first().toString());
@@ -463,7 +547,7 @@ private slots:
         server.setThrottle(1024, 20);
         auto *checker = new UpdateChecker(&settings, "2.2.0");
         QSignalSpy progress(checker, &UpdateChecker::downloadProgress);
-        checker->downloadUpdate(server.url("/dl/slow2.tar.gz").toString(), "x", 0);
+        checker->downloadUpdate("2.2.1", server.url("/dl/slow2.tar.gz").toString(), "x", 1 << 20);
         QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 30000);
         delete checker;
         server.setThrottle(0, 0);

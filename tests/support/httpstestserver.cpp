@@ -165,9 +165,15 @@ void HttpsTestServer::setRoute(const QByteArray &path, const QByteArray &body)
     routes.insert(path, body);
 }
 
-void HttpsTestServer::setRedirect(const QByteArray &path, const QByteArray &location)
+void HttpsTestServer::setRedirect(const QByteArray &path, const QByteArray &location, const QByteArray &body)
 {
     redirects.insert(path, location);
+    redirectBodies.insert(path, body);
+}
+
+void HttpsTestServer::setEndless(const QByteArray &path, const QByteArray &piece)
+{
+    endless.insert(path, piece);
 }
 
 void HttpsTestServer::setThrottle(int bytes, int intervalMs)
@@ -231,8 +237,12 @@ void HttpsTestServer::answer(QSslSocket *socket, const QByteArray &head)
         body = "GET only\n";
     } else if (redirects.contains(path)) {
         status = 302;
-        body.clear();
+        body = redirectBodies.value(path);
         extraHeaders = "Location: " + redirects.value(path) + "\r\n";
+    } else if (endless.contains(path)) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+        stream(socket, endless.value(path));
+        return;
     } else if (routes.contains(path)) {
         status = 200;
         body = routes.value(path);
@@ -253,6 +263,20 @@ void HttpsTestServer::answer(QSslSocket *socket, const QByteArray &head)
         response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     response += extraHeaders + "Connection: close\r\n\r\n";
     send(socket, response, body);
+}
+
+void HttpsTestServer::stream(QSslSocket *socket, const QByteArray &piece)
+{
+    // Topped up as the client takes it, so the server's own memory stays small; it ends with
+    // the socket.
+    auto topUp = [this, socket, piece] {
+        while (socket->encryptedBytesToWrite() + socket->bytesToWrite() < (1 << 20)) {
+            socket->write(piece);
+            streamedBytes += piece.size();
+        }
+    };
+    connect(socket, &QSslSocket::encryptedBytesWritten, socket, topUp);
+    topUp();
 }
 
 void HttpsTestServer::send(QSslSocket *socket, const QByteArray &response, const QByteArray &body)

@@ -48,8 +48,13 @@ public:
 
     // Answers `path` (as sent) with `body` instead of looking in the root folder.
     void setRoute(const QByteArray &path, const QByteArray &body);
-    // Answers `path` with "302 Found" pointing at `location`.
-    void setRedirect(const QByteArray &path, const QByteArray &location);
+    // Answers `path` with "302 Found" pointing at `location`, with `body` after it.
+    void setRedirect(const QByteArray &path, const QByteArray &location,
+                     const QByteArray &body = QByteArray());
+    // Answers `path` with "200 OK" and `piece` over and over, without end, until the client
+    // goes away. streamed() tells how much went out.
+    void setEndless(const QByteArray &path, const QByteArray &piece);
+    qint64 streamed() const { return streamedBytes; }
     // Sends bodies in pieces of `bytes`, one every `intervalMs`; 0 bytes sends at once.
     void setThrottle(int bytes, int intervalMs);
     // Leaves out Content-Length, so the body ends when the connection closes.
@@ -65,6 +70,7 @@ private:
     void onConnection(qintptr descriptor);
     void answer(class QSslSocket *socket, const QByteArray &head);
     void send(QSslSocket *socket, const QByteArray &response, const QByteArray &body);
+    void stream(QSslSocket *socket, const QByteArray &piece);
 
     QTemporaryDir pki;
     QTcpServer *server = nullptr;
@@ -72,6 +78,9 @@ private:
     QString error;
     QHash<QByteArray, QByteArray> routes;
     QHash<QByteArray, QByteArray> redirects;
+    QHash<QByteArray, QByteArray> redirectBodies;
+    QHash<QByteArray, QByteArray> endless;
+    qint64 streamedBytes = 0;
     QList<Request> received;
     int throttleBytes = 0;
     int throttleInterval = 0;

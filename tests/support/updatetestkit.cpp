@@ -140,18 +140,29 @@ SigningKey::SigningKey()
     }
 }
 
+QByteArray SigningKey::signRelease(const QString &version, const QByteArray &archive) const
+{
+    // Written out here rather than taken from the program, so a change to its format shows.
+    return signMessage("kelvora-release " + version.toUtf8() + ' ' + sha256Hex(archive).toLatin1());
+}
+
 QByteArray SigningKey::sign(const QByteArray &archive) const
 {
-    const QString digest = folder.filePath(QStringLiteral("digest"));
-    QFile file(digest);
+    return signMessage(QCryptographicHash::hash(archive, QCryptographicHash::Sha256));
+}
+
+QByteArray SigningKey::signMessage(const QByteArray &message) const
+{
+    const QString path = folder.filePath(QStringLiteral("message"));
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return QByteArray();
-    file.write(QCryptographicHash::hash(archive, QCryptographicHash::Sha256));
+    file.write(message);
     file.close();
     QByteArray signature;
     if (runProgram(QStringLiteral("openssl"),
                    {QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-inkey"),
-                    privateKeyFile(), QStringLiteral("-rawin"), QStringLiteral("-in"), digest},
+                    privateKeyFile(), QStringLiteral("-rawin"), QStringLiteral("-in"), path},
                    &signature) != 0)
         return QByteArray();
     return signature.toBase64();

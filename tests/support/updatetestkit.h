@@ -65,10 +65,15 @@ public:
     QString privateKeyFile() const { return folder.filePath(QStringLiteral("key.pem")); }
     // Base64 of the public key in DER form, as KELVORA_UPDATE_PUBLIC_KEY takes it.
     QByteArray publicKey() const { return publicBase64; }
-    // Base64 signature over the archive's SHA-256 (empty on failure).
+    // Base64 signature over `version` and the archive's SHA-256, as releases are signed now
+    // (empty on failure).
+    QByteArray signRelease(const QString &version, const QByteArray &archive) const;
+    // ... over the archive's SHA-256 alone, as copies of earlier versions check it.
     QByteArray sign(const QByteArray &archive) const;
 
 private:
+    QByteArray signMessage(const QByteArray &message) const;
+
     QTemporaryDir folder;
     QByteArray publicBase64;
 };

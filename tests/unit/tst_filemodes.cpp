@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 // The configuration lists the user's servers, user names and key paths: what we create there is
-// private, and what the user already has keeps the mode they chose.
+// private, the writers keep the mode a file has, and at start what an earlier version left open
+// to others is made private.
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "settings/jsonfile.h"
 #include "settings/settings.h"
@@ -92,7 +94,7 @@ private slots:
     {
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<int>("fileMode");
-        QTest::newRow("open") << 0755 << 0644; // never tightened behind the user's back
+        QTest::newRow("open") << 0755 << 0644; // a write alone changes no mode
         QTest::newRow("group") << 0750 << 0640;
         QTest::newRow("private") << 0700 << 0600; // nor loosened
     }
@@ -115,6 +117,61 @@ private slots:
             QCOMPARE(modeOf(dir + '/' + name), fileMode);
             QVERIFY(readFile(dir + '/' + name).size() > 2); // really written
         }
+    }
+
+    // What start-up does before reading anything.
+    void startMakesOwnFilesPrivate()
+    {
+        TestHome home;
+        const QString dir = home.configDir();
+        const auto setMode = [](const QString &path, int mode) {
+            return chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+        };
+        for (const char *name : {"settings.json", "ssh_sessions.json", "session.json.bad-1"})
+            home.writeFile(QString(".config/Kelvora/") + name, "{}");
+        QVERIFY(setMode(dir + "/settings.json", 0644));
+        QVERIFY(setMode(dir + "/ssh_sessions.json", 0664));
+        QVERIFY(setMode(dir + "/session.json.bad-1", 0400)); // never loosened
+        // A link is not followed: what it points at keeps its mode.
+        home.writeFile("elsewhere.json", "{}");
+        QVERIFY(setMode(home.path() + "/elsewhere.json", 0644));
+        QVERIFY(QFile::link(home.path() + "/elsewhere.json", dir + "/link.json"));
+        QVERIFY(QDir(dir).mkdir("folder"));
+        QVERIFY(setMode(dir + "/folder", 0755));
+        // Another user's file is theirs to keep as it is (only root can make one here).
+        const bool asRoot = geteuid() == 0;
+        if (asRoot) {
+            home.writeFile(".config/Kelvora/theirs.json", "{}");
+            QVERIFY(setMode(dir + "/theirs.json", 0644));
+            QCOMPARE(chown(QFile::encodeName(dir + "/theirs.json").constData(), 65534, 65534), 0);
+        }
+        QVERIFY(setMode(dir, 0755));
+
+        JsonFile::makeFolderPrivate(dir);
+        QCOMPARE(modeOf(dir), 0700);
+        QCOMPARE(modeOf(dir + "/settings.json"), 0600);
+        QCOMPARE(modeOf(dir + "/ssh_sessions.json"), 0600);
+        QCOMPARE(modeOf(dir + "/session.json.bad-1"), 0400);
+        QCOMPARE(modeOf(home.path() + "/elsewhere.json"), 0644);
+        QCOMPARE(modeOf(dir + "/folder"), 0755);
+        if (asRoot)
+            QCOMPARE(modeOf(dir + "/theirs.json"), 0644);
+    }
+
+    // A configuration folder that is a link, or another user's, is left as it is.
+    void startLeavesLinkedFolderAlone()
+    {
+        TestHome home;
+        const QString dir = home.configDir();
+        home.writeFile("real/settings.json", "{}");
+        const QString real = home.path() + "/real";
+        QVERIFY(QDir().mkpath(QFileInfo(dir).absolutePath()));
+        QVERIFY(QFile::link(real, dir));
+        QCOMPARE(chmod(QFile::encodeName(real).constData(), 0755), 0);
+        QCOMPARE(chmod(QFile::encodeName(real + "/settings.json").constData(), 0644), 0);
+        JsonFile::makeFolderPrivate(dir);
+        QCOMPARE(modeOf(real), 0755);
+        QCOMPARE(modeOf(real + "/settings.json"), 0644);
     }
 };
 

@@ -10,9 +10,10 @@
 #include "support/terminaltest.h"
 #include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 
-// Plain Ctrl+C and Ctrl+V and the terminal's context menu, driven by real key and mouse
-// events that travel through the window system to the focused terminal.
+// Plain Ctrl+C and Ctrl+V, the tab keys and the terminal's context menu, driven by real key
+// and mouse events that travel through the window system to the focused terminal.
 class TestKeyHandling : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ private slots:
     void selectionDoesNotFollowTabSwitch();
     void contextMenu_data();
     void contextMenu();
+    void tabKeys_data();
+    void tabKeys();
 
 private:
     // A terminal running a script that prints a word and then notes
@@ -133,6 +136,11 @@ void TestKeyHandling::keysWithoutSelection_data()
     QTest::newRow("Alt+F") << int(Qt::Key_F) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
     QTest::newRow("Alt+T") << int(Qt::Key_T) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
     QTest::newRow("Alt+H") << int(Qt::Key_H) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+    // Next to the tab keys, these stay the terminal's: history scrolling, and Alt+0, which
+    // goes to no tab.
+    QTest::newRow("Shift+PgUp") << int(Qt::Key_PageUp) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("plain PgDown") << int(Qt::Key_PageDown) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Alt+0") << int(Qt::Key_0) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
 }
 
 // F10 opens the menu bar from a terminal; outside a terminal the access keys still work.
@@ -260,6 +268,72 @@ void TestKeyHandling::contextMenu()
     QVERIFY(shortcutless);
     QCOMPARE(QGuiApplication::clipboard()->text().trimmed(),
              withSelection ? QString::fromLatin1(firstWord) : QStringLiteral("clipboard-before"));
+}
+
+void TestKeyHandling::tabKeys_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("current");
+    // Where the terminals opened first, second and third stand afterwards.
+    QTest::addColumn<QList<int>>("order");
+    const QList<int> same{0, 1, 2};
+    const auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
+    const auto ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const auto alt = Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("Ctrl+PgDown") << 0 << int(Qt::Key_PageDown) << ctrl << 1 << same;
+    QTest::newRow("Ctrl+PgDown round the end") << 2 << int(Qt::Key_PageDown) << ctrl << 0 << same;
+    QTest::newRow("Ctrl+PgUp round the start") << 0 << int(Qt::Key_PageUp) << ctrl << 2 << same;
+    QTest::newRow("Ctrl+Tab still") << 1 << int(Qt::Key_Tab) << ctrl << 2 << same;
+    QTest::newRow("Alt+1") << 2 << int(Qt::Key_1) << alt << 0 << same;
+    QTest::newRow("Alt+2") << 0 << int(Qt::Key_2) << alt << 1 << same;
+    QTest::newRow("Alt+4, no such tab") << 1 << int(Qt::Key_4) << alt << 1 << same;
+    QTest::newRow("Alt+9, the last") << 0 << int(Qt::Key_9) << alt << 2 << same;
+    QTest::newRow("Ctrl+Shift+PgDown") << 0 << int(Qt::Key_PageDown) << ctrlShift << 1 << QList<int>{1, 0, 2};
+    QTest::newRow("Ctrl+Shift+PgUp") << 2 << int(Qt::Key_PageUp) << ctrlShift << 1 << QList<int>{0, 2, 1};
+    QTest::newRow("Ctrl+Shift+PgUp at the start") << 0 << int(Qt::Key_PageUp) << ctrlShift << 0 << same;
+    QTest::newRow("Ctrl+Shift+PgDown at the end") << 2 << int(Qt::Key_PageDown) << ctrlShift << 2 << same;
+}
+
+// The tab keys reach the window while a terminal has the focus, never the terminal itself,
+// and the terminal current afterwards has the keyboard.
+void TestKeyHandling::tabKeys()
+{
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, current);
+    QFETCH(QList<int>, order);
+    const QList<QTermWidget *> opened = {openScriptTab(), fixture->openTab(QStringLiteral("/bin/sh")),
+                                         fixture->openTab(QStringLiteral("/bin/sh"))};
+    SessionTabManager *tabs = fixture->window->tabs();
+    // The tab a terminal is in, wherever it has moved.
+    auto tabOf = [tabs](const QTermWidget *terminal) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->sessionAt(i)->terminal() == terminal)
+                return i;
+        }
+        return -1;
+    };
+    tabs->setCurrentIndex(start);
+    QTermWidget *before = opened.at(start);
+    QTRY_VERIFY_WITH_TIMEOUT(terminalDisplay(before)->hasFocus(), 10000);
+
+    QStringList titles;
+    for (QTermWidget *terminal : opened)
+        titles << tabs->tabText(tabOf(terminal));
+
+    QCOMPARE(keysSeen(before, [&] { press(key, modifiers); }), QList<int>{});
+    QCOMPARE(tabs->currentIndex(), current);
+    QList<int> positions;
+    for (QTermWidget *terminal : opened)
+        positions << tabOf(terminal);
+    QCOMPARE(positions, order);
+    // A tab moved carries its title with it.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(tabs->tabText(tabOf(opened.at(i))), titles.at(i));
+    QTRY_VERIFY_WITH_TIMEOUT(terminalDisplay(tabs->currentTerminal())->hasFocus(), 10000);
 }
 
 QTEST_MAIN(TestKeyHandling)

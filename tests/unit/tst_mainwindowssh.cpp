@@ -320,9 +320,17 @@ private slots:
         QCOMPARE(storedHosts(&reread), storedHosts(store));
 
         // Only what is still missing is offered; cancel and "nothing ticked" store nothing.
+        QStringList leftOut;
         offered = runImportDialog([&] { import->trigger(); },
-                                  [](QWidget *dialog) { pressButton(dialog, "Cancel"); });
+                                  [&leftOut](QWidget *dialog) {
+                                      auto *list = dialog->findChild<QListWidget *>("leftOutList");
+                                      for (int i = 0; list && i < list->count(); ++i)
+                                          leftOut << list->item(i)->text();
+                                      pressButton(dialog, "Cancel");
+                                  });
         QCOMPARE(offered, QStringList({"beta  \u2014  beta.example.org:22"}));
+        QCOMPARE(leftOut, QStringList({"alpha  \u2014  already saved as 'alpha'",
+                                       "gamma  \u2014  already saved as 'gamma'"}));
         runImportDialog([&] { import->trigger(); },
                         [](QWidget *dialog) {
                             pressButton(dialog, "Deselect All");
@@ -332,8 +340,12 @@ private slots:
 
         runImportDialog([&] { import->trigger(); }, [](QWidget *dialog) { pressButton(dialog, "Import"); });
         QCOMPARE(treeLines(window), QStringList({"alpha", "gamma", "beta"}));
+        // With nothing left to offer, the message says what was left out and why.
         QCOMPARE(answerBox([&] { import->trigger(); }, "OK"),
-                 QString("Import|No new sessions found in ~/.ssh/config."));
+                 QString("Import|No new sessions found in ~/.ssh/config.\n\nNot offered:\n"
+                         "alpha  \u2014  already saved as 'alpha'\n"
+                         "beta  \u2014  already saved as 'beta'\n"
+                         "gamma  \u2014  already saved as 'gamma'"));
         QCOMPARE(store->sessions().size(), 3);
     }
 

@@ -13,6 +13,7 @@
 #include <qtermwidget.h>
 
 #include "mainwindow/mainwindow.h"
+#include "settings/consoletext.h"
 #include "settings/jsonfile.h"
 #include "ssh/sshsessionstore.h"
 #include "support/testprofile.h"
@@ -131,6 +132,31 @@ private slots:
             },
             "Later");
         QVERIFY2(offerBox.contains("\n\n" + text + "\n\n"), qPrintable(offerBox));
+    }
+
+    // On standard error the same text must not steer the terminal that started us.
+    void consoleTextEscaped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("plain") << "db.example:22 \u00e9"
+                               << "db.example:22 \u00e9";
+        QTest::newRow("title, bell, screen clear") << "x\x1b]0;INJECTED\x07\x1b[2J"
+                                                   << "x\\x1b]0;INJECTED\\x07\\x1b[2J";
+        QTest::newRow("clipboard write") << "\x1b]52;c;ZWNobyBoaQ==\x1b\\"
+                                         << "\\x1b]52;c;ZWNobyBoaQ==\\x1b\\";
+        QTest::newRow("carriage return, tab, delete") << "a\rb\tc\x7f"
+                                                      << "a\\rb\\tc\\x7f";
+        QTest::newRow("8-bit control sequence introducer") << "\u009b2J\u0085"
+                                                           << "\\x9b2J\\x85";
+        QTest::newRow("line breaks stay") << "one\ntwo"
+                                          << "one\ntwo";
+    }
+    void consoleTextEscaped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        QCOMPARE(escapeControlCharacters(text), written);
     }
 };
 

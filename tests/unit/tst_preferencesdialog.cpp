@@ -24,10 +24,12 @@ class TestPreferencesDialog : public QObject
 {
     Q_OBJECT
 private slots:
-    void okWritesTwelveKeysInOrder();
+    void okWritesThirteenKeysInOrder();
     void storedValuesAreNormalised_data();
     void storedValuesAreNormalised();
     void applyThenCancel();
+    void splashChoice_data();
+    void splashChoice();
     void browseForKey_data();
     void browseForKey();
     void fontSizeReachesOpenTerminals();
@@ -40,7 +42,7 @@ private:
     }
 };
 
-void TestPreferencesDialog::okWritesTwelveKeysInOrder()
+void TestPreferencesDialog::okWritesThirteenKeysInOrder()
 {
     TestHome home;
     Settings settings;
@@ -54,6 +56,7 @@ void TestPreferencesDialog::okWritesTwelveKeysInOrder()
         {"shell", QString()},
         {"scrollback_lines", 10000},
         {"confirm_close_running", true},
+        {"show_splash", true},
         {"theme", QString("Dark")},
         {"font_family", family},
         {"font_size", 11},
@@ -154,6 +157,36 @@ void TestPreferencesDialog::applyThenCancel()
     QCOMPARE(changed.count(), 0);
     QCOMPARE(int(settings.value(SettingKeys::fontSize)), 14);
     QCOMPARE(settings.value(SettingKeys::theme), QStringLiteral("Dark"));
+}
+
+void TestPreferencesDialog::splashChoice_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("fresh: on") << QByteArray() << true;
+    QTest::newRow("turned off") << QByteArray(R"({"show_splash": false})") << false;
+    QTest::newRow("turned on") << QByteArray(R"({"show_splash": true})") << true;
+}
+
+// The box shows the stored choice and writes the one the user makes.
+void TestPreferencesDialog::splashChoice()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, shown);
+    TestHome home;
+    if (!file.isEmpty())
+        home.writeFile(".config/Kelvora/settings.json", file);
+    Settings settings;
+    PreferencesDialog dialog(&settings, nullptr);
+    auto *check = dialog.findChild<QCheckBox *>("splashCheck");
+    QVERIFY(check);
+    QCOMPARE(check->text(), QStringLiteral("Show splash screen at start"));
+    QCOMPARE(check->isChecked(), shown);
+    check->setChecked(!shown);
+    click(dialog, QDialogButtonBox::Ok);
+    QCOMPARE(settings.value(SettingKeys::showSplash), !shown);
+    QCOMPARE(QJsonDocument::fromJson(readFile(Settings::filePath())).object().value("show_splash").toBool(),
+             !shown);
 }
 
 void TestPreferencesDialog::browseForKey_data()

@@ -86,6 +86,9 @@ private slots:
     void messageLine();
     void versionEndsFifteenPixelsFromTheRightEdge();
     void fadesFinishAndAnimationsStopWhenHidden();
+    void clickOrKeyEndsTheWait_data();
+    void clickOrKeyEndsTheWait();
+    void waitEndsByItself();
 };
 
 void TestSplashScreen::firstPaintShowsOnlyTheCard()
@@ -265,6 +268,63 @@ void TestSplashScreen::fadesFinishAndAnimationsStopWhenHidden()
     QTRY_COMPARE_WITH_TIMEOUT(early.fadeVersion(), 1.0, 15000);
     QCOMPARE(early.fadeLogo(), 1.0);
     QCOMPARE(running(early), 0);
+}
+
+void TestSplashScreen::clickOrKeyEndsTheWait_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("before"); // made before the wait began
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("click") << "click" << false << true;
+    QTest::newRow("key") << "key" << false << true;
+    QTest::newRow("click during start-up") << "click" << true << true;
+    QTest::newRow("key during start-up") << "key" << true << true;
+    QTest::newRow("a modifier alone") << "shift" << false << false;
+}
+
+void TestSplashScreen::clickOrKeyEndsTheWait()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, before);
+    QFETCH(bool, ends);
+    SplashScreen splash(QStringLiteral("2.2.0"));
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    QSignalSpy over(&splash, &SplashScreen::waitOver);
+    auto act = [&] {
+        if (input == "click")
+            QTest::mouseClick(&splash, Qt::LeftButton, Qt::NoModifier, QPoint(210, 180));
+        else
+            QTest::keyClick(&splash, input == "key" ? Qt::Key_Space : Qt::Key_Shift);
+    };
+    if (before)
+        act();
+    QCOMPARE(over.count(), 0); // nothing waits yet
+    splash.waitThenFinish(60000);
+    if (!before)
+        act();
+    QCOMPARE(over.count(), ends ? 1 : 0);
+    QCOMPARE(splash.isDismissed(), ends);
+
+    // Once, however often the user clicks.
+    QTest::mouseClick(&splash, Qt::LeftButton, Qt::NoModifier, QPoint(210, 180));
+    QTest::keyClick(&splash, Qt::Key_Escape);
+    QCOMPARE(over.count(), 1);
+}
+
+// Without a click or key the wait lasts its time, and ends it once.
+void TestSplashScreen::waitEndsByItself()
+{
+    SplashScreen splash(QStringLiteral("2.2.0"));
+    QSignalSpy over(&splash, &SplashScreen::waitOver);
+    QElapsedTimer clock;
+    clock.start();
+    splash.waitThenFinish(300);
+    QVERIFY(over.wait(10000));
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY2(clock.elapsed() >= 285, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!over.wait(500));
+    QCOMPARE(over.count(), 1);
 }
 
 QTEST_MAIN(TestSplashScreen)

@@ -44,11 +44,11 @@ QString copyFixtures(const QTemporaryDir &dir)
     return dir.path();
 }
 
-// `ssh -G` for one alias: keyword to values in printed order.
-QHash<QString, QStringList> sshResolves(const QString &config, const QString &alias, QString *error)
+// `ssh -G` for one alias, or for an argument vector: keyword to values in printed order.
+QHash<QString, QStringList> sshResolves(const QString &config, const QStringList &args, QString *error)
 {
     QProcess ssh;
-    ssh.start(QStringLiteral("ssh"), {QStringLiteral("-G"), QStringLiteral("-F"), config, alias});
+    ssh.start(QStringLiteral("ssh"), QStringList{QStringLiteral("-G"), QStringLiteral("-F"), config} + args);
     ssh.closeWriteChannel();
     QHash<QString, QStringList> values;
     if (!ssh.waitForFinished(60000) || ssh.exitStatus() != QProcess::NormalExit || ssh.exitCode() != 0) {
@@ -77,13 +77,20 @@ private slots:
     void resolvedLikeSsh_data();
     void resolvedLikeSsh();
     void includeFollowsSshRules();
+    void matchExecLeavesValuesOpen_data();
+    void matchExecLeavesValuesOpen();
     void agreesWithSsh_data();
     void agreesWithSsh();
+    void connectsThroughTheAlias_data();
+    void connectsThroughTheAlias();
+    void cleanupTestCase();
 
 private:
     QTemporaryDir tmp;
     QString home;
     QString localUser;
+    int fieldsCompared = 0;
+    int fieldsAgreeing = 0;
 };
 
 void TestSSHConfig::initTestCase()
@@ -166,12 +173,13 @@ void TestSSHConfig::resolvedLikeSsh_data()
     QTest::newRow("defaults at the bottom fill gaps")
         << QByteArray("Host x\n User mine\nHost y\nHost *\n User rest\n Port 2200\n")
         << QStringList{"x|x|2200|mine|", "y|y|2200|rest|"};
-    QTest::newRow("same alias twice is one candidate")
+    QTest::newRow("same alias twice is one session")
         << QByteArray("Host twin\n HostName first\nHost twin other\n HostName second\n User u\n")
-        << QStringList{"twin|first|22|u|"};
-    QTest::newRow("several aliases resolve as the first")
-        << QByteArray("Host one two\n User both\nHost two\n User second\n")
-        << QStringList{"one two|one|22|both|"};
+        << QStringList{"twin|first|22|u|", "other|second|22|u|"};
+    QTest::newRow("several aliases are a session each")
+        << QByteArray("Host one two\n HostName %h.lan\n User both\nHost two\n User second\n Port 2\n"
+                      "Match originalhost one\n Port 1\n")
+        << QStringList{"one|one.lan|1|both|", "two|two.lan|2|both|"};
     QTest::newRow("trailing comments end values")
         << QByteArray("Host c\n User bob # comment\n HostName h#x   # where\n")
         << QStringList{"c|h#x|22|bob|"};
@@ -245,6 +253,59 @@ void TestSSHConfig::includeFollowsSshRules()
     QCOMPARE(found.size(), 4);
 }
 
+void TestSSHConfig::matchExecLeavesValuesOpen_data()
+{
+    QTest::addColumn<QByteArray>("config"); // {DIR} stands for the folder it is in
+    QTest::addColumn<QString>("uncertain");
+    QTest::addColumn<QString>("user");
+    QTest::newRow("sets what nothing set before")
+        << QByteArray("Host a\nMatch exec \"test -e /x\"\n User maybe\n Port 3\n LocalForward 1 h:1\n")
+        << "User, Port, LocalForward"
+        << "";
+    QTest::newRow("a value set before stays certain")
+        << QByteArray("Host a\n User sure\nMatch exec x\n User maybe\n") << ""
+        << "sure";
+    QTest::newRow("other criteria rule it out")
+        << QByteArray("Host a\nMatch exec x host other\n User maybe\n") << ""
+        << "";
+    QTest::newRow("negated") << QByteArray("Host a\nMatch !exec x originalhost a\n User maybe\n") << "User"
+                             << "";
+    QTest::newRow("a later block still counts")
+        << QByteArray("Host a\nMatch exec x\n ConnectTimeout 5\nHost *\n ConnectTimeout 9\n User later\n")
+        << "ConnectTimeout"
+        << "later";
+    QTest::newRow("a file included in the block")
+        << QByteArray("Host a\nMatch exec x\n Include {DIR}/inc\nHost a\n Port 2\n") << "User, RemoteCommand"
+        << "";
+}
+
+// ssh runs a `Match exec` command to decide; the import never runs anything, so it says
+// which values such a block could have set.
+void TestSSHConfig::matchExecLeavesValuesOpen()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QString, uncertain);
+    QFETCH(QString, user);
+    QTemporaryDir dir;
+    QFile inc(dir.filePath("inc"));
+    QVERIFY(inc.open(QIODevice::WriteOnly));
+    inc.write("RemoteCommand run\nHost a\n User inc\n");
+    inc.close();
+    QFile file(dir.filePath("config"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(config.replace("{DIR}", dir.path().toUtf8()));
+    file.close();
+    SSHSessionStore store(dir.filePath("no-store.json"));
+    const QVector<SSHSession> candidates = store.importFromSSHConfig(file.fileName());
+    QCOMPARE(candidates.size(), 1);
+    QCOMPARE(candidates.first().username, user);
+    QCOMPARE(
+        candidates.first().importNote,
+        uncertain.isEmpty()
+            ? QString()
+            : QStringLiteral("A Match exec block, not run on import, may set %1 otherwise").arg(uncertain));
+}
+
 void TestSSHConfig::agreesWithSsh_data()
 {
     QTest::addColumn<QString>("fixture");
@@ -252,8 +313,9 @@ void TestSSHConfig::agreesWithSsh_data()
         QTest::newRow(qPrintable(name)) << name;
 }
 
-// For every alias offered, the imported host, user, port and identity are what `ssh -G`
-// resolves for it: ssh on this machine is the oracle.
+// For every alias offered, every field the import takes is what `ssh -G <alias>` resolves
+// for it: ssh on this machine is the oracle. Every disagreement is listed, and the tally is
+// printed at the end.
 void TestSSHConfig::agreesWithSsh()
 {
     QFETCH(QString, fixture);
@@ -264,42 +326,42 @@ void TestSSHConfig::agreesWithSsh()
     SSHSessionStore store(copy.filePath("no-store.json"));
     const QVector<SSHSession> candidates = store.importFromSSHConfig(config);
     QVERIFY(!candidates.isEmpty());
+    QStringList differences;
     for (const SSHSession &candidate : candidates) {
-        const QString alias = candidate.name.section(' ', 0, 0);
+        const QString alias = candidate.name;
+        QCOMPARE(candidate.sshAlias, alias);
         QString error;
-        const QHash<QString, QStringList> ssh = sshResolves(config, alias, &error);
+        const QHash<QString, QStringList> ssh = sshResolves(config, {alias}, &error);
         QVERIFY2(!ssh.isEmpty(), qPrintable(alias + ": " + error));
-        const QString where = fixture + ", " + alias;
-        QVERIFY2(candidate.host.toLower() == ssh.value("hostname").value(0),
-                 qPrintable(where + ": host " + candidate.host + " vs " + ssh.value("hostname").value(0)));
-        const QString user = candidate.username.isEmpty() ? localUser : candidate.username;
-        QVERIFY2(user == ssh.value("user").value(0),
-                 qPrintable(where + ": user " + user + " vs " + ssh.value("user").value(0)));
-        const int port = candidate.port == 0 ? 22 : candidate.port;
-        QVERIFY2(QString::number(port) == ssh.value("port").value(0),
-                 qPrintable(where + ": port " + QString::number(port) + " vs " + ssh.value("port").value(0)));
+        const auto agree = [&](const char *field, const QString &ours, const QString &theirs) {
+            ++fieldsCompared;
+            if (ours == theirs)
+                ++fieldsAgreeing;
+            else
+                differences
+                    << QStringLiteral("%1, %2: %3 \"%4\" vs \"%5\"").arg(fixture, alias, field, ours, theirs);
+        };
+        const auto first = [&ssh](const char *keyword) { return ssh.value(keyword).value(0); };
+
+        agree("hostname", candidate.host.toLower(), first("hostname"));
+        agree("user", candidate.username.isEmpty() ? localUser : candidate.username, first("user"));
+        agree("port", QString::number(candidate.port == 0 ? 22 : candidate.port), first("port"));
         // ssh prints identities before expanding their tokens, and its built-in list when
         // the configuration names none.
-        const QString sshIdentity = ssh.value("identityfile").value(0);
-        const QString expected =
-            candidate.identityFile.isEmpty()
-                ? QString()
-                : SSHConfig::expandTokens(sshIdentity, {{'d', home},
-                                                        {'u', localUser},
-                                                        {'h', ssh.value("hostname").value(0)},
-                                                        {'r', ssh.value("user").value(0)},
-                                                        {'p', ssh.value("port").value(0)},
-                                                        {'n', alias}});
-        if (candidate.identityFile.isEmpty())
-            QVERIFY2(sshIdentity == "~/.ssh/id_rsa", qPrintable(where + ": ssh has identity " + sshIdentity));
-        else
-            QVERIFY2(candidate.identityFile == expected,
-                     qPrintable(where + ": identity " + candidate.identityFile + " vs " + expected));
+        const QString sshIdentity = first("identityfile");
+        agree("identityfile",
+              candidate.identityFile.isEmpty() ? QStringLiteral("~/.ssh/id_rsa") : candidate.identityFile,
+              candidate.identityFile.isEmpty()
+                  ? sshIdentity
+                  : SSHConfig::expandTokens(sshIdentity, {{'d', home},
+                                                          {'u', localUser},
+                                                          {'h', first("hostname")},
+                                                          {'r', first("user")},
+                                                          {'p', first("port")},
+                                                          {'n', alias}}));
 
         // The route: jump hosts, forwards in ssh's notation, agent forwarding.
-        const QString jumps = candidate.jumpHosts.join(',');
-        QVERIFY2(jumps == ssh.value("proxyjump").value(0),
-                 qPrintable(where + ": jump " + jumps + " vs " + ssh.value("proxyjump").value(0)));
+        agree("proxyjump", candidate.jumpHosts.join(','), first("proxyjump"));
         const struct
         {
             const char *keyword;
@@ -316,14 +378,252 @@ void TestSSHConfig::agreesWithSsh()
                 spec.remove('[').remove(']');
             printed.sort();
             ours.sort();
-            QVERIFY2(ours == printed, qPrintable(where + ": " + forward.keyword + " " + ours.join(' ') +
-                                                 " vs " + printed.join(' ')));
+            agree(forward.keyword, ours.join(' '), printed.join(' '));
         }
-        QVERIFY2(candidate.forwardAgent == (ssh.value("forwardagent").value(0) == "yes"),
-                 qPrintable(where + ": forwardagent"));
+        agree("forwardagent", candidate.forwardAgent ? "yes" : "no", first("forwardagent"));
         // A ProxyCommand is never imported, and the import list says so.
-        QCOMPARE(candidate.importNote.contains("ProxyCommand"), ssh.contains("proxycommand"));
+        agree("proxycommand", candidate.importNote.contains("ProxyCommand") ? "noted" : "",
+              ssh.contains("proxycommand") ? "noted" : "");
+        // The command run on arrival, and the options kept with the session.
+        agree("remotecommand", candidate.startupCommand, first("remotecommand"));
+        agree("identitiesonly", candidate.identitiesOnly ? "yes" : "no", first("identitiesonly"));
+        const auto seconds = [](const QString &printed) {
+            return printed == "none" ? QString("0") : printed;
+        };
+        agree("connecttimeout", QString::number(candidate.connectTimeout), seconds(first("connecttimeout")));
+        agree("serveraliveinterval", QString::number(candidate.serverAliveInterval),
+              seconds(first("serveraliveinterval")));
     }
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
+}
+
+namespace {
+
+// Applies "field=value;..." to a session, as a user editing it would.
+void applyChanges(SSHSession &session, const QString &changes)
+{
+    for (const QString &change : changes.split(';', Qt::SkipEmptyParts)) {
+        const QString field = change.section('=', 0, 0);
+        const QString value = change.section('=', 1);
+        const QStringList list = value.split(',', Qt::SkipEmptyParts);
+        if (field == "host")
+            session.host = value;
+        else if (field == "port")
+            session.port = value.toInt();
+        else if (field == "user")
+            session.username = value;
+        else if (field == "identity")
+            session.identityFile = value;
+        else if (field == "command")
+            session.startupCommand = value;
+        else if (field == "jump")
+            session.jumpHosts = list;
+        else if (field == "local")
+            session.localForwards = list;
+        else if (field == "agent")
+            session.forwardAgent = value == "yes";
+        else if (field == "identitiesonly")
+            session.identitiesOnly = value == "yes";
+        else if (field == "connecttimeout")
+            session.connectTimeout = value.toInt();
+        else if (field == "serveraliveinterval")
+            session.serverAliveInterval = value.toInt();
+        else if (field == "alias")
+            session.sshAlias = value;
+        else
+            QFAIL(qPrintable("unknown field " + field));
+    }
+}
+
+} // namespace
+
+void TestSSHConfig::connectsThroughTheAlias_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<QString>("changes");
+    QTest::addColumn<QString>("defaultKey");
+    QTest::addColumn<QStringList>("args"); // {HOME} stands for the home folder
+    // What `ssh -G` resolves for those arguments unlike for `ssh -G <alias>`; "keyword" alone
+    // means ssh has no value for it any more.
+    QTest::addColumn<QStringList>("differences");
+
+    const QString addresses = "aliases_and_addresses";
+    // Untouched sessions are `ssh <alias>`, whatever blocks their addresses match.
+    for (const char *alias : {"web1", "web2", "gw-a", "nas", "lab-two"})
+        QTest::newRow(alias) << addresses << alias << ""
+                             << "" << QStringList{alias} << QStringList{};
+    QTest::newRow("default key where the file names none")
+        << addresses << "gw-a"
+        << ""
+        << "~/.ssh/default" << QStringList{"-i", "{HOME}/.ssh/default", "gw-a"}
+        << QStringList{"identityfile {HOME}/.ssh/default"};
+    QTest::newRow("host") << addresses << "gw-a"
+                          << "host=10.0.0.2"
+                          << "" << QStringList{"-o", "HostName=10.0.0.2", "gw-a"}
+                          << QStringList{"hostname 10.0.0.2"};
+    QTest::newRow("host with a percent sign")
+        << addresses << "gw-a"
+        << "host=a%b"
+        << "" << QStringList{"-o", "HostName=a%%b", "gw-a"} << QStringList{"hostname a%b"};
+    QTest::newRow("port") << addresses << "gw-a"
+                          << "port=2222"
+                          << "" << QStringList{"-p", "2222", "gw-a"} << QStringList{"port 2222"};
+    QTest::newRow("port back to 22") << addresses << "nas"
+                                     << "port=22"
+                                     << "" << QStringList{"-p", "22", "nas"} << QStringList{"port 22"};
+    QTest::newRow("user") << addresses << "nas"
+                          << "user=ops"
+                          << "" << QStringList{"ops@nas"} << QStringList{"user ops"};
+    QTest::newRow("user cleared: the file decides") << addresses << "nas"
+                                                    << "user="
+                                                    << "" << QStringList{"nas"} << QStringList{};
+    QTest::newRow("identity") << addresses << "web1"
+                              << "identity=~/.ssh/other"
+                              << "/ignored" << QStringList{"-i", "{HOME}/.ssh/other", "web1"}
+                              << QStringList{"identityfile {HOME}/.ssh/other"};
+    QTest::newRow("jump added") << addresses << "gw-a"
+                                << "jump=hop.example:2200"
+                                << "" << QStringList{"-J", "hop.example:2200", "gw-a"}
+                                << QStringList{"proxyjump hop.example:2200"};
+    QTest::newRow("jump removed") << "routes"
+                                  << "db-main"
+                                  << "jump="
+                                  << "" << QStringList{"-J", "none", "db-main"} << QStringList{"proxyjump"};
+    QTest::newRow("forward added") << addresses << "gw-a"
+                                   << "local=8080:localhost:80,9090:db:5432"
+                                   << "" << QStringList{"-L", "9090:db:5432", "gw-a"}
+                                   << QStringList{"localforward 8080 [localhost]:80",
+                                                  "localforward 9090 [db]:5432"};
+    QTest::newRow("forwards removed") << addresses << "gw-a"
+                                      << "local="
+                                      << "" << QStringList{"-o", "ClearAllForwardings=yes", "gw-a"}
+                                      << QStringList{"localforward", "clearallforwardings yes"};
+    QTest::newRow("agent forwarding off")
+        << "routes"
+        << "db-main"
+        << "agent=no"
+        << "" << QStringList{"-a", "db-main"} << QStringList{"forwardagent no"};
+    QTest::newRow("agent forwarding on") << addresses << "nas"
+                                         << "agent=yes"
+                                         << "" << QStringList{"-A", "nas"} << QStringList{"forwardagent yes"};
+    QTest::newRow("options") << addresses << "nas"
+                             << "identitiesonly=yes;connecttimeout=7;serveraliveinterval=9"
+                             << "" << QStringList{"-o", "IdentitiesOnly=yes",    "-o", "ConnectTimeout=7",
+                                                  "-o", "ServerAliveInterval=9", "nas"}
+                             << QStringList{"identitiesonly yes", "connecttimeout 7",
+                                            "serveraliveinterval 9"};
+    QTest::newRow("options cleared: the file decides")
+        << "options"
+        << "tmux-box"
+        << "identitiesonly=no;connecttimeout=0;serveraliveinterval=0"
+        << "" << QStringList{"-o", "IdentitiesOnly=no", "tmux-box"} << QStringList{"identitiesonly no"};
+    QTest::newRow("command changed") << "options"
+                                     << "tmux-box"
+                                     << "command=uptime"
+                                     << "" << QStringList{"-o", "RemoteCommand=none", "tmux-box", "uptime"}
+                                     << QStringList{"remotecommand"};
+    QTest::newRow("command cleared") << "options"
+                                     << "tmux-box"
+                                     << "command="
+                                     << "" << QStringList{"-o", "RemoteCommand=none", "tmux-box"}
+                                     << QStringList{"remotecommand"};
+    QTest::newRow("command that looks like an option")
+        << addresses << "nas"
+        << "command=-oProxyCommand=x"
+        << "" << QStringList{"-o", "RemoteCommand=none", "--", "nas", "-oProxyCommand=x"} << QStringList{};
+    // What the command line cannot say on top of the file makes the session connect by its
+    // address, as one typed by hand: then the address's blocks apply.
+    QTest::newRow("one of two forwards removed")
+        << addresses << "gw-a"
+        << "local=9090:db:5432"
+        << "" << QStringList{"-L", "9090:db:5432", "10.0.0.1"}
+        << QStringList{"host 10.0.0.1", "localforward 9090 [db]:5432", "proxyjump bastion.example.net",
+                       "user ten", "forwardagent yes"};
+    QTest::newRow("host that is no plain word")
+        << addresses << "gw-a"
+        << "host=-oProxyCommand=x"
+        << "" << QStringList{"-L", "8080:localhost:80", "--", "-oProxyCommand=x"}
+        << QStringList{"(refused by ssh)"};
+    QTest::newRow("typed by hand")
+        << addresses << "nas"
+        << "alias=;connecttimeout=7;identitiesonly=yes"
+        << ""
+        << QStringList{"-p", "2020", "-o", "IdentitiesOnly=yes", "-o", "ConnectTimeout=7", "admin@10.0.0.20"}
+        << QStringList{"host 10.0.0.20", "proxyjump bastion.example.net", "forwardagent yes",
+                       "identitiesonly yes", "connecttimeout 7"};
+}
+
+// What Kelvora runs for an imported session, and what ssh makes of it: exactly `ssh <alias>`,
+// but for what the user changed since the import.
+void TestSSHConfig::connectsThroughTheAlias()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, alias);
+    QFETCH(QString, changes);
+    QFETCH(QString, defaultKey);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, differences);
+    QTemporaryDir copy;
+    const QString config = copyFixtures(copy) + '/' + fixture;
+    SSHSessionStore store(copy.filePath("no-store.json"));
+    SSHSession session;
+    for (const SSHSession &candidate : store.importFromSSHConfig(config)) {
+        if (candidate.name == alias)
+            session = candidate;
+    }
+    QCOMPARE(session.sshAlias, alias);
+    applyChanges(session, changes);
+    for (QString &arg : args)
+        arg.replace("{HOME}", home);
+    const QStringList ours = session.sshArguments(defaultKey);
+    QCOMPARE(ours, args);
+    // ssh passes over a key given with -i that is not there.
+    for (int i = 0; i + 1 < ours.size(); ++i) {
+        if (ours.at(i) == "-i" && QDir().mkpath(QFileInfo(ours.at(i + 1)).path()))
+            QVERIFY(QFile(ours.at(i + 1)).open(QIODevice::WriteOnly));
+    }
+
+    QString error;
+    const QHash<QString, QStringList> after = sshResolves(config, ours, &error);
+    if (differences == QStringList{"(refused by ssh)"}) {
+        QVERIFY2(after.isEmpty(), "ssh took the hostile value");
+        return;
+    }
+    QVERIFY2(!after.isEmpty(), qPrintable(error));
+    const QHash<QString, QStringList> before = sshResolves(config, {alias}, &error);
+    QVERIFY2(!before.isEmpty(), qPrintable(error));
+    QHash<QString, QStringList> expected = before;
+    QSet<QString> changed;
+    for (QString difference : differences) {
+        difference.replace("{HOME}", home);
+        const QString keyword = difference.section(' ', 0, 0);
+        if (!changed.contains(keyword))
+            expected.remove(keyword);
+        changed.insert(keyword);
+        if (difference.contains(' '))
+            expected[keyword] << difference.section(' ', 1);
+    }
+    const auto sorted = [](QStringList list) {
+        list.sort();
+        return list.join(", ");
+    };
+    QStringList wrong;
+    const QSet<QString> keywords =
+        QSet<QString>(before.keyBegin(), before.keyEnd()) + QSet<QString>(after.keyBegin(), after.keyEnd());
+    for (const QString &keyword : keywords) {
+        if (sorted(expected.value(keyword)) != sorted(after.value(keyword)))
+            wrong << keyword + ": " + sorted(after.value(keyword)) + " instead of " +
+                         sorted(expected.value(keyword));
+    }
+    wrong.sort();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+}
+
+void TestSSHConfig::cleanupTestCase()
+{
+    if (fieldsCompared > 0)
+        qInfo("ssh -G agreement: %d of %d fields", fieldsAgreeing, fieldsCompared);
 }
 
 QTEST_GUILESS_MAIN(TestSSHConfig)

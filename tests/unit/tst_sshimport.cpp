@@ -44,6 +44,8 @@ class TestSSHImport : public QObject
 private slots:
     void init();
     void sshConfigBlocks();
+    void alreadySavedIsSameNameAndSameConnection_data();
+    void alreadySavedIsSameNameAndSameConnection();
     void sshConfigWithoutCandidates_data();
     void sshConfigWithoutCandidates();
     void remminaProfiles();
@@ -68,17 +70,79 @@ void TestSSHImport::init()
 
 void TestSSHImport::sshConfigBlocks()
 {
-    const QVector<SSHSession> candidates = store->importFromSSHConfig(fixtures + "/ssh_config/config");
+    QVector<SSHImportLeftOut> leftOut;
+    const QVector<SSHSession> candidates =
+        store->importFromSSHConfig(fixtures + "/ssh_config/config", &leftOut);
+    // Another name for a stored address is another session.
     QCOMPARE(describe(candidates), (QStringList{
                                        "||web|web.example.com|2222|deploy||||",
                                        "||db|db.internal|0|first|key|~/.ssh/db_key||",
-                                       "||bare-alias other-alias|wildcard.example|22|me||||",
+                                       "||bare-alias|wildcard.example|22|me||||",
+                                       "||other-alias|wildcard.example|22|me||||",
                                        "||kv|kv.example|22|wildcard-user||||",
+                                       "||stored|stored.example|22|alice||||",
                                        "||stored-other-user|stored.example|22|bob||||",
                                        "||stored-other-port|stored.example|2200|alice||||",
                                        "||twin|twin.example|22|wildcard-user||||",
                                    }));
+    QCOMPARE(leftOut.size(), 1);
+    QCOMPARE(leftOut.first().name, QString("jump?"));
     QCOMPARE(store->sessions().size(), 1); // importing never changes the store
+}
+
+void TestSSHImport::alreadySavedIsSameNameAndSameConnection_data()
+{
+    QTest::addColumn<QString>("stored"); // name|host|user|forward|command of the stored session
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QStringList>("leftOut");
+    const QStringList always{"*.example  —  a pattern: it adds settings to the hosts it matches",
+                             "bad;name  —  ssh does not take this name as a host"};
+    const QStringList all{"alpha", "alpha-tunnel", "inner"};
+    QTest::newRow("same name, same connection")
+        << "alpha|alpha.example|ann||" << QStringList{"alpha-tunnel", "inner"}
+        << QStringList{"alpha  —  already saved as 'alpha'"} + always;
+    QTest::newRow("same connection, another name") << "Alpha box|alpha.example|ann||" << all << always;
+    QTest::newRow("same name, another command")
+        << "alpha|alpha.example|ann||htop" << QStringList{"alpha (differs)", "alpha-tunnel", "inner"}
+        << always;
+    QTest::newRow("same name, another forward")
+        << "alpha-tunnel|alpha.example|ann|9:h:9|" << QStringList{"alpha", "alpha-tunnel (differs)", "inner"}
+        << always;
+    QTest::newRow("the tunnel itself")
+        << "alpha-tunnel|alpha.example|ann|8080:localhost:80|" << QStringList{"alpha", "inner"}
+        << QStringList{"alpha-tunnel  —  already saved as 'alpha-tunnel'"} + always;
+}
+
+// Another way to a saved host (a tunnel, a bastion) is offered; only a stored session of the
+// same name that runs the same thing makes a candidate already saved, and the list says so.
+void TestSSHImport::alreadySavedIsSameNameAndSameConnection()
+{
+    QFETCH(QString, stored);
+    TestHome home;
+    home.writeFile(".ssh/config", "Host alpha\n HostName alpha.example\n User ann\n"
+                                  "Host alpha-tunnel\n HostName alpha.example\n User ann\n"
+                                  " LocalForward 8080 localhost:80\n"
+                                  "Host inner\n HostName alpha.example\n User ann\n ProxyJump bastion\n"
+                                  "Host *.example bad;name\n Port 22\n");
+    const QStringList fields = stored.split('|');
+    SSHSession session;
+    session.name = fields.at(0);
+    session.host = fields.at(1);
+    session.username = fields.at(2);
+    session.localForwards = fields.at(3).split(',', Qt::SkipEmptyParts);
+    session.startupCommand = fields.at(4);
+    store->addSession(session);
+
+    QVector<SSHImportLeftOut> leftOut;
+    QStringList offered;
+    for (const SSHSession &candidate : store->importFromSSHConfig(QString(), &leftOut))
+        offered << candidate.name +
+                       (candidate.importNote.contains("connects differently") ? " (differs)" : "");
+    QTEST(offered, "offered");
+    QStringList left;
+    for (const SSHImportLeftOut &entry : leftOut)
+        left << entry.name + "  —  " + entry.reason;
+    QTEST(left, "leftOut");
 }
 
 void TestSSHImport::sshConfigWithoutCandidates_data()

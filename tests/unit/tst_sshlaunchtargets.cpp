@@ -105,6 +105,21 @@ private slots:
             << QStringList{} << QStringList{"ssh://box:"} << QStringList{"||box|22"} << QStringList{};
         QTest::newRow("password") << QStringList{} << QStringList{"ssh://me:secret@box"} << QStringList{}
                                   << QStringList{"passwords"};
+        // Escapes are decoded before the checks, never after them.
+        QTest::newRow("encoded password") << QStringList{} << QStringList{"ssh://%75%3a%70%77@h"}
+                                          << QStringList{} << QStringList{"passwords"};
+        QTest::newRow("encoded @ in the host")
+            << QStringList{} << QStringList{"ssh://good.example%40evil.example"} << QStringList{}
+            << QStringList{"host contains \"@\""};
+        QTest::newRow("encoded @ in the host after a user")
+            << QStringList{} << QStringList{"ssh://me@good.example%40evil.example:22"} << QStringList{}
+            << QStringList{"host contains \"@\""};
+        QTest::newRow("encoded user and host")
+            << QStringList{} << QStringList{"ssh://%6De@b%6Fx"} << QStringList{"|me|box|22"} << QStringList{};
+        QTest::newRow("encoded port") << QStringList{} << QStringList{"ssh://box:%32%32%30%30"}
+                                      << QStringList{"||box|2200"} << QStringList{};
+        QTest::newRow("encoded sign in the port")
+            << QStringList{} << QStringList{"ssh://box:%2B22"} << QStringList{} << QStringList{"port"};
         QTest::newRow("empty user") << QStringList{} << QStringList{"ssh://@box"} << QStringList{}
                                     << QStringList{"user name"};
         QTest::newRow("no host") << QStringList{} << QStringList{"ssh://root@"} << QStringList{}

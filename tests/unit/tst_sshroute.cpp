@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -251,20 +252,54 @@ private slots:
         QVERIFY(!odd.sessions().at(0).forwardAgent);
     }
 
-    void importListSaysWhatWasLeftOut()
+    void importListSaysWhatEachEntryDoes()
     {
         SSHSession proxied;
         proxied.name = "legacy";
         proxied.host = "legacy.example";
-        proxied.importNote = "ProxyCommand not imported";
+        proxied.importNote =
+            "ProxyCommand not imported\nA Match exec block, not run on import, may set User otherwise";
         SSHSession plain;
         plain.name = "plain";
-        SSHImportDialog dialog({proxied, plain}, "Select");
+        SSHSession routed;
+        routed.name = "db";
+        routed.host = "db.internal";
+        routed.username = "ops";
+        routed.jumpHosts = QStringList{"bastion", "inner:2200"};
+        routed.localForwards = QStringList{"15432:localhost:5432"};
+        routed.dynamicForwards = QStringList{"1080"};
+        routed.forwardAgent = true;
+        routed.startupCommand = "tmux new -A";
+        SSHImportDialog dialog({proxied, plain, routed}, "Select", nullptr,
+                               {{"alpha", "already saved as 'alpha'"}, {"*.lan", "a pattern"}});
         auto *list = child<QListWidget>(dialog, "sessionList");
+        QCOMPARE(list->accessibleName(), QString("Sessions to import"));
         QCOMPARE(list->item(0)->text(),
-                 QString::fromUtf8("legacy  \u2014  legacy.example:22  \u2014  ProxyCommand not imported"));
+                 QString::fromUtf8("legacy  \u2014  legacy.example:22\n"
+                                   "      ProxyCommand not imported\n"
+                                   "      A Match exec block, not run on import, may set User otherwise"));
         QVERIFY(list->item(0)->toolTip().contains("ProxyCommand not imported"));
-        QVERIFY(!list->item(1)->text().contains("imported"));
+        QCOMPARE(list->item(1)->text(), QString("plain  \u2014  :22"));
+        QVERIFY(list->item(1)->icon().isNull());
+        QCOMPARE(list->item(2)->text(),
+                 QString::fromUtf8("db  \u2014  ops@db.internal:22\n"
+                                   "      Via bastion, inner:2200\n"
+                                   "      Forwards -L 15432:localhost:5432, -D 1080\n"
+                                   "      Forwards your SSH agent: the remote host can use your keys\n"
+                                   "      Runs: tmux new -A"));
+        // Agent forwarding is marked, not only said.
+        QVERIFY(!list->item(2)->icon().isNull());
+
+        auto *leftOut = child<QListWidget>(dialog, "leftOutList");
+        QCOMPARE(leftOut->accessibleName(), QString("Not offered"));
+        QCOMPARE(leftOut->count(), 2);
+        QCOMPARE(leftOut->item(0)->text(), QString::fromUtf8("alpha  \u2014  already saved as 'alpha'"));
+        QVERIFY(!(leftOut->item(0)->flags() & Qt::ItemIsUserCheckable));
+        QCOMPARE(child<QLabel>(dialog, "leftOutLabel")->buddy(), leftOut);
+
+        // Nothing left out: no empty list.
+        SSHImportDialog bare({plain}, "Select");
+        QVERIFY(!bare.findChild<QListWidget *>("leftOutList"));
     }
 
     void dialogEditsTheRoute()

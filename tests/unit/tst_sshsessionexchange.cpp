@@ -116,6 +116,37 @@ private slots:
         QVERIFY(!QFile::exists(tmp.filePath("no/such/folder/out.json")));
     }
 
+    // Another user may plant a link under the chosen name in a shared folder (/tmp): the export
+    // never writes through it, whether or not what it points at exists yet.
+    void linkAtTargetIsRefused_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("link to a file of the user's") << true;
+        QTest::newRow("link to a file not there yet") << false;
+    }
+    void linkAtTargetIsRefused()
+    {
+        QFETCH(bool, targetExists);
+        SSHSessionStore store(tmp.filePath("linked/ssh_sessions.json"));
+        store.addSession(makeSession("", "", "box"));
+        const QString victim = tmp.filePath(targetExists ? "bashrc" : "created-through-link");
+        if (targetExists)
+            writeBytes(victim, "precious\n");
+        const QString planted = tmp.filePath("planted.json");
+        QFile::remove(planted);
+        QVERIFY(QFile::link(victim, planted));
+
+        QString error;
+        QVERIFY(!store.exportTo(planted, &error));
+        QVERIFY2(error.contains("symbolic link"), qPrintable(error));
+        QCOMPARE(readFile(victim), targetExists ? QByteArray("precious\n") : QByteArray());
+        QCOMPARE(QFileInfo::exists(victim), targetExists);
+        QCOMPARE(QFileInfo(planted).symLinkTarget(), victim);
+        // Nothing else was left in the folder.
+        QCOMPARE(QDir(tmp.path()).entryList({"*planted*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList{"planted.json"});
+    }
+
     void importMergesWithWhatIsHeld()
     {
         const QString exported = tmp.filePath("merge-export.json");

@@ -82,11 +82,13 @@ private slots:
     void removeGroupUngroupsItsSessions();
     void duplicatedIdsActOnFirstOrAll();
     void saveAndReloadRoundTrip();
+    void importedAliasAndOptionsRoundTrip();
     void twoStoresKeepEachOthersAdditions();
     void moveChangesOnlyTheGroup();
     void changeOnVanishedOrBrokenFileKeepsMemory_data();
     void changeOnVanishedOrBrokenFileKeepsMemory();
     void failedWriteIsReportedOnce();
+    void changesThatCouldNotBeWrittenAreKept_data();
     void changesThatCouldNotBeWrittenAreKept();
     void emptyPathUsesConfigDir();
 
@@ -278,6 +280,11 @@ void TestSSHSessionStore::saveAndReloadRoundTrip()
                     {},
                     {},
                     false,
+                    {},
+                    false,
+                    0,
+                    0,
+                    {},
                     {}};
     store.addSession(full);
     store.addSession(SSHSession());
@@ -295,6 +302,57 @@ void TestSSHSessionStore::saveAndReloadRoundTrip()
     QCOMPARE(describe(reloaded.groups()), describe(store.groups()));
     QCOMPARE(describe(reloaded.sessions()), describe(store.sessions()));
     QCOMPARE(describe(reloaded.session(full.id)), describe(full));
+}
+
+// The alias, what it was imported with and the ssh options are written only when set, so a
+// file without them reads as before; wrong values read as "not set".
+void TestSSHSessionStore::importedAliasAndOptionsRoundTrip()
+{
+    const QString path = tmp.filePath(QStringLiteral("alias/ssh_sessions.json"));
+    SSHSessionStore store(path);
+    SSHSession session = namedSession(QStringLiteral("web1"));
+    session.port = 2222;
+    session.startupCommand = QStringLiteral("tmux attach");
+    session.localForwards = QStringList{QStringLiteral("8080:localhost:80")};
+    session.forwardAgent = true;
+    session.identitiesOnly = true;
+    session.connectTimeout = 90;
+    session.serverAliveInterval = 30;
+    session.sshAlias = QStringLiteral("web1");
+    session.imported = session.connectValues();
+    session.host = QStringLiteral("changed.example"); // edited since the import
+    session.id = store.addSession(session);
+
+    const QJsonObject written = readJson(path).value("sessions").toArray().at(0).toObject();
+    QCOMPARE(written.value("ssh_alias").toString(), QString("web1"));
+    QCOMPARE(written.value("connect_timeout").toInt(), 90);
+    QCOMPARE(written.value("imported").toObject().keys(),
+             (QStringList{"connect_timeout", "forward_agent", "host", "identities_only", "local_forwards",
+                          "port", "server_alive_interval", "startup_command"}));
+    QCOMPARE(written.value("imported").toObject().value("host").toString(), QString("web1.example"));
+
+    SSHSessionStore reloaded(path);
+    const SSHSession back = reloaded.session(session.id);
+    QCOMPARE(back.sshArguments(QString()), session.sshArguments(QString()));
+    QCOMPARE(back.sshArguments(QString()), (QStringList{"-o", "HostName=changed.example", "web1"}));
+    QVERIFY(back.identitiesOnly);
+    QCOMPARE(back.serverAliveInterval, 30);
+
+    writeBytes(path, R"({"sessions": [
+        {"id": "s-1", "host": "h", "ssh_alias": "h1", "connect_timeout": "30", "server_alive_interval": 1.5,
+         "identities_only": "yes"},
+        {"id": "s-2", "host": "h", "ssh_alias": "h2", "imported": [], "connect_timeout": -4,
+         "server_alive_interval": 1e12},
+        {"id": "s-3", "host": "h", "ssh_alias": ["h3"], "imported": {"host": 5, "port": "x"}}]})");
+    SSHSessionStore odd(path);
+    QCOMPARE(odd.sessions().size(), 3);
+    for (const SSHSession &s : odd.sessions()) {
+        QVERIFY(!s.identitiesOnly);
+        QCOMPARE(s.connectTimeout, 0);
+        QCOMPARE(s.serverAliveInterval, 0);
+        QCOMPARE(s.sshAlias, QString());
+        QCOMPARE(s.sshArguments(QString()), QStringList{"h"});
+    }
 }
 
 void TestSSHSessionStore::twoStoresKeepEachOthersAdditions()
@@ -379,37 +437,103 @@ void TestSSHSessionStore::failedWriteIsReportedOnce()
     QCOMPARE(names(store.sessions()), (QStringList{"a", "b"}));
 }
 
+void TestSSHSessionStore::changesThatCouldNotBeWrittenAreKept_data()
+{
+    // Each change is made with arguments that are gone once the call returns, as a dialog's
+    // would be; the kept change is replayed later, with the next change that is written.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("groups");   // "id|name", as the file has them in the end
+    QTest::addColumn<QStringList>("sessions"); // "id|group|name"
+    const QStringList group{"g-1|G1"};
+    const QString old = "s-1||old", two = "s-2|g-1|two", elsewhere = "s-9||elsewhere", last = "s-8||last";
+    QTest::newRow("add group") << "addGroup" << QStringList{"g-1|G1", "g-2|G2"}
+                               << QStringList{old, two, elsewhere, last};
+    QTest::newRow("update group") << "updateGroup" << QStringList{"g-1|Renamed"}
+                                  << QStringList{old, two, elsewhere, last};
+    QTest::newRow("remove group") << "removeGroup" << QStringList{}
+                                  << QStringList{old, "s-2||two", elsewhere, last};
+    QTest::newRow("add session") << "addSession" << group
+                                 << QStringList{old, two, elsewhere, "s-3||three", last};
+    QTest::newRow("add sessions") << "addSessions" << group
+                                  << QStringList{old, two, elsewhere, "s-3||three", "s-4|g-1|four", last};
+    QTest::newRow("update session") << "updateSession" << group
+                                    << QStringList{"s-1||first", two, elsewhere, last};
+    QTest::newRow("remove session") << "removeSession" << group << QStringList{two, elsewhere, last};
+    QTest::newRow("move session") << "moveSession" << group
+                                  << QStringList{"s-1|g-1|old", two, elsewhere, last};
+    QTest::newRow("import sessions") << "importSessions" << QStringList{"g-1|G1", "g-7|Imported"}
+                                     << QStringList{old, two, elsewhere, "s-7|g-7|seven", last};
+    // Our lists replace the file's: what the other instance added meanwhile goes.
+    QTest::newRow("save") << "save" << group << QStringList{old, two, last};
+    QTest::newRow("several, in order") << "several" << QStringList{"g-1|G1", "g-2|G2", "g-3|G3"}
+                                       << QStringList{old, two, elsewhere, "s-3||three", last};
+}
+
 void TestSSHSessionStore::changesThatCouldNotBeWrittenAreKept()
 {
-    const QString path = tmp.filePath(QStringLiteral("full/ssh_sessions.json"));
+    QFETCH(QString, change);
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, sessions);
+    const auto session = [](const char *id, const char *group, const char *name) {
+        SSHSession s = namedSession(QString::fromLatin1(name), QString::fromLatin1(group));
+        s.id = QString::fromLatin1(id);
+        return s;
+    };
+    const auto summary = [](const SSHSessionStore &store) {
+        QStringList result;
+        for (const SSHGroup &g : store.groups())
+            result << g.id + '|' + g.name;
+        result << "--";
+        for (const SSHSession &s : store.sessions())
+            result << s.id + '|' + s.groupId + '|' + s.name;
+        return result;
+    };
+
+    const QString path = tmp.filePath(QStringLiteral("full-%1/ssh_sessions.json").arg(change));
     SSHSessionStore store(path);
-    store.addSession(namedSession(QStringLiteral("old")));
+    store.addGroup(makeGroup("g-1", "G1"));
+    store.addSessions({session("s-1", "", "old"), session("s-2", "g-1", "two")});
     const QByteArray before = readFile(path);
-    SSHGroup first;
-    first.name = QStringLiteral("G1");
-    SSHGroup second;
-    second.name = QStringLiteral("G2");
     {
         // The file exists and reads fine, but no write can land (a full disk).
         FileSizeLimit full(16);
-        store.addGroup(first);
-        store.addGroup(second);
-        store.addSession(namedSession(QStringLiteral("third")));
+        if (change == "addGroup") {
+            store.addGroup(makeGroup("g-2", "G2"));
+        } else if (change == "updateGroup") {
+            store.updateGroup(makeGroup("g-1", "Renamed"));
+        } else if (change == "removeGroup") {
+            store.removeGroup(QString::fromLatin1("g-1"));
+        } else if (change == "addSession") {
+            store.addSession(session("s-3", "", "three"));
+        } else if (change == "addSessions") {
+            store.addSessions({session("s-3", "", "three"), session("s-4", "g-1", "four")});
+        } else if (change == "updateSession") {
+            store.updateSession(session("s-1", "", "first"));
+        } else if (change == "removeSession") {
+            store.removeSession(QString::fromLatin1("s-1"));
+        } else if (change == "moveSession") {
+            store.moveSession(QString::fromLatin1("s-1"), QString::fromLatin1("g-1"));
+        } else if (change == "importSessions") {
+            SSHSessionExport content;
+            content.groups = {makeGroup("g-7", "Imported")};
+            content.sessions = {session("s-7", "g-7", "seven")};
+            store.importSessions(SSHSessionExport(content), QVector<SSHSession>(content.sessions));
+        } else if (change == "save") {
+            store.save();
+        } else {
+            store.addGroup(makeGroup("g-2", "G2"));
+            store.addGroup(makeGroup("g-3", "G3"));
+            store.addSession(session("s-3", "", "three"));
+        }
         QCOMPARE(readFile(path), before);
     }
-    QCOMPARE(store.groups().size(), 2);
-    QCOMPARE(store.groups().at(0).name, QStringLiteral("G1"));
-    QCOMPARE(store.groups().at(1).name, QStringLiteral("G2"));
-    QCOMPARE(names(store.sessions()), (QStringList{"old", "third"}));
-
     // Meanwhile another instance adds its own; the next write that works keeps both.
     SSHSessionStore other(path);
-    other.addSession(namedSession(QStringLiteral("elsewhere")));
-    store.addSession(namedSession(QStringLiteral("fourth")));
+    other.addSession(session("s-9", "", "elsewhere"));
+    store.addSession(session("s-8", "", "last"));
     const SSHSessionStore reread(path);
-    QCOMPARE(reread.groups().size(), 2);
-    QCOMPARE(names(reread.sessions()), (QStringList{"old", "elsewhere", "third", "fourth"}));
-    QCOMPARE(names(store.sessions()), names(reread.sessions()));
+    QCOMPARE(summary(reread), groups + QStringList{"--"} + sessions);
+    QCOMPARE(summary(store), summary(reread));
 }
 
 void TestSSHSessionStore::emptyPathUsesConfigDir()

@@ -71,24 +71,26 @@ private slots:
     void manifestReading_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<QStringList>("texts"); // version, download_url, changelog, sha256
+        QTest::addColumn<QStringList>("texts"); // version, download_url, changelog, sha256, signature
         QTest::addColumn<qint64>("size");
+        const QStringList none{"", "", "", "", ""};
         QTest::newRow("complete") << json("{'version':'2.2.1','download_url':'https://h/a.tar.gz', "
-                                          "'changelog':'Fixes','sha256':'ab12','size':1234,'extra':[1]}")
-                                  << QStringList{"2.2.1", "https://h/a.tar.gz", "Fixes", "ab12"}
+                                          "'changelog':'Fixes','sha256':'ab12','size':1234,'extra':[1], "
+                                          "'signature':'digest','release_signature':'release'}")
+                                  << QStringList{"2.2.1", "https://h/a.tar.gz", "Fixes", "ab12", "release"}
                                   << qint64(1234);
-        QTest::newRow("empty object") << json("{}") << QStringList{"", "", "", ""} << qint64(0);
+        // It covers the digest only, so it could vouch for an old archive offered as a new one.
+        QTest::newRow("signature for earlier versions only")
+            << json("{'signature':'digest'}") << none << qint64(0);
+        QTest::newRow("empty object") << json("{}") << none << qint64(0);
         QTest::newRow("mistyped members")
-            << json("{'version':2.3,'download_url':null,'changelog':['a'],'sha256':{},'size':'100'}")
-            << QStringList{"", "", "", ""} << qint64(0);
-        QTest::newRow("fractional size")
-            << json("{'size':1000.9}") << QStringList{"", "", "", ""} << qint64(1000);
-        QTest::newRow("negative fraction")
-            << json("{'size':-5.7}") << QStringList{"", "", "", ""} << qint64(-5);
-        QTest::newRow("size beyond 64 bits")
-            << json("{'size':1e300}") << QStringList{"", "", "", ""} << qint64(0);
-        QTest::newRow("large size") << json("{'size':5000000000}") << QStringList{"", "", "", ""}
-                                    << qint64(5000000000);
+            << json("{'version':2.3,'download_url':null,'changelog':['a'],'sha256':{},'size':'100',"
+                    "'release_signature':1}")
+            << none << qint64(0);
+        QTest::newRow("fractional size") << json("{'size':1000.9}") << none << qint64(1000);
+        QTest::newRow("negative fraction") << json("{'size':-5.7}") << none << qint64(-5);
+        QTest::newRow("size beyond 64 bits") << json("{'size':1e300}") << none << qint64(0);
+        QTest::newRow("large size") << json("{'size':5000000000}") << none << qint64(5000000000);
     }
     void manifestReading()
     {
@@ -96,7 +98,8 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(qint64, size);
         const UpdateManifest manifest = readUpdateManifest(QJsonDocument::fromJson(json).object());
-        QCOMPARE((QStringList{manifest.version, manifest.downloadUrl, manifest.changelog, manifest.sha256}),
+        QCOMPARE((QStringList{manifest.version, manifest.downloadUrl, manifest.changelog, manifest.sha256,
+                              manifest.signature}),
                  texts);
         QCOMPARE(manifest.size, size);
     }
