@@ -8,10 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <qtermwidget.h>
-
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
+#include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
 
 class BenchWorkspace : public QObject
@@ -28,16 +27,18 @@ private:
         QString id;
         for (int i = 0; i < count; ++i) {
             id = QStringLiteral("s-%1").arg(i, 12, 16, QLatin1Char('0'));
-            sessions.append(QJsonObject{{"id", id},
-                                        {"group_id", ""},
-                                        {"name", QStringLiteral("host %1").arg(i)},
-                                        {"host", QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250)},
-                                        {"port", 22},
-                                        {"username", "me"},
-                                        {"auth_method", "key"},
-                                        {"identity_file", ""},
-                                        {"startup_command", ""},
-                                        {"color", ""}});
+            sessions.append(
+                QJsonObject{{"id", id},
+                            {"group_id", ""},
+                            {"name", QStringLiteral("host %1").arg(i)},
+                            // Loopback, on a port nothing listens on: the tab's ssh fails at once.
+                            {"host", QStringLiteral("127.0.%1.%2").arg(i / 250).arg(i % 250 + 1)},
+                            {"port", 9},
+                            {"username", "me"},
+                            {"auth_method", "key"},
+                            {"identity_file", ""},
+                            {"startup_command", ""},
+                            {"color", ""}});
         }
         const QJsonObject root{{"version", 1}, {"groups", QJsonArray()}, {"sessions", sessions}};
         QDir().mkpath(Settings::configDir());
@@ -69,8 +70,8 @@ private slots:
         Settings settings;
         settings.setValue(SettingKeys::shell, "/bin/sh");
         MainWindow window(&settings, "2.2.0");
-        QTermWidget *term = window.tabs()->newTerminalTab(QString(), QString());
-        term->setProperty("sshSessionId", id);
+        const auto *store = window.findChild<SSHSessionStore *>();
+        window.tabs()->openSshTab(store->session(id), QString());
         QBENCHMARK
         {
             QMetaObject::invokeMethod(&window, "updateStatusBar");

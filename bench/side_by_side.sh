@@ -6,7 +6,7 @@
 #   - CPU time over 20 idle seconds once the window shows (/proc/<pid>/stat utime+stime, and
 #     the finer per-thread schedstat), with the number of context switches (wake-ups);
 #   - the time for `cat` of a 40 MB text file to finish inside the terminal;
-#   - resident memory with 1 and with 10 tabs;
+#   - resident memory with 1 and with 10 tabs, and with 10 panes in one tab;
 #   - the time to a usable window: from the start of the process until a key typed into its
 #     window reaches the first tab's program, for Kelvora with and without its splash.
 # ONLY=startup measures the start-up alone (STARTUP_RUNS=5 by default).
@@ -16,7 +16,8 @@
 #   bench/side_by_side.sh [build-dir]        (IDLE_SECONDS=20, RUNS=3,
 #                                            SCROLLBACK=10000 by default; RUNS=0: memory only)
 # Targets: idle CPU at most twice the baseline's; cat time within 10 %; memory with one tab
-# and per further tab within 5 %. Start-up is reported, with no target of its own.
+# and per further tab within 5 %; a further pane no dearer than a further tab. Start-up is
+# reported, with no target of its own.
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 source "$root/tests/e2e/lib.sh"
@@ -114,6 +115,20 @@ measure_tabs() {
   stop_app "$pid"
 }
 
+# measure_splits <pid>: Kelvora's resident memory with one pane, then with ten in that tab
+# (Ctrl+Shift+E and Ctrl+Shift+O, five each): a pane should cost what a tab costs.
+measure_splits() {
+  local pid="$1"
+  wait_ready kelvora "$pid"
+  split1=$(rss_kib "$pid")
+  xdotool windowfocus --sync "$(e2e_windows_of "$pid" NORMAL)"
+  for key in e o e o e o e o e; do xdotool key "ctrl+shift+$key"; done
+  e2e_wait_until 60 "kelvora: 10 pane shells did not start" has_children "$pid" 10
+  sleep 3
+  split10=$(rss_kib "$pid")
+  stop_app "$pid"
+}
+
 start_baseline() {
   "$baseline" --history "$history" "$@" >>"$E2E_HOME/baseline.log" 2>&1 &
   baseline_pid=$!
@@ -151,6 +166,7 @@ measure_startup() {
 }
 
 declare -A idle_ticks idle_ms idle_switches rss1 rss10 cat_s startup_ms
+split1=0 split10=0
 mkfifo "$bench/go"
 
 # The programs take turns, so a change in the machine's load falls on all of them alike.
@@ -179,6 +195,9 @@ if [ "$only" != startup ]; then
   echo "memory: Kelvora..." >&2
   e2e_start --new
   measure_tabs kelvora "$E2E_APP_PID"
+  echo "memory: Kelvora, panes..." >&2
+  e2e_start --new
+  measure_splits "$E2E_APP_PID"
   echo "memory: baseline..." >&2
   start_baseline
   measure_tabs baseline "$baseline_pid"
@@ -213,6 +232,9 @@ row "usable window without splash, ms" "$(median "${startup_ms[nosplash]}")" "$(
 row "RSS with 1 tab, KiB" "${rss1[kelvora]}" "${rss1[baseline]}"
 row "RSS with 10 tabs, KiB" "${rss10[kelvora]}" "${rss10[baseline]}"
 row "RSS per extra tab, KiB" "$(per_tab kelvora)" "$(per_tab baseline)"
+printf '%-34s %12s\n' "RSS with 10 panes in 1 tab, KiB" "$split10"
+per_pane=$(((split10 - split1) / 9))
+printf '%-34s %12s %12s %8s\n' "RSS per extra pane, KiB" "$per_pane" "(per tab)" "$(ratio "$per_pane" "$(per_tab kelvora)")"
 # The memory targets, spelt out: each at most 5 % over the baseline, judged on the figures
 # themselves, not on the rounded ratios above.
 verdict() {

@@ -8,12 +8,11 @@
 #include <QPalette>
 #include <QWidget>
 
-#include <qtermwidget.h>
-
 #include "settings/settings.h"
 #include "settings/theme.h"
 #include "terminal/sessiontabmanager.h"
-#include "terminal/terminalsetup.h"
+#include "terminal/terminalprofile.h"
+#include "terminal/terminalsession.h"
 
 namespace {
 
@@ -96,9 +95,7 @@ void AppearanceController::onSettingsChanged(const QString &key, const QVariant 
     if (key == QLatin1String(SettingKeys::theme.key)) {
         applyTheme();
     } else if (terminalKeys.contains(key)) {
-        // All six are re-applied whichever changed; setting the font drops the terminals' zoom steps.
-        for (QTermWidget *terminal : tabs->terminals())
-            applyTerminalAppearance(terminal, settings);
+        applyProfile();
     }
 }
 
@@ -109,12 +106,13 @@ void AppearanceController::applyTheme()
     window->setStyleSheet(themeStyleSheet(theme));
     static PlaceholderTint *placeholders = new PlaceholderTint(qApp);
     placeholders->setColor(QColor(themeMutedColor(theme)));
-    applyColorScheme();
+    applyProfile();
 }
 
-void AppearanceController::applyColorScheme()
+void AppearanceController::applyProfile()
 {
-    const QString scheme = currentTheme(settings).colorScheme;
-    for (QTermWidget *terminal : tabs->terminals())
-        terminal->setColorScheme(scheme);
+    // Every terminal takes the profile as the settings now describe it, keeping its own zoom.
+    const TerminalProfile profile = TerminalProfile::fromSettings(settings);
+    for (TerminalSession *session : tabs->sessions())
+        session->setProfile(profile);
 }

@@ -21,7 +21,8 @@ public:
 
     // The theme's palette and style sheet, and its colour scheme on every terminal.
     void applyTheme();
-    void applyColorScheme();
+    // The settings' terminal profile on every open terminal.
+    void applyProfile();
     // Applies a changed setting that the look depends on.
     void onSettingsChanged(const QString &key, const QVariant &value);
 

@@ -110,6 +110,7 @@ MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *pare
 
     setupLayout();
     setupPanelAction();
+    setupBroadcastAction();
     setupMenus();
     setupToolbar();
     statusFields = new StatusBarController(settings, tabManager, sessionStore, statusBar());
@@ -146,6 +147,17 @@ void MainWindow::setupPanelAction()
     connect(sshPanelAction, &QAction::toggled, this, &MainWindow::toggleSSHPanel);
 }
 
+void MainWindow::setupBroadcastAction()
+{
+    // Per tab: the check mark follows the current tab, and only a click changes a tab's state.
+    broadcastAction = new QAction(QStringLiteral("Broadcast Input to All Panes"), this);
+    broadcastAction->setObjectName(QStringLiteral("broadcastAction"));
+    broadcastAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+B")));
+    broadcastAction->setCheckable(true);
+    connect(broadcastAction, &QAction::triggered, commands, &TerminalCommands::setBroadcasting);
+    connect(tabManager, &SessionTabManager::broadcastingChanged, broadcastAction, &QAction::setChecked);
+}
+
 void MainWindow::setupMenus()
 {
     auto menu = [this](const char *title, const char *name, const QVector<Entry> &entries) {
@@ -157,7 +169,7 @@ void MainWindow::setupMenus()
     QMenu *file = menu(
         "&File", "fileMenu",
         {{"New Tab", "Ctrl+Shift+T", "newTabAction", [this] { newTab(); }},
-         {"Close Tab", "Ctrl+Shift+W", "closeTabAction", [this] { closeTab(); }},
+         {"Close Tab", "", "closeTabAction", [this] { closeTab(); }},
          separator,
          {"SSH Connect...", "Ctrl+Shift+S", "sshConnectAction", [this] { showSSHConnectDialog(); }},
          {"Import SSH Config...", "", "importSSHConfigAction", [this] { importSSHConfig(); }},
@@ -176,24 +188,35 @@ void MainWindow::setupMenus()
           {"Clear", "", "clearAction", [this] { commands->clear(); }}});
     QMenu *view = menu("&View", "viewMenu", {});
     view->addAction(sshPanelAction);
-    addEntries(view,
-               {{"Focus SSH Sessions", "Ctrl+Shift+E", "focusSidebarAction",
-                 [this] {
-                     showSidebar();
-                     sidebar->focusSessions();
-                 }},
-                {"Filter Sessions", "Ctrl+Shift+K", "filterSessionsAction",
-                 [this] {
-                     showSidebar();
-                     sidebar->focusFilter();
-                 }},
-                separator,
-                {"Zoom In", "Ctrl+Shift+=", "zoomInAction", [this] { zoomIn(); }},
-                {"Zoom Out", "Ctrl+Shift+-", "zoomOutAction", [this] { zoomOut(); }},
-                {"Reset Zoom", "Ctrl+Shift+0", "resetZoomAction", [this] { zoomReset(); }},
-                separator,
-                {"Full Screen", "F11", "fullScreenAction", [this] { toggleFullscreen(); }}},
-               this);
+    addEntries(
+        view,
+        {{"Focus SSH Sessions", "Ctrl+Shift+J", "focusSidebarAction",
+          [this] {
+              showSidebar();
+              sidebar->focusSessions();
+          }},
+         {"Filter Sessions", "Ctrl+Shift+K", "filterSessionsAction",
+          [this] {
+              showSidebar();
+              sidebar->focusFilter();
+          }},
+         separator,
+         {"Split Right", "Ctrl+Shift+E", "splitRightAction", [this] { commands->splitRight(); }},
+         {"Split Down", "Ctrl+Shift+O", "splitDownAction", [this] { commands->splitDown(); }},
+         {"Close Pane", "Ctrl+Shift+W", "closePaneAction", [this] { commands->closePane(); }},
+         // Alt+Shift with an arrow: shells and full-screen programs hardly ever ask for it.
+         {"Focus Pane Left", "Alt+Shift+Left", "focusPaneLeftAction", [this] { commands->focusPaneLeft(); }},
+         {"Focus Pane Right", "Alt+Shift+Right", "focusPaneRightAction",
+          [this] { commands->focusPaneRight(); }},
+         {"Focus Pane Above", "Alt+Shift+Up", "focusPaneUpAction", [this] { commands->focusPaneUp(); }},
+         {"Focus Pane Below", "Alt+Shift+Down", "focusPaneDownAction", [this] { commands->focusPaneDown(); }},
+         separator,
+         {"Zoom In", "Ctrl+Shift+=", "zoomInAction", [this] { zoomIn(); }},
+         {"Zoom Out", "Ctrl+Shift+-", "zoomOutAction", [this] { zoomOut(); }},
+         {"Reset Zoom", "Ctrl+Shift+0", "resetZoomAction", [this] { zoomReset(); }},
+         separator,
+         {"Full Screen", "F11", "fullScreenAction", [this] { toggleFullscreen(); }}},
+        this);
     view->findChild<QAction *>(QStringLiteral("fullScreenAction"))->setCheckable(true);
     // How the sidebar lists sessions, next to the other sidebar entries.
     QMenu *order = new QMenu(QStringLiteral("Sort Sessions"), view);
@@ -215,6 +238,8 @@ void MainWindow::setupMenus()
     }
     sessionOrderActions = orders;
     applySessionOrder();
+    view->insertAction(view->findChild<QAction *>(QStringLiteral("zoomInAction")), broadcastAction);
+    view->insertSeparator(view->findChild<QAction *>(QStringLiteral("zoomInAction")));
     menu("&Tabs", "tabsMenu",
          {{"Next Tab", "Ctrl+Tab; Ctrl+PgDown", "nextTabAction", [this] { nextTab(); }},
           {"Previous Tab", "Ctrl+Shift+Tab; Ctrl+PgUp", "previousTabAction", [this] { prevTab(); }},
@@ -317,7 +342,7 @@ void MainWindow::onWriteFailed(const QString &path, const QString &error)
 
 bool MainWindow::restoreWorkspace()
 {
-    if (!settings->value(SettingKeys::restoreSession))
+    if (!settings->value(SettingKeys::restoreWorkspace))
         return false;
     return tabManager->restoreWorkspace(workspaceStore.load());
 }
@@ -333,7 +358,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // Everything worth keeping is written first, so it is saved even when the user then
     // decides to keep the window open.
     sidebar->saveExpandedState();
-    if (settings->value(SettingKeys::autoSaveSession)) {
+    if (settings->value(SettingKeys::autoSaveWorkspace)) {
         const WorkspaceState state = tabManager->workspaceState();
         if (workspaceStore.save(state))
             autosave->markSaved(state);
@@ -495,17 +520,9 @@ void MainWindow::checkForUpdates()
 {
     updates->checkForUpdates();
 }
-void MainWindow::onInstallReady(const QString &installerPath)
-{
-    updates->onInstallReady(installerPath);
-}
-void MainWindow::onDownloadFailed(const QString &error)
-{
-    updates->onDownloadFailed(error);
-}
 void MainWindow::updateStatusBar()
 {
-    statusFields->update();
+    statusFields->refresh();
 }
 
 void MainWindow::onSettingsChanged(const QString &key, const QVariant &value)
@@ -525,10 +542,4 @@ void MainWindow::applySessionOrder()
     sidebar->setOrder(byName ? SSHSidebarPanel::Order::ByName : SSHSidebarPanel::Order::Manual);
     for (QAction *action : sessionOrderActions->actions())
         action->setChecked((action->data().toString() == QLatin1String("name")) == byName);
-}
-
-void MainWindow::onUpdateAvailable(const QString &version, const QString &url, const QString &changelog,
-                                   const QString &sha256, qlonglong size, const QString &signature)
-{
-    updates->onUpdateAvailable(version, url, changelog, sha256, size, signature);
 }

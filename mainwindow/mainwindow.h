@@ -82,15 +82,12 @@ private slots:
     void onSettingsChanged(const QString &key, const QVariant &value);
     void onSSHConnect(const SSHSession &session);
     void onQuickConnect(const QString &input);
-    void onUpdateAvailable(const QString &version, const QString &url, const QString &changelog,
-                           const QString &sha256, qlonglong size, const QString &signature);
-    void onInstallReady(const QString &installerPath);
-    void onDownloadFailed(const QString &error);
     void updateStatusBar();
 
 private:
     void setupLayout();
     void setupPanelAction();
+    void setupBroadcastAction();
     void setupMenus();
     void setupToolbar();
     void connectParts();
@@ -109,6 +106,7 @@ private:
     QSplitter *splitter = nullptr;
     QAction *sshPanelAction = nullptr;
     QActionGroup *sessionOrderActions = nullptr;
+    QAction *broadcastAction = nullptr;
 
     TerminalCommands *commands = nullptr;
     TerminalKeyFilter *keyFilter = nullptr;

@@ -11,8 +11,8 @@
 #include "settings/settings.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshsessionstore.h"
-#include "terminal/programguard.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 
 StatusBarController::StatusBarController(Settings *settings, SessionTabManager *tabs, SSHSessionStore *store,
                                          QStatusBar *bar)
@@ -40,33 +40,35 @@ StatusBarController::StatusBarController(Settings *settings, SessionTabManager *
     }
     timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("statusTimer"));
-    connect(timer, &QTimer::timeout, this, &StatusBarController::update);
+    connect(timer, &QTimer::timeout, this, &StatusBarController::refresh);
     timer->start(2000);
 }
 
-void StatusBarController::update()
+void StatusBarController::refresh()
 {
-    QTermWidget *term = tabs->currentTerminal();
-    if (!term) {
+    const TerminalSession *session = tabs->currentSession();
+    if (!session) {
         for (QLabel *label : {sshLabel, sizeLabel, shellLabel, cwdLabel})
             label->clear();
         return;
     }
-    const QString sessionId = term->property("sshSessionId").toString();
-    // An SSH tab carries the session it was opened for: typed ones have no stored record, and a
-    // stored one may be deleted while its tab is open.
-    const QVariant carried = term->property("sshSession");
-    SSHSession session = sessionId.isEmpty() ? SSHSession() : store->session(sessionId);
-    if (session.id.isEmpty())
-        session = carried.value<SSHSession>();
-    if (sessionId.isEmpty() && !carried.isValid())
+    QTermWidget *term = session->terminal();
+    // An SSH terminal carries the session it was opened for: typed ones have no stored record,
+    // and a stored one may be deleted while its tab is open.
+    SSHSession ssh;
+    if (session->isSsh()) {
+        const QString sessionId = session->sshSession().id;
+        ssh = sessionId.isEmpty() ? SSHSession() : store->session(sessionId);
+        if (ssh.id.isEmpty())
+            ssh = session->sshSession();
+        sshLabel->setText(QStringLiteral("SSH: %1").arg(ssh.displayName() + SSHRoute::viaText(ssh)));
+    } else {
         sshLabel->clear();
-    else
-        sshLabel->setText(QStringLiteral("SSH: %1").arg(session.displayName() + SSHRoute::viaText(session)));
+    }
     sizeLabel->setText(QStringLiteral("%1x%2").arg(term->screenColumnsCount()).arg(term->screenLinesCount()));
-    if (carried.isValid()) {
+    if (session->isSsh()) {
         // The far end, not the local shell and folder ssh happens to run in.
-        SSHSession address = session;
+        SSHSession address = ssh;
         address.name.clear();
         shellLabel->setText(QStringLiteral("ssh"));
         cwdLabel->setText(address.displayName());
@@ -74,5 +76,5 @@ void StatusBarController::update()
     }
     const QString shell = settings->shellProgram();
     shellLabel->setText(shell.mid(shell.lastIndexOf(QLatin1Char('/')) + 1));
-    cwdLabel->setText(ProgramGuard::workingDirectory(term));
+    cwdLabel->setText(session->workingDirectory());
 }

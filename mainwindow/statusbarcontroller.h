@@ -22,7 +22,8 @@ public:
     StatusBarController(Settings *settings, SessionTabManager *tabs, SSHSessionStore *store, QStatusBar *bar);
 
 public slots:
-    void update();
+    // Shows the current terminal's fields now.
+    void refresh();
 
 private:
     Settings *settings;

@@ -8,7 +8,7 @@
 
 #include "settings/settings.h"
 #include "terminal/sessiontabmanager.h"
-#include "terminal/terminalsetup.h"
+#include "terminal/terminalsession.h"
 
 TerminalCommands::TerminalCommands(Settings *settings, SessionTabManager *tabs, QObject *parent)
     : QObject(parent), settings(settings), tabs(tabs)
@@ -27,8 +27,8 @@ void TerminalCommands::closeTab()
 
 void TerminalCommands::onCurrent(void (QTermWidget::*command)())
 {
-    if (QTermWidget *term = tabs->currentTerminal())
-        (term->*command)();
+    if (TerminalSession *session = tabs->currentSession())
+        (session->terminal()->*command)();
 }
 
 void TerminalCommands::copy()
@@ -43,8 +43,8 @@ void TerminalCommands::paste()
 
 void TerminalCommands::find()
 {
-    if (QTermWidget *term = tabs->currentTerminal())
-        tabs->toggleFindBar(term);
+    if (TerminalSession *session = tabs->currentSession())
+        session->toggleFindBar();
 }
 
 void TerminalCommands::clear()
@@ -64,17 +64,17 @@ void TerminalCommands::zoomOut()
 
 void TerminalCommands::zoomBy(int steps)
 {
-    QTermWidget *term = tabs->currentTerminal();
-    if (!term)
+    TerminalSession *session = tabs->currentSession();
+    if (!session)
         return;
-    setTerminalZoom(term, settings, terminalZoom(term) + steps);
-    settings->setValue(SettingKeys::zoomLevel, terminalZoom(term));
+    session->setZoom(session->zoom() + steps);
+    settings->setValue(SettingKeys::zoomLevel, session->zoom());
 }
 
 void TerminalCommands::zoomReset()
 {
-    for (QTermWidget *term : tabs->terminals())
-        setTerminalZoom(term, settings, 0);
+    for (TerminalSession *session : tabs->sessions())
+        session->setZoom(0);
     settings->setValue(SettingKeys::zoomLevel, 0);
 }
 
@@ -86,6 +86,46 @@ void TerminalCommands::nextTab()
 void TerminalCommands::prevTab()
 {
     stepTab(-1);
+}
+
+void TerminalCommands::splitRight()
+{
+    tabs->splitCurrent(Qt::Horizontal);
+}
+
+void TerminalCommands::splitDown()
+{
+    tabs->splitCurrent(Qt::Vertical);
+}
+
+void TerminalCommands::closePane()
+{
+    tabs->closePane(tabs->currentSession());
+}
+
+void TerminalCommands::focusPaneLeft()
+{
+    tabs->focusNeighbour(TerminalTab::Direction::Left);
+}
+
+void TerminalCommands::focusPaneRight()
+{
+    tabs->focusNeighbour(TerminalTab::Direction::Right);
+}
+
+void TerminalCommands::focusPaneUp()
+{
+    tabs->focusNeighbour(TerminalTab::Direction::Up);
+}
+
+void TerminalCommands::focusPaneDown()
+{
+    tabs->focusNeighbour(TerminalTab::Direction::Down);
+}
+
+void TerminalCommands::setBroadcasting(bool on)
+{
+    tabs->setBroadcasting(tabs->currentIndex(), on);
 }
 
 void TerminalCommands::stepTab(int step)

@@ -31,6 +31,18 @@ public slots:
     // The next or previous tab, round the end.
     void nextTab();
     void prevTab();
+    // A new pane beside or below the current one, running what it runs.
+    void splitRight();
+    void splitDown();
+    // Closes the current pane; the tab goes with its last pane.
+    void closePane();
+    // The focus to the pane next to the current one.
+    void focusPaneLeft();
+    void focusPaneRight();
+    void focusPaneUp();
+    void focusPaneDown();
+    // Typing into the current tab reaches all its panes, or only the focused one again.
+    void setBroadcasting(bool on);
     // The tab at `index` (from 0), or the last one for -1; nothing when there is no such tab.
     void goToTab(int index);
     // The current tab one place to the left or right; at the end it stays where it is.

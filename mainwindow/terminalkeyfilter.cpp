@@ -121,15 +121,21 @@ void TerminalKeyFilter::showContextMenu(const QPoint &globalPos)
 {
     const QPointer<QTermWidget> target = current;
     QMenu menu(current->window());
-    menu.addAction(QStringLiteral("Copy"), commands, &TerminalCommands::copy)
-        ->setEnabled(!current->selectedText(true).isEmpty());
-    menu.addAction(QStringLiteral("Paste"), commands, &TerminalCommands::paste);
+    menu.setObjectName(QStringLiteral("terminalContextMenu"));
+    QAction *copy = menu.addAction(QStringLiteral("Copy"), commands, &TerminalCommands::copy);
+    copy->setObjectName(QStringLiteral("copyMenuAction"));
+    copy->setEnabled(!current->selectedText(true).isEmpty());
+    menu.addAction(QStringLiteral("Paste"), commands, &TerminalCommands::paste)
+        ->setObjectName(QStringLiteral("pasteMenuAction"));
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Clear"), this, [target] {
-        if (target)
-            target->clear();
-    });
+    menu.addAction(QStringLiteral("Clear"), this,
+                   [target] {
+                       if (target)
+                           target->clear();
+                   })
+        ->setObjectName(QStringLiteral("clearMenuAction"));
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Find"), commands, &TerminalCommands::find);
+    menu.addAction(QStringLiteral("Find"), commands, &TerminalCommands::find)
+        ->setObjectName(QStringLiteral("findMenuAction"));
     menu.exec(globalPos);
 }

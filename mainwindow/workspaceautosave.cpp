@@ -37,7 +37,7 @@ void WorkspaceAutosave::changed()
 
 void WorkspaceAutosave::save()
 {
-    if (stopped || !settings->value(SettingKeys::autoSaveSession))
+    if (stopped || !settings->value(SettingKeys::autoSaveWorkspace))
         return;
     const WorkspaceState state = tabs->workspaceState();
     if (state == lastSaved)

@@ -86,7 +86,7 @@ PreferencesDialog::PreferencesDialog(Settings *settings, QWidget *parent)
     tabs->setObjectName(QStringLiteral("preferencesTabs"));
     tabs->addTab(createGeneralTab(), QStringLiteral("General"));
     tabs->addTab(createAppearanceTab(), QStringLiteral("Appearance"));
-    tabs->addTab(createSessionTab(), QStringLiteral("Session"));
+    tabs->addTab(createWorkspaceTab(), QStringLiteral("Session"));
     layout->addWidget(tabs);
 
     auto *buttons =
@@ -165,15 +165,15 @@ QWidget *PreferencesDialog::createAppearanceTab()
     return newPage({themeGroup, fontGroup, cursorGroup, terminalGroup});
 }
 
-QWidget *PreferencesDialog::createSessionTab()
+QWidget *PreferencesDialog::createWorkspaceTab()
 {
     QFormLayout *form = nullptr;
-    QGroupBox *sessionGroup = newGroup(QStringLiteral("Session"), &form);
+    QGroupBox *workspaceGroup = newGroup(QStringLiteral("Session"), &form);
     autoSaveCheck = newCheckBox("autoSaveCheck", QStringLiteral("Auto-save session on exit"),
-                                settings->value(SettingKeys::autoSaveSession));
+                                settings->value(SettingKeys::autoSaveWorkspace));
     form->addRow(autoSaveCheck);
     restoreCheck = newCheckBox("restoreCheck", QStringLiteral("Restore previous session on startup"),
-                               settings->value(SettingKeys::restoreSession));
+                               settings->value(SettingKeys::restoreWorkspace));
     form->addRow(restoreCheck);
 
     QGroupBox *sshGroup = newGroup(QStringLiteral("SSH"), &form);
@@ -191,7 +191,7 @@ QWidget *PreferencesDialog::createSessionTab()
     keyRow->addWidget(browse);
     form->addRow(QStringLiteral("Default SSH Key:"), keyRow);
 
-    return newPage({sessionGroup, sshGroup});
+    return newPage({workspaceGroup, sshGroup});
 }
 
 void PreferencesDialog::apply()
@@ -207,7 +207,7 @@ void PreferencesDialog::apply()
     settings->setValue(SettingKeys::cursorStyle, cursorStyleCombo->currentText());
     settings->setValue(SettingKeys::cursorBlink, blinkCheck->isChecked());
     settings->setValue(SettingKeys::terminalPadding, paddingSpin->value());
-    settings->setValue(SettingKeys::autoSaveSession, autoSaveCheck->isChecked());
-    settings->setValue(SettingKeys::restoreSession, restoreCheck->isChecked());
+    settings->setValue(SettingKeys::autoSaveWorkspace, autoSaveCheck->isChecked());
+    settings->setValue(SettingKeys::restoreWorkspace, restoreCheck->isChecked());
     settings->setValue(SettingKeys::defaultSshIdentityFile, defaultKeyEdit->text().trimmed());
 }

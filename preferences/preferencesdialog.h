@@ -25,7 +25,7 @@ private slots:
 private:
     QWidget *createGeneralTab();
     QWidget *createAppearanceTab();
-    QWidget *createSessionTab();
+    QWidget *createWorkspaceTab();
 
     Settings *settings;
     QLineEdit *shellEdit = nullptr;

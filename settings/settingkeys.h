@@ -51,8 +51,8 @@ inline constexpr Flag cursorBlink{"cursor_blink", true};
 // Empty: $SHELL, else /bin/bash (Settings::shellProgram).
 inline constexpr Text shell{"shell", ""};
 inline constexpr Flag confirmCloseRunning{"confirm_close_running", true};
-inline constexpr Flag autoSaveSession{"auto_save_session", true};
-inline constexpr Flag restoreSession{"restore_session", true};
+inline constexpr Flag autoSaveWorkspace{"auto_save_session", true};
+inline constexpr Flag restoreWorkspace{"restore_session", true};
 // Base64 of QMainWindow::saveGeometry() and saveState(); empty until the first close.
 inline constexpr Text windowGeometry{"window_geometry", ""};
 inline constexpr Text windowState{"window_state", ""};
@@ -68,7 +68,7 @@ inline constexpr Flag showSplash{"show_splash", true};
 // The settings a fresh file is written with, all of them at their fallback.
 inline constexpr Text texts[] = {fontFamily,     theme,       cursorStyle,           shell,
                                  windowGeometry, windowState, defaultSshIdentityFile};
-inline constexpr Flag flags[] = {cursorBlink, confirmCloseRunning, autoSaveSession, restoreSession,
+inline constexpr Flag flags[] = {cursorBlink, confirmCloseRunning, autoSaveWorkspace, restoreWorkspace,
                                  showSplash};
 inline constexpr Number numbers[] = {fontSize, scrollbackLines, zoomLevel, terminalPadding, lastUpdateCheck};
 

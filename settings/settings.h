@@ -24,19 +24,12 @@ public:
     bool value(const SettingKeys::Flag &key) const;
     qint64 value(const SettingKeys::Number &key) const;
     QStringList value(const SettingKeys::List &key) const;
-    // Stores the value, writes the file and announces the change (also for an unchanged value),
-    // like setValue(QString, QVariant) with the key's text. A number is announced as an int
-    // where it fits one.
+    // Stores the value, writes the file and announces the change (also for an unchanged value).
+    // A number is announced as an int where it fits one.
     void setValue(const SettingKeys::Text &key, const QString &value);
     void setValue(const SettingKeys::Flag &key, bool value);
     void setValue(const SettingKeys::Number &key, qint64 value);
     void setValue(const SettingKeys::List &key, const QStringList &value);
-
-    // The same by the key's text in settings.json, for keys not known in advance. The file's
-    // value, else the built-in default, else `defaultValue`.
-    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
-    // Stores the value, writes the file and announces the change (also for an unchanged value).
-    void setValue(const QString &key, const QVariant &value);
 
     // The program for a new local terminal: the "shell" setting, else $SHELL, else /bin/bash.
     QString shellProgram() const;
@@ -53,6 +46,11 @@ signals:
     void settingsChanged(const QString &key, const QVariant &value);
 
 private:
+    // By the key's text in settings.json: the file's value, else the built-in default, else
+    // `defaultValue`. Callers name a key through SettingKeys and its typed accessors.
+    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    void setValue(const QString &key, const QVariant &value);
+
     void load();
     void applyDefaults();
     static void applyDefaultsTo(QJsonObject &object);

@@ -621,8 +621,10 @@ void SSHSidebarPanel::showContextMenu(const QPoint &pos)
     menu.setObjectName(QStringLiteral("sidebarMenu"));
     // The records are looked up now, so an entry acts on what the menu was opened for.
     QHash<QAction *, std::function<void()>> requests;
-    auto add = [&](const QString &text, std::function<void()> request) {
-        requests.insert(menu.addAction(text), std::move(request));
+    auto add = [&](const QString &text, const char *name, std::function<void()> request) {
+        QAction *action = menu.addAction(text);
+        action->setObjectName(QLatin1String(name));
+        requests.insert(action, std::move(request));
     };
     const QTreeWidgetItem *item = tree->itemAt(pos);
     const QString kind = item ? item->data(0, KindRole).toString() : QString();
@@ -630,9 +632,12 @@ void SSHSidebarPanel::showContextMenu(const QPoint &pos)
     if (kind == sessionKind) {
         const SSHSession session = store->session(id);
         if (!session.id.isEmpty()) {
-            add(QStringLiteral("Connect"), [this, session] { emit connectRequested(session); });
-            add(QStringLiteral("Edit"), [this, session] { emit editSessionRequested(session); });
-            add(QStringLiteral("Duplicate"), [this, session] { emit duplicateSessionRequested(session); });
+            add(QStringLiteral("Connect"), "connectSessionAction",
+                [this, session] { emit connectRequested(session); });
+            add(QStringLiteral("Edit"), "editSessionAction",
+                [this, session] { emit editSessionRequested(session); });
+            add(QStringLiteral("Duplicate"), "duplicateSessionAction",
+                [this, session] { emit duplicateSessionRequested(session); });
             QMenu *move = menu.addMenu(QStringLiteral("Move to Group"));
             move->setObjectName(QStringLiteral("moveToGroupMenu"));
             QVector<SSHGroup> targets{SSHGroup()};
@@ -646,29 +651,34 @@ void SSHSidebarPanel::showContextMenu(const QPoint &pos)
                     group.id.isEmpty() ? QStringLiteral("(No Group)")
                                        : QString(group.name).replace(QLatin1Char('&'), QStringLiteral("&&"));
                 QAction *action = move->addAction(text);
+                // The group's id names it; the entry for no group has none.
+                action->setObjectName(QStringLiteral("moveToGroupAction:") + group.id);
                 action->setCheckable(true);
                 action->setChecked(group.id == session.groupId);
                 action->setEnabled(group.id != session.groupId);
                 const QString groupId = group.id;
                 requests.insert(action, [this, session, groupId] { requestMove(session.id, groupId); });
             }
-            add(QStringLiteral("Delete"), [this, session] { emit deleteSessionRequested(session); });
+            add(QStringLiteral("Delete"), "deleteSessionAction",
+                [this, session] { emit deleteSessionRequested(session); });
             menu.addSeparator();
         }
     } else if (kind == groupKind) {
         const SSHGroup group = store->group(id);
         if (!group.id.isEmpty()) {
             const QVector<SSHSession> sessions = sessionsOf(item);
-            add(QStringLiteral("Open All"),
+            add(QStringLiteral("Open All"), "openAllAction",
                 [this, group, sessions] { emit openSessionsRequested(group, sessions); });
             menu.actions().constLast()->setEnabled(!sessions.isEmpty());
-            add(QStringLiteral("Edit Group"), [this, group] { emit editGroupRequested(group); });
-            add(QStringLiteral("Delete Group"), [this, group] { emit deleteGroupRequested(group); });
+            add(QStringLiteral("Edit Group"), "editGroupAction",
+                [this, group] { emit editGroupRequested(group); });
+            add(QStringLiteral("Delete Group"), "deleteGroupAction",
+                [this, group] { emit deleteGroupRequested(group); });
             menu.addSeparator();
         }
     }
-    add(QStringLiteral("New Session..."), [this] { emit newSessionRequested(); });
-    add(QStringLiteral("New Group..."), [this] { emit newGroupRequested(); });
+    add(QStringLiteral("New Session..."), "newSessionAction", [this] { emit newSessionRequested(); });
+    add(QStringLiteral("New Group..."), "newGroupAction", [this] { emit newGroupRequested(); });
 
     // Emitted once the menu is gone, so the dialogs that follow do not run inside its loop.
     QAction *chosen = menu.exec(tree->viewport()->mapToGlobal(pos));

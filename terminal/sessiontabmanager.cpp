@@ -3,44 +3,49 @@
 #include "sessiontabmanager.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QClipboard>
-#include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
+#include <QProcess>
 #include <QTabBar>
-#include <QUrl>
+
+#include <functional>
 
 #include <qtermwidget.h>
 
+#include "secrets/secretprompter.h"
 #include "settings/plaintext.h"
 #include "settings/settings.h"
-#include "terminal/programguard.h"
+#include "ssh/sshsession.h"
+#include "ssh/sshsessionstore.h"
+#include "terminal/terminalprofile.h"
+#include "terminal/terminalsession.h"
 #include "terminal/terminalsetup.h"
 
 namespace {
 
-// Per-terminal state, kept on the widget so it goes with it.
-const char tokenProperty[] = "guardToken";
-const char sshProperty[] = "guardSsh";
-const char startedProperty[] = "guardStarted";
-const char failedProperty[] = "guardFailed";
-const char titleProperty[] = "baseTitle";
-const char shelvedBarProperty[] = "shelvedFindBar";
-
-// A local program that fails later than this was used, and its tab closes as usual; one that
-// fails sooner never ran properly, and its tab stays to say why.
-constexpr qint64 earlyFailureMs = 1000;
-
-qint64 monotonicMs()
-{
-    QElapsedTimer clock;
-    clock.start();
-    return clock.msecsSinceReference();
-}
-
 const QString failedMark = QStringLiteral("\u26A0 ");
+const QString broadcastMark = QStringLiteral("\u21F6 ");
+
+// A dot of the session's colour before the tab's text; no icon for no (or no valid) colour.
+QIcon colorMark(const QString &color)
+{
+    const QColor fill(color);
+    if (color.isEmpty() || !fill.isValid())
+        return QIcon();
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // An outline keeps a dot as dark or as light as the tab bar in sight.
+    painter.setPen(QPen(fill.lightness() > 128 ? fill.darker(160) : fill.lighter(160), 1));
+    painter.setBrush(fill);
+    painter.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+    painter.end();
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -61,72 +66,190 @@ void SessionTabManager::setSessionStore(SSHSessionStore *store)
     sessionStore = store;
 }
 
-QTermWidget *SessionTabManager::createTerminal()
+TerminalSession *SessionTabManager::createSession()
 {
-    auto *terminal = new QTermWidget(0, this);
-    // The terminal builds its find bar, eight widgets, hidden until Find. Inside the window
-    // each would take the style sheet's per-widget data when the tab is first shown, about a
-    // tenth of a tab's memory, for a bar most tabs never open. Until toggleFindBar() brings it
-    // back, it waits outside the window, hidden and never shown, where the sheet cannot reach.
-    if (auto *bar = terminal->findChild<QWidget *>(QStringLiteral("SearchBar"), Qt::FindDirectChildrenOnly)) {
-        bar->setParent(nullptr);
-        terminal->setProperty(shelvedBarProperty, QVariant::fromValue<QObject *>(bar));
-        // Goes with its terminal, once the terminal is gone (so it never points at a deleted
-        // bar). A bar brought back is the terminal's child and goes before.
-        connect(terminal, &QObject::destroyed, bar, [bar] { delete bar; });
-    }
-    configureTerminal(terminal);
-    return terminal;
+    // New terminals open at the zoom last chosen.
+    return new TerminalSession(TerminalProfile::fromSettings(settings),
+                               int(settings->value(SettingKeys::zoomLevel)));
 }
 
-void SessionTabManager::toggleFindBar(QTermWidget *terminal)
+void SessionTabManager::startLocal(TerminalSession *session, const QString &shell, const QString &directory)
 {
-    if (auto *bar = qobject_cast<QWidget *>(terminal->property(shelvedBarProperty).value<QObject *>())) {
-        terminal->setProperty(shelvedBarProperty, QVariant());
-        // Back below the screen, where the terminal put it.
-        bar->setParent(terminal);
-        if (auto *column = qobject_cast<QBoxLayout *>(terminal->layout()))
-            column->addWidget(bar);
-    }
-    terminal->toggleShowSearchBar();
+    session->startLocal(shell.isEmpty() ? settings->shellProgram() : shell, directory);
 }
 
-QTermWidget *SessionTabManager::newTerminalTab(const QString &shell, const QString &workingDirectory)
+void SessionTabManager::startSsh(TerminalSession *session, const SSHSession &destination)
 {
-    QTermWidget *terminal = createTerminal();
-    if (!workingDirectory.isEmpty())
-        terminal->setWorkingDirectory(workingDirectory);
-    const QString token = ProgramGuard::newToken();
-    startGuarded(terminal, false, token,
-                 ProgramGuard::localArguments(token, shell.isEmpty() ? settings->shellProgram() : shell));
+    // ssh asks for passwords and passphrases through Kelvora, which may answer from the keyring.
+    if (secretPrompter) {
+        const QStringList askpass =
+            secretPrompter->environmentFor(session->terminal(), destination.id, destination.displayName());
+        if (!askpass.isEmpty())
+            session->terminal()->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()) + askpass);
+    }
+    session->startSsh(destination, settings->value(SettingKeys::defaultSshIdentityFile));
+}
+
+TerminalSession *SessionTabManager::newTerminalTab(const QString &shell, const QString &workingDirectory)
+{
+    TerminalSession *session = createSession();
+    startLocal(session, shell, workingDirectory);
     ++counter;
-    addTerminalTab(terminal, QStringLiteral("Term %1").arg(counter));
-    return terminal;
+    return addTab(session, QStringLiteral("Term %1").arg(counter));
 }
 
-void SessionTabManager::startGuarded(QTermWidget *terminal, bool ssh, const QString &token,
-                                     const QStringList &guardArgs)
+TerminalSession *SessionTabManager::openSshTab(const SSHSession &destination, const QString &title)
 {
-    terminal->setProperty(tokenProperty, token);
-    terminal->setProperty(sshProperty, ssh);
-    terminal->setProperty(startedProperty, monotonicMs());
-    connect(terminal, &QTermWidget::profileChanged, this, &SessionTabManager::onGuardReport);
-    const QStringList command = terminalCommand(QStringLiteral("/bin/sh"), guardArgs);
-    terminal->setShellProgram(command.first());
-    terminal->setArgs(command.mid(1));
-    terminal->startShellProgram();
+    TerminalSession *session = createSession();
+    startSsh(session, destination);
+    ++counter;
+    return addTab(session, title.isEmpty() ? destination.displayName() : title);
 }
 
-void SessionTabManager::addTerminalTab(QTermWidget *terminal, const QString &text)
+TerminalSession *SessionTabManager::addTab(TerminalSession *session, const QString &text)
 {
-    terminal->setProperty(titleProperty, text);
-    connect(terminal, &QTermWidget::finished, this, &SessionTabManager::onTerminalFinished);
-    connect(terminal, &QTermWidget::titleChanged, this, &SessionTabManager::onTitleChanged);
-    connect(terminal, &QTermWidget::urlActivated, this,
-            [](const QUrl &url, bool) { QDesktopServices::openUrl(url); });
-    const int index = addTab(terminal, text);
+    session->setUserTitle(text);
+    auto *tab = new TerminalTab(session);
+    tab->setObjectName(QStringLiteral("terminalTab"));
+    connect(tab, &TerminalTab::focusedSessionChanged, this, [this, tab](TerminalSession *focused) {
+        refreshTab(tab);
+        if (tab == currentWidget()) {
+            emit currentTerminalChanged(focused ? focused->terminal() : nullptr);
+            if (focused && !focused->programTitle().isEmpty())
+                emit terminalTitleChanged(focused->programTitle());
+        }
+    });
+    watch(session);
+    const int index = QTabWidget::addTab(tab, text);
     setCurrentIndex(index);
     emit tabCountChanged(count());
+    return session;
+}
+
+void SessionTabManager::watch(TerminalSession *session)
+{
+    connect(session, &TerminalSession::finished, this, [this, session] { closePane(session); });
+    connect(session, &TerminalSession::stateChanged, this, [this, session] {
+        if (auto *tab = qobject_cast<TerminalTab *>(session->parent()))
+            refreshTab(tab);
+    });
+    connect(session, &TerminalSession::programTitleChanged, this, [this, session](const QString &title) {
+        auto *tab = qobject_cast<TerminalTab *>(session->parent());
+        if (!tab || tab->focusedSession() != session)
+            return;
+        refreshTab(tab);
+        if (tab == currentWidget())
+            emit terminalTitleChanged(title);
+    });
+}
+
+// The tab shows its focused pane: its title, marked when a pane of the tab failed, and as a
+// tooltip the title its program set.
+void SessionTabManager::refreshTab(TerminalTab *tab)
+{
+    const int index = indexOf(tab);
+    TerminalSession *focused = tab->focusedSession();
+    if (index < 0 || !focused)
+        return;
+    bool failed = false;
+    for (const TerminalSession *session : tab->sessions())
+        failed = failed || session->isFailed();
+    QString text = focused->userTitle();
+    if (failed)
+        text.prepend(failedMark);
+    if (tab->isBroadcasting())
+        text.prepend(broadcastMark);
+    setTabText(index, text);
+    setTabIcon(index, colorMark(focused->isSsh() ? focused->sshSession().color : QString()));
+    // The title comes from whatever runs in the terminal, possibly a remote program. A tooltip
+    // that looks like markup would be rendered as such; this one shows the characters as sent.
+    setTabToolTip(index, plainToolTip(focused->programTitle()));
+}
+
+TerminalSession *SessionTabManager::splitCurrent(Qt::Orientation orientation)
+{
+    TerminalTab *tab = tabAt(currentIndex());
+    TerminalSession *source = currentSession();
+    if (!tab || !source)
+        return nullptr;
+    TerminalSession *added = createSession();
+    added->setZoom(source->zoom());
+    if (source->isSsh()) {
+        // A saved session runs as the store has it now; a typed one as it was typed.
+        SSHSession destination = source->sshSession();
+        if (!destination.id.isEmpty() && sessionStore) {
+            const SSHSession stored = sessionStore->session(destination.id);
+            if (!stored.id.isEmpty())
+                destination = stored;
+        }
+        startSsh(added, destination);
+    } else {
+        startLocal(added, source->localProgram(), source->workingDirectory());
+    }
+    added->setUserTitle(source->userTitle());
+    watch(added);
+    tab->split(source, added, orientation);
+    return added;
+}
+
+void SessionTabManager::setSessionColor(const QString &sessionId, const QString &color)
+{
+    if (sessionId.isEmpty())
+        return;
+    for (int i = 0; i < count(); ++i) {
+        TerminalTab *tab = tabAt(i);
+        if (!tab)
+            continue;
+        for (TerminalSession *session : tab->sessions()) {
+            if (session->isSsh() && session->sshSession().id == sessionId)
+                session->setSshColor(color);
+        }
+        refreshTab(tab);
+    }
+}
+
+bool SessionTabManager::closePane(TerminalSession *session)
+{
+    auto *tab = session ? qobject_cast<TerminalTab *>(session->parent()) : nullptr;
+    const int index = tab ? indexOf(tab) : -1;
+    if (index < 0)
+        return false;
+    if (tab->sessions().size() <= 1)
+        return closeTab(index);
+    // Cut it off first so a late signal cannot reach a pane that is gone.
+    disconnect(session, nullptr, this, nullptr);
+    tab->remove(session);
+    refreshTab(tab);
+    return true;
+}
+
+bool SessionTabManager::focusNeighbour(TerminalTab::Direction direction)
+{
+    TerminalTab *tab = tabAt(currentIndex());
+    TerminalSession *next = tab ? tab->neighbour(direction) : nullptr;
+    if (next)
+        tab->focusSession(next);
+    return next != nullptr;
+}
+
+bool SessionTabManager::isBroadcasting(int index) const
+{
+    const TerminalTab *tab = tabAt(index);
+    return tab && tab->isBroadcasting();
+}
+
+void SessionTabManager::setBroadcasting(int index, bool on)
+{
+    TerminalTab *tab = tabAt(index);
+    if (!tab || tab->isBroadcasting() == on)
+        return;
+    tab->setBroadcasting(on);
+    // On the tab as well, where it shows from every other tab.
+    tabBar()->setTabTextColor(index, on ? PaneFrame::markColor(PaneFrame::Mark::BroadcastFocused, palette())
+                                        : QColor());
+    refreshTab(tab);
+    if (index == currentIndex())
+        emit broadcastingChanged(on);
 }
 
 bool SessionTabManager::closeTab(int index)
@@ -136,14 +259,14 @@ bool SessionTabManager::closeTab(int index)
     if (index < 0 || index >= count())
         return false;
     QWidget *page = widget(index);
-    if (auto *terminal = qobject_cast<QTermWidget *>(page)) {
-        // Cut the terminal off first so a late finished() cannot reach a tab that is gone.
-        disconnect(terminal, nullptr, this, nullptr);
-        removeTab(index);
-        terminal->deleteLater();
-    } else {
-        removeTab(index);
+    if (auto *tab = qobject_cast<TerminalTab *>(page)) {
+        // Cut the panes off first so a late finished() cannot reach a tab that is gone.
+        for (TerminalSession *session : tab->sessions())
+            disconnect(session, nullptr, this, nullptr);
+        disconnect(tab, nullptr, this, nullptr);
     }
+    removeTab(index);
+    page->deleteLater();
     emit tabCountChanged(count());
     return true;
 }
@@ -162,102 +285,167 @@ void SessionTabManager::closeAllTabs()
         closeTab(0);
 }
 
-QList<QTermWidget *> SessionTabManager::terminals() const
+TerminalTab *SessionTabManager::tabAt(int index) const
 {
-    QList<QTermWidget *> list;
-    for (int i = 0; i < count(); ++i) {
-        if (auto *terminal = qobject_cast<QTermWidget *>(widget(i)))
-            list << terminal;
-    }
-    return list;
+    return qobject_cast<TerminalTab *>(widget(index));
+}
+
+TerminalSession *SessionTabManager::sessionAt(int index) const
+{
+    const TerminalTab *tab = tabAt(index);
+    return tab ? tab->focusedSession() : nullptr;
+}
+
+TerminalSession *SessionTabManager::currentSession() const
+{
+    return sessionAt(currentIndex());
 }
 
 QTermWidget *SessionTabManager::currentTerminal() const
 {
-    return qobject_cast<QTermWidget *>(currentWidget());
+    const TerminalSession *session = currentSession();
+    return session ? session->terminal() : nullptr;
+}
+
+QList<TerminalSession *> SessionTabManager::sessions() const
+{
+    QList<TerminalSession *> list;
+    for (int i = 0; i < count(); ++i) {
+        if (const TerminalTab *tab = tabAt(i))
+            list << tab->sessions();
+    }
+    return list;
+}
+
+QList<QTermWidget *> SessionTabManager::terminals() const
+{
+    QList<QTermWidget *> list;
+    for (const TerminalSession *session : sessions())
+        list << session->terminal();
+    return list;
 }
 
 void SessionTabManager::onCurrentChanged(int index)
 {
-    auto *terminal = qobject_cast<QTermWidget *>(widget(index));
-    emit currentTerminalChanged(terminal);
-    if (terminal)
-        terminal->setFocus(Qt::OtherFocusReason);
-}
-
-void SessionTabManager::onTerminalFinished()
-{
-    auto *terminal = qobject_cast<QTermWidget *>(sender());
-    if (!terminal)
-        return;
-    const int index = indexOf(terminal);
-    if (index >= 0)
-        closeTab(index);
-}
-
-void SessionTabManager::onGuardReport(const QString &text)
-{
-    auto *terminal = qobject_cast<QTermWidget *>(sender());
-    if (!terminal)
-        return;
-    const ProgramGuard::Report report =
-        ProgramGuard::parseReport(text, terminal->property(tokenProperty).toString());
-    if (report.kind == ProgramGuard::Report::Retrying) {
-        setFailed(terminal, false);
-    } else if (report.kind == ProgramGuard::Report::Ended) {
-        const bool ssh = terminal->property(sshProperty).toBool();
-        const qint64 ran = monotonicMs() - terminal->property(startedProperty).toLongLong();
-        // A shell that was used and then left with a failing last command closes as always.
-        if (!ssh && ran >= earlyFailureMs) {
-            const int index = indexOf(terminal);
-            if (index >= 0)
-                closeTab(index);
-            return;
-        }
-        setFailed(terminal, true);
-    }
-}
-
-void SessionTabManager::setFailed(QTermWidget *terminal, bool failed)
-{
-    terminal->setProperty(failedProperty, failed);
-    const int index = indexOf(terminal);
-    if (index < 0)
-        return;
-    const QString title = terminal->property(titleProperty).toString();
-    setTabText(index, failed ? failedMark + title : title);
+    TerminalSession *session = sessionAt(index);
+    emit currentTerminalChanged(session ? session->terminal() : nullptr);
+    emit broadcastingChanged(isBroadcasting(index));
+    if (session)
+        session->terminal()->setFocus(Qt::OtherFocusReason);
 }
 
 bool SessionTabManager::isFailed(int index) const
 {
-    const QWidget *page = widget(index);
-    return page && page->property(failedProperty).toBool();
+    const TerminalSession *session = sessionAt(index);
+    return session && session->isFailed();
 }
 
 bool SessionTabManager::reconnect(int index)
 {
-    auto *terminal = qobject_cast<QTermWidget *>(widget(index));
-    if (!terminal || !isFailed(index) || !terminal->property(sshProperty).toBool())
-        return false;
-    // The guard waits for a line; any line runs the same ssh vector again.
-    terminal->sendText(QStringLiteral("\r"));
-    return true;
+    TerminalSession *session = sessionAt(index);
+    return session && session->reconnect();
 }
 
-void SessionTabManager::onTitleChanged()
+namespace {
+
+// What session.json keeps of a pane: where it is, and a saved session's id or a typed destination.
+WorkspaceState::Pane describePane(const TerminalSession *session)
 {
-    auto *terminal = qobject_cast<QTermWidget *>(sender());
-    if (!terminal)
-        return;
-    const int index = indexOf(terminal);
-    if (index < 0)
-        return;
-    const QString title = terminal->title();
-    // The title comes from whatever runs in the terminal, possibly a remote program. A tooltip
-    // that looks like markup would be rendered as such; this one shows the characters as sent.
-    setTabToolTip(index, plainToolTip(title));
-    if (index == currentIndex())
-        emit terminalTitleChanged(title);
+    WorkspaceState::Pane pane;
+    pane.cwd = session->workingDirectory();
+    if (session->isSsh()) {
+        const SSHSession &destination = session->sshSession();
+        pane.sshSessionId = destination.id;
+        // An SSH pane without an id is a typed connection: it comes back by its destination,
+        // from which ssh's arguments are built by the same rules as for saved sessions.
+        if (pane.sshSessionId.isEmpty())
+            pane.quickConnect = {destination.host, destination.port, destination.username};
+    }
+    return pane;
+}
+
+} // namespace
+
+WorkspaceState SessionTabManager::workspaceState() const
+{
+    WorkspaceState state;
+    for (int i = 0; i < count(); ++i) {
+        const TerminalTab *page = tabAt(i);
+        const TerminalSession *focused = page ? page->focusedSession() : nullptr;
+        if (!focused)
+            continue;
+        WorkspaceState::Tab tab;
+        // The title as given, without the marks of a failed or broadcasting tab.
+        tab.title = focused->userTitle();
+        const WorkspaceState::Pane pane = describePane(focused);
+        tab.cwd = pane.cwd;
+        tab.sshSessionId = pane.sshSessionId;
+        tab.quickConnect = pane.quickConnect;
+        const QList<TerminalSession *> panes = page->sessions();
+        if (panes.size() > 1) {
+            tab.layout = page->paneLayout(describePane);
+            tab.focusedPane = int(panes.indexOf(const_cast<TerminalSession *>(focused)));
+        }
+        state.tabs.append(tab);
+    }
+    state.activeIndex = currentIndex();
+    return state;
+}
+
+TerminalSession *SessionTabManager::startPane(const WorkspaceState::Pane &pane, const QString &typedTitle,
+                                              const QString &localTitle)
+{
+    TerminalSession *session = createSession();
+    // Only an id travels in the file: what ssh runs always comes from the store.
+    if (!pane.sshSessionId.isEmpty() && sessionStore) {
+        const SSHSession stored = sessionStore->session(pane.sshSessionId);
+        if (!stored.id.isEmpty()) {
+            startSsh(session, stored);
+            session->setUserTitle(stored.displayName());
+            return session;
+        }
+    }
+    if (pane.sshSessionId.isEmpty() && !pane.quickConnect.host.isEmpty()) {
+        SSHSession typed;
+        typed.host = pane.quickConnect.host;
+        typed.port = pane.quickConnect.port;
+        typed.username = pane.quickConnect.username;
+        startSsh(session, typed);
+        session->setUserTitle(typedTitle.isEmpty() ? typed.displayName() : typedTitle);
+        return session;
+    }
+    // A session deleted since the last run comes back as a local shell where it was.
+    startLocal(session, QString(), pane.cwd);
+    session->setUserTitle(localTitle);
+    return session;
+}
+
+bool SessionTabManager::restoreWorkspace(const WorkspaceState &state)
+{
+    const int first = count();
+    for (const WorkspaceState::Tab &tab : state.tabs) {
+        const QVector<WorkspaceState::Pane> panes =
+            tab.layout.isSplit()
+                ? tab.layout.panes()
+                : QVector<WorkspaceState::Pane>{{tab.cwd, tab.sshSessionId, tab.quickConnect}};
+        ++counter;
+        const QString localTitle = QStringLiteral("Term %1").arg(counter);
+        QList<TerminalSession *> sessions;
+        for (const WorkspaceState::Pane &pane : panes)
+            sessions << startPane(pane, tab.title, localTitle);
+        addTab(sessions.first(), sessions.first()->userTitle());
+        if (sessions.size() > 1) {
+            TerminalTab *page = tabAt(count() - 1);
+            for (TerminalSession *session : sessions.mid(1))
+                watch(session);
+            page->arrange(tab.layout, sessions);
+            page->focusSession(sessions.value(tab.focusedPane, sessions.first()));
+        }
+    }
+    // Every tab listed opened one tab; without an active one the last opened stays current.
+    if (state.activeIndex >= 0 && first + state.activeIndex < count())
+        setCurrentIndex(first + state.activeIndex);
+    return !state.tabs.isEmpty();
 }
 
 void SessionTabManager::showTabContextMenu(const QPoint &pos)
@@ -268,40 +456,40 @@ void SessionTabManager::showTabContextMenu(const QPoint &pos)
     // Actions act on the page that was clicked, found again by pointer since the menu runs
     // a nested event loop during which tabs may move or close.
     const QPointer<QWidget> page = widget(index);
-    const bool isTerminal = qobject_cast<QTermWidget *>(page) != nullptr;
+    const QPointer<TerminalSession> session = sessionAt(index);
     const bool several = count() > 1;
     auto pageIndex = [this, page] { return page ? indexOf(page) : -1; };
 
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Close"), this, [this, pageIndex] {
+    menu.setObjectName(QStringLiteral("tabContextMenu"));
+    auto add = [&menu, this](const QString &text, const char *name, const std::function<void()> &run) {
+        QAction *action = menu.addAction(text, this, run);
+        action->setObjectName(QLatin1String(name));
+    };
+    add(QStringLiteral("Close"), "closeTabMenuAction", [this, pageIndex] {
         const int i = pageIndex();
         if (i >= 0)
             closeTab(i);
     });
     if (several)
-        menu.addAction(QStringLiteral("Close Others"), this, [this, pageIndex] {
+        add(QStringLiteral("Close Others"), "closeOtherTabsMenuAction", [this, pageIndex] {
             const int i = pageIndex();
             if (i >= 0)
                 closeOtherTabs(i);
         });
-    if (isFailed(index) && page->property(sshProperty).toBool()) {
-        menu.addAction(QStringLiteral("Reconnect"), this, [this, pageIndex] {
-            const int i = pageIndex();
-            if (i >= 0)
-                reconnect(i);
+    if (session && session->isFailed() && session->isSsh())
+        add(QStringLiteral("Reconnect"), "reconnectMenuAction", [session] {
+            if (session)
+                session->reconnect();
         });
-    }
     menu.addSeparator();
-    menu.addAction(QStringLiteral("New Tab"), this, [this] { newTerminalTab(QString(), QString()); });
+    add(QStringLiteral("New Tab"), "newTabMenuAction", [this] { newTerminalTab(QString(), QString()); });
     if (several)
-        menu.addAction(QStringLiteral("Close All"), this, &SessionTabManager::closeAllTabs);
-    if (isTerminal) {
+        add(QStringLiteral("Close All"), "closeAllTabsMenuAction", [this] { closeAllTabs(); });
+    if (session) {
         menu.addSeparator();
-        menu.addAction(QStringLiteral("Copy Working Directory"), this, [page] {
-            auto *term = qobject_cast<QTermWidget *>(page);
-            if (!term)
-                return;
-            const QString dir = ProgramGuard::workingDirectory(term);
+        add(QStringLiteral("Copy Working Directory"), "copyWorkingDirectoryMenuAction", [session] {
+            const QString dir = session ? session->workingDirectory() : QString();
             if (!dir.isEmpty())
                 QApplication::clipboard()->setText(dir, QClipboard::Clipboard);
         });

@@ -4,15 +4,18 @@
 
 #include <QTabWidget>
 
+#include "terminal/terminaltab.h"
 #include "terminal/workspacestate.h"
 
 class QTermWidget;
 class SecretPrompter;
 class Settings;
 class SSHSessionStore;
+class TerminalSession;
 struct SSHSession;
 
-// The tabs of terminals in the main window: one QTermWidget per tab.
+// The tabs of terminals in the main window. Each tab holds one or more terminal sessions as
+// panes; the current session is the focused pane of the current tab.
 class SessionTabManager : public QTabWidget
 {
     Q_OBJECT
@@ -20,16 +23,27 @@ public:
     SessionTabManager(Settings *settings, QWidget *parent);
 
     // Opens a local tab. Empty strings mean the default shell and no working directory.
-    QTermWidget *newTerminalTab(const QString &shell, const QString &workingDirectory);
+    TerminalSession *newTerminalTab(const QString &shell, const QString &workingDirectory);
     // Opens a tab running ssh for the session; an empty title means the session's display text.
     // A session with a colour marks its tab with it.
-    QTermWidget *openSshTab(const SSHSession &session, const QString &title);
+    TerminalSession *openSshTab(const SSHSession &session, const QString &title);
     // Marks the open tabs of the saved session with this colour; an empty one takes the mark off.
     void setSessionColor(const QString &sessionId, const QString &color);
 
-    // True while the tab at `index` shows why its program ended instead of running it.
+    // Splits the current pane: the new pane, right of it or below it, runs what the current one
+    // runs (a local shell in its folder, the same SSH destination) and takes the focus.
+    TerminalSession *splitCurrent(Qt::Orientation orientation);
+    // Closes one pane; the tab goes with its last pane. False when it is in no tab.
+    bool closePane(TerminalSession *session);
+    // Moves the focus to the pane next to the current one; false at the edge.
+    bool focusNeighbour(TerminalTab::Direction direction);
+    // Whether typing into the current tab's focused pane reaches all its panes.
+    bool isBroadcasting(int index) const;
+    void setBroadcasting(int index, bool on);
+
+    // True while the focused pane of the tab at `index` shows why its program ended.
     bool isFailed(int index) const;
-    // Runs a failed SSH tab's connection again, in the same tab. False when it is not one.
+    // Runs the connection of that pane again, in the same pane. False when it is no failed SSH one.
     bool reconnect(int index);
 
     // Closes the tab at `index` (-1: the current one). False when there is no such tab.
@@ -37,47 +51,49 @@ public:
     void closeOtherTabs(int index);
     void closeAllTabs();
 
+    TerminalTab *tabAt(int index) const;
+    // The focused pane of the tab at `index`.
+    TerminalSession *sessionAt(int index) const;
+    TerminalSession *currentSession() const;
     QTermWidget *currentTerminal() const;
-    // Every tab's terminal, in tab order.
+    // Every pane of every tab, in tab order.
+    QList<TerminalSession *> sessions() const;
     QList<QTermWidget *> terminals() const;
     void setSessionStore(SSHSessionStore *store);
     // What answers ssh's password and passphrase questions in SSH tabs opened from now on.
     void setSecretPrompter(SecretPrompter *prompter) { secretPrompter = prompter; }
 
-    // The open tabs as session.json keeps them: the title without a failed tab's mark, the
-    // folder the tab's program is in now, and a saved session's id or a typed destination.
+    // The open tabs as session.json keeps them (see WorkspaceState).
     WorkspaceState workspaceState() const;
-    // Opens the state's tabs after any open ones and makes its active tab current; a tab of a
+    // Opens the state's tabs after any open ones and makes its active tab current; a pane of a
     // session deleted meanwhile comes back as a local shell in its folder. False (and nothing
     // opened) when the state lists no tab.
     bool restoreWorkspace(const WorkspaceState &state);
 
-    // Shows or hides the terminal's find bar.
-    void toggleFindBar(QTermWidget *terminal);
-
-    // Creates a configured terminal whose process is not started yet.
-    QTermWidget *createTerminal();
-    // Applies the current settings to a new terminal before its process starts.
-    void configureTerminal(QTermWidget *terminal);
+    // A terminal set up by the current settings whose program is not started yet, in no tab.
+    TerminalSession *createSession();
 
 signals:
     void currentTerminalChanged(QTermWidget *term);
     void tabCountChanged(int count);
     void terminalTitleChanged(const QString &title);
+    // The current tab started or stopped broadcasting, or another tab became current.
+    void broadcastingChanged(bool on);
 
 private slots:
     void onCurrentChanged(int index);
-    void onTerminalFinished();
-    void onGuardReport(const QString &text);
-    void onTitleChanged();
     void showTabContextMenu(const QPoint &pos);
 
 private:
-    // Connects a freshly started terminal, adds it as the last tab and makes it current.
-    void addTerminalTab(QTermWidget *terminal, const QString &text);
-    // Starts the terminal's program under the guard whose argument vector is `guardArgs`.
-    void startGuarded(QTermWidget *terminal, bool ssh, const QString &token, const QStringList &guardArgs);
-    void setFailed(QTermWidget *terminal, bool failed);
+    // Connects a session, adds it as the last tab and makes it current.
+    TerminalSession *addTab(TerminalSession *session, const QString &text);
+    void watch(TerminalSession *session);
+    void startLocal(TerminalSession *session, const QString &shell, const QString &directory);
+    void startSsh(TerminalSession *session, const SSHSession &destination);
+    // A started session for a pane read from session.json, not yet in a tab.
+    TerminalSession *startPane(const WorkspaceState::Pane &pane, const QString &typedTitle,
+                               const QString &localTitle);
+    void refreshTab(TerminalTab *tab);
 
     Settings *settings;
     SSHSessionStore *sessionStore = nullptr;

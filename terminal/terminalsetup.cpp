@@ -6,15 +6,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
 #include <QProcess>
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "settings/settings.h"
-#include "settings/theme.h"
-#include "terminal/sessiontabmanager.h"
 
 QTermWidget::KeyboardCursorShape cursorShapeForStyle(const QString &style)
 {
@@ -23,39 +18,6 @@ QTermWidget::KeyboardCursorShape cursorShapeForStyle(const QString &style)
     if (style == QLatin1String("bar"))
         return QTermWidget::KeyboardCursorShape::IBeamCursor;
     return QTermWidget::KeyboardCursorShape::BlockCursor;
-}
-
-namespace {
-
-const char zoomProperty[] = "kelvoraZoom";
-
-void applyFont(QTermWidget *terminal, const Settings *settings)
-{
-    QFont font(settings->value(SettingKeys::fontFamily), -1, -1, false);
-    font.setPointSize(qMax(1, int(settings->value(SettingKeys::fontSize)) + terminalZoom(terminal)));
-    terminal->setTerminalFont(font);
-}
-
-} // namespace
-
-int terminalZoom(const QTermWidget *terminal)
-{
-    return terminal->property(zoomProperty).toInt();
-}
-
-void setTerminalZoom(QTermWidget *terminal, const Settings *settings, int steps)
-{
-    terminal->setProperty(zoomProperty, qBound(Settings::minimumZoom, steps, Settings::maximumZoom));
-    applyFont(terminal, settings);
-}
-
-void applyTerminalAppearance(QTermWidget *terminal, const Settings *settings)
-{
-    applyFont(terminal, settings);
-    terminal->setHistorySize(int(settings->value(SettingKeys::scrollbackLines)));
-    terminal->setMargin(int(settings->value(SettingKeys::terminalPadding)));
-    terminal->setKeyboardCursorShape(cursorShapeForStyle(settings->value(SettingKeys::cursorStyle)));
-    terminal->setBlinkingCursor(settings->value(SettingKeys::cursorBlink));
 }
 
 QString findSshAgentSocket(const QString &searchDir)
@@ -137,19 +99,4 @@ QStringList terminalCommand(const QString &program, const QStringList &args)
     for (const QString &name : droppedVariables)
         command << QStringLiteral("-u") << name;
     return command << program << args;
-}
-
-void SessionTabManager::configureTerminal(QTermWidget *terminal)
-{
-    applyTerminalAppearance(terminal, settings);
-    terminal->setScrollBarPosition(QTermWidget::ScrollBarRight);
-    terminal->setColorScheme(themeForName(settings->value(SettingKeys::theme)).colorScheme);
-    // Dropped variables are also removed by the command the program starts with.
-    terminal->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()));
-    // The tab manager closes the tab when the process ends, on the terminal's finished().
-    // This library emits finished() only with auto-close on; the widget never closes itself.
-    terminal->setAutoClose(true);
-    terminal->setFlowControlEnabled(true);
-    // New terminals open at the zoom last chosen.
-    setTerminalZoom(terminal, settings, int(settings->value(SettingKeys::zoomLevel)));
 }

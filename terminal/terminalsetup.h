@@ -7,21 +7,8 @@
 
 #include <qtermwidget.h>
 
-class QFont;
-class Settings;
-
 // "underline" and "bar" give their shapes; any other text (exact case) the block cursor.
 QTermWidget::KeyboardCursorShape cursorShapeForStyle(const QString &style);
-
-// The font (at the terminal's own zoom), scrollback, padding and cursor settings as they stand
-// now, applied to a terminal. Used for new terminals and again whenever one of those changes.
-void applyTerminalAppearance(QTermWidget *terminal, const Settings *settings);
-
-// A terminal's zoom: how many points its font is away from the configured size. Kept on the
-// terminal, so re-applying the appearance keeps it.
-int terminalZoom(const QTermWidget *terminal);
-// Gives the terminal the configured font `steps` points larger (smaller when negative).
-void setTerminalZoom(QTermWidget *terminal, const Settings *settings, int steps);
 
 // The child environment built from an inherited one: TERM, COLORTERM and CLAUDECODE replaced
 // or dropped, LANG added when missing, and a running ssh-agent's socket when none is set.

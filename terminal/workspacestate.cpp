@@ -15,6 +15,13 @@ const QString quickConnectKey = QStringLiteral("ssh_quick_connect");
 const QString hostKey = QStringLiteral("host");
 const QString portKey = QStringLiteral("port");
 const QString usernameKey = QStringLiteral("username");
+const QString panesKey = QStringLiteral("panes");
+const QString focusedPaneKey = QStringLiteral("focused_pane");
+const QString orientationKey = QStringLiteral("orientation");
+const QString partsKey = QStringLiteral("parts");
+const QString sizesKey = QStringLiteral("sizes");
+const QString horizontal = QStringLiteral("horizontal");
+const QString vertical = QStringLiteral("vertical");
 
 // Nothing (an empty host) when the entry is missing or has no usable host.
 WorkspaceState::Destination readDestination(const QJsonObject &entry)
@@ -29,7 +36,114 @@ WorkspaceState::Destination readDestination(const QJsonObject &entry)
     return destination;
 }
 
+WorkspaceState::Pane readPane(const QJsonObject &entry)
+{
+    WorkspaceState::Pane pane;
+    pane.cwd = entry.value(cwdKey).toString();
+    pane.sshSessionId = entry.value(sessionIdKey).toString();
+    // A pane of a saved session is that session or, once it is deleted, a local shell;
+    // a destination next to the id is never used.
+    if (pane.sshSessionId.isEmpty())
+        pane.quickConnect = readDestination(entry.value(quickConnectKey).toObject());
+    return pane;
+}
+
+void writePane(QJsonObject &entry, const WorkspaceState::Pane &pane)
+{
+    entry.insert(cwdKey, pane.cwd);
+    if (!pane.sshSessionId.isEmpty()) {
+        entry.insert(sessionIdKey, pane.sshSessionId);
+    } else if (!pane.quickConnect.host.isEmpty()) {
+        entry.insert(quickConnectKey, QJsonObject{{hostKey, pane.quickConnect.host},
+                                                  {portKey, pane.quickConnect.port},
+                                                  {usernameKey, pane.quickConnect.username}});
+    }
+}
+
+// A layout as far as it is usable: parts that are not objects are left out, a split of one
+// part is that part, and past the depth or pane limit a part is cut down to its first pane.
+WorkspaceState::Layout readLayout(const QJsonObject &entry, int depth, int *budget)
+{
+    WorkspaceState::Layout layout;
+    const QJsonArray parts = entry.value(partsKey).toArray();
+    if (parts.isEmpty() || depth >= WorkspaceState::maximumDepth) {
+        // A split cut short keeps the first pane it names.
+        QJsonObject leaf = entry;
+        while (!leaf.value(partsKey).toArray().isEmpty())
+            leaf = leaf.value(partsKey).toArray().first().toObject();
+        layout.pane = readPane(leaf);
+        --*budget;
+        return layout;
+    }
+    layout.orientation = entry.value(orientationKey).toString() == vertical ? Qt::Vertical : Qt::Horizontal;
+    for (const QJsonValue &part : parts) {
+        if (!part.isObject() || *budget <= 0)
+            continue;
+        layout.parts.push_back(readLayout(part.toObject(), depth + 1, budget));
+    }
+    if (layout.parts.size() == 1) {
+        // Copied out first: the assignment would otherwise destroy what it copies from.
+        const WorkspaceState::Layout only = layout.parts.front();
+        return only;
+    }
+    if (layout.parts.empty()) {
+        layout.pane = WorkspaceState::Pane();
+        --*budget;
+        return layout;
+    }
+    const QJsonArray sizes = entry.value(sizesKey).toArray();
+    if (sizes.size() == int(layout.parts.size()) && int(layout.parts.size()) == parts.size()) {
+        for (const QJsonValue &size : sizes) {
+            const double value = size.toDouble(-1);
+            if (value < 0 || value > 100000) {
+                layout.sizes.clear();
+                break;
+            }
+            layout.sizes.append(int(value));
+        }
+    }
+    return layout;
+}
+
+QJsonObject writeLayout(const WorkspaceState::Layout &layout)
+{
+    QJsonObject entry;
+    if (!layout.isSplit()) {
+        writePane(entry, layout.pane);
+        return entry;
+    }
+    entry.insert(orientationKey, layout.orientation == Qt::Vertical ? vertical : horizontal);
+    QJsonArray parts;
+    for (const WorkspaceState::Layout &part : layout.parts)
+        parts.append(writeLayout(part));
+    entry.insert(partsKey, parts);
+    if (!layout.sizes.isEmpty()) {
+        QJsonArray sizes;
+        for (int size : layout.sizes)
+            sizes.append(size);
+        entry.insert(sizesKey, sizes);
+    }
+    return entry;
+}
+
+void collectPanes(const WorkspaceState::Layout &layout, QVector<WorkspaceState::Pane> *panes)
+{
+    if (!layout.isSplit()) {
+        panes->append(layout.pane);
+        return;
+    }
+    for (const WorkspaceState::Layout &part : layout.parts)
+        collectPanes(part, panes);
+}
+
 } // namespace
+
+QVector<WorkspaceState::Pane> WorkspaceState::Layout::panes() const
+{
+    QVector<Pane> list;
+    collectPanes(*this, &list);
+    return list;
+}
 
 WorkspaceState WorkspaceState::fromJson(const QJsonObject &object)
 {
@@ -40,12 +154,17 @@ WorkspaceState WorkspaceState::fromJson(const QJsonObject &object)
         const QJsonObject entry = value.toObject();
         Tab tab;
         tab.title = entry.value(titleKey).toString();
-        tab.cwd = entry.value(cwdKey).toString();
-        tab.sshSessionId = entry.value(sessionIdKey).toString();
-        // A tab of a saved session is that session or, once it is deleted, a local shell;
-        // a destination next to the id is never used.
-        if (tab.sshSessionId.isEmpty())
-            tab.quickConnect = readDestination(entry.value(quickConnectKey).toObject());
+        const Pane focused = readPane(entry);
+        tab.cwd = focused.cwd;
+        tab.sshSessionId = focused.sshSessionId;
+        tab.quickConnect = focused.quickConnect;
+        int budget = maximumPanes;
+        const Layout layout = readLayout(entry.value(panesKey).toObject(), 0, &budget);
+        if (layout.isSplit()) {
+            tab.layout = layout;
+            const double pane = entry.value(focusedPaneKey).toDouble(0);
+            tab.focusedPane = pane >= 0 && pane < layout.panes().size() ? int(pane) : 0;
+        }
         state.tabs.append(tab);
     }
     // Read as a double so that a huge or fractional number cannot overflow the conversion.
@@ -59,14 +178,11 @@ QJsonObject WorkspaceState::toJson() const
     QJsonArray list;
     for (const Tab &tab : tabs) {
         QJsonObject entry;
-        entry.insert(cwdKey, tab.cwd);
         entry.insert(titleKey, tab.title);
-        if (!tab.sshSessionId.isEmpty()) {
-            entry.insert(sessionIdKey, tab.sshSessionId);
-        } else if (!tab.quickConnect.host.isEmpty()) {
-            entry.insert(quickConnectKey, QJsonObject{{hostKey, tab.quickConnect.host},
-                                                      {portKey, tab.quickConnect.port},
-                                                      {usernameKey, tab.quickConnect.username}});
+        writePane(entry, Pane{tab.cwd, tab.sshSessionId, tab.quickConnect});
+        if (tab.layout.isSplit()) {
+            entry.insert(panesKey, writeLayout(tab.layout));
+            entry.insert(focusedPaneKey, tab.focusedPane);
         }
         list.append(entry);
     }

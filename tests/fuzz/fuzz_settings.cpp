@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-// settings.json as the user may have left it: every key read with every conversion, then one
+// settings.json as the user may have left it: every key read through its typed accessor, then one
 // write, which must keep an unusable file aside and leave a valid object behind.
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,15 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static FuzzHome home;
     const QString path = home.reset(QStringLiteral("settings.json"), data, size);
     Settings settings;
-    const QJsonObject &defaults = Settings::defaults();
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
-        const QVariant value = settings.value(it.key());
-        (void)value.toInt();
-        (void)value.toBool();
-        (void)value.toString();
-    }
+    for (const SettingKeys::Text &key : SettingKeys::texts)
+        (void)settings.value(key);
+    for (const SettingKeys::Flag &key : SettingKeys::flags)
+        (void)settings.value(key);
+    for (const SettingKeys::Number &key : SettingKeys::numbers)
+        (void)settings.value(key);
+    (void)settings.value(SettingKeys::updateLeftover);
     (void)settings.shellProgram();
-    settings.setValue(QStringLiteral("zoom_level"), 3);
+    settings.setValue(SettingKeys::zoomLevel, 3);
 
     const JsonFile::ReadResult written = JsonFile::read(path);
     if (written.status != JsonFile::Status::Ok ||

@@ -16,6 +16,7 @@
 #include "support/sshtestserver.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 
 // Connecting from the main window against a real sshd; the ssh wrapper records what ssh got.
 class TestSSHActions : public QObject
@@ -66,7 +67,8 @@ private slots:
         // The tab exists at once; ssh may fail and close it later.
         QCOMPARE(window.tabs()->count(), 1);
         QCOMPARE(window.tabs()->tabText(0), input);
-        QCOMPARE(window.tabs()->widget(0)->property("sshSessionId").toString(), QString());
+        QCOMPARE(window.tabs()->sessionAt(0)->sshSession().id, QString());
+        QVERIFY(window.tabs()->sessionAt(0)->isSsh());
         QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 1, 20000);
         QCOMPARE(server.recordedArgs(), args);
     }
@@ -103,7 +105,7 @@ private slots:
         QCOMPARE(window.tabs()->count(), 1);
         QCOMPARE(window.tabs()->tabText(0), QString("Test box"));
         // Linked to the stored copy, so the status bar and the next start know it.
-        QCOMPARE(window.tabs()->widget(0)->property("sshSessionId").toString(), stored.id);
+        QCOMPARE(window.tabs()->sessionAt(0)->sshSession().id, stored.id);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 30000);
         QCOMPARE(server.recordedArgs().mid(0, 4),
                  QStringList({"-p", QString::number(server.port()), "-i", server.userKeyPath()}));

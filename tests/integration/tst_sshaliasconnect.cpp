@@ -14,6 +14,7 @@
 #include "support/terminaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 
 class TestSSHAliasConnect : public QObject
 {
@@ -42,7 +43,7 @@ private:
     {
         QFile::remove(marker());
         SessionTabManager tabs(settings.data(), nullptr);
-        const QPointer<QTermWidget> terminal = tabs.openSshTab(session, QString());
+        const QPointer<QTermWidget> terminal = tabs.openSshTab(session, QString())->terminal();
         if (!QTest::qWaitFor([&] { return QFileInfo(marker()).size() > 0 || tabs.isFailed(0); }, 60000))
             return QStringLiteral("(nothing ran) ") + why();
         if (!QFileInfo::exists(marker()))

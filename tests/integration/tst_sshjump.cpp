@@ -9,10 +9,12 @@
 
 #include "settings/settings.h"
 #include "ssh/sshsession.h"
+#include "support/sessionbuilders.h"
 #include "support/sshtestserver.h"
 #include "support/terminaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 
 // Jump hosts and port forwards against a real sshd on 127.0.0.1, which is its own bastion
 // (reached as "localhost", since ssh refuses a jump to the very same name).
@@ -25,16 +27,6 @@ private:
     SSHTestServer server;
     QScopedPointer<Settings> settings;
 
-    SSHSession loginSession(const QString &command) const
-    {
-        SSHSession session;
-        session.host = server.host();
-        session.port = server.port();
-        session.username = server.userName();
-        session.identityFile = server.userKeyPath();
-        session.startupCommand = command;
-        return session;
-    }
     int logins() const { return server.serverLog().count("Accepted publickey"); }
     QString why() const { return QString::fromLocal8Bit(server.serverLog().right(2000)); }
     static quint16 freePort()
@@ -66,12 +58,12 @@ private slots:
     void reachesTheServerThroughTheJumpHost()
     {
         const QString marker = server.scratchDir() + "/through-jump";
-        SSHSession session = loginSession("echo jumped > " + marker);
+        SSHSession session = loginSession(server, "echo jumped > " + marker);
         session.jumpHosts =
             QStringList{QStringLiteral("%1@localhost:%2").arg(server.userName()).arg(server.port())};
         const int before = logins();
         SessionTabManager tabs(settings.data(), nullptr);
-        const QPointer<QTermWidget> terminal = tabs.openSshTab(session, QString());
+        const QPointer<QTermWidget> terminal = tabs.openSshTab(session, QString())->terminal();
         QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker) || tabs.isFailed(0), qPrintable(why()), 60000);
         QVERIFY2(QFileInfo::exists(marker),
                  qPrintable((terminal ? terminalText(terminal) : QString("(tab closed)")) + why()));
@@ -84,7 +76,7 @@ private slots:
     void localForwardLivesAsLongAsTheTab()
     {
         const quint16 port = freePort();
-        SSHSession session = loginSession("exec cat");
+        SSHSession session = loginSession(server, "exec cat");
         session.localForwards = QStringList{QStringLiteral("%1:127.0.0.1:%2").arg(port).arg(server.port())};
         SessionTabManager tabs(settings.data(), nullptr);
         const int before = logins();

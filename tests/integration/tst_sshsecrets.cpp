@@ -19,6 +19,7 @@
 #include "support/terminaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 
 // Key passphrases asked by a real ssh in a real tab, answered through the askpass helper: from
 // the terminal without a keyring, then from a real gnome-keyring on a private session bus.
@@ -123,7 +124,7 @@ QTermWidget *TestSSHSecrets::openTab(const QString &key, const QString &marker, 
     session.identityFile = key;
     // The tab closes once the command ran (ssh ends well).
     session.startupCommand = "touch " + marker;
-    return tabs->openSshTab(session, QString());
+    return tabs->openSshTab(session, QString())->terminal();
 }
 
 void TestSSHSecrets::withoutKeyringAsksInTerminal()

@@ -8,10 +8,12 @@
 
 #include "settings/settings.h"
 #include "ssh/sshsession.h"
+#include "support/sessionbuilders.h"
 #include "support/sshtestserver.h"
 #include "support/terminaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 
 // SSH tabs against a real sshd on 127.0.0.1, through the recording ssh wrapper.
 class TestSSHTab : public QObject
@@ -28,9 +30,9 @@ private slots:
     void hostileFieldsNeverBecomeOptions();
     void unreachableHostStaysWithReasonAndRetriesSameVector();
     void refusedConnectionReconnectsOnEnter();
+    void splitPaneRunsTheSameConnection();
 
 private:
-    SSHSession loginSession(const QString &command) const;
     QString why() const { return QString::fromLocal8Bit(server.serverLog().right(2000)); }
 
     TestHome home;
@@ -59,28 +61,17 @@ void TestSSHTab::cleanup()
     tabs.reset();
 }
 
-SSHSession TestSSHTab::loginSession(const QString &command) const
-{
-    SSHSession session;
-    session.host = server.host();
-    session.port = server.port();
-    session.username = server.userName();
-    session.identityFile = server.userKeyPath();
-    session.startupCommand = command;
-    return session;
-}
-
 void TestSSHTab::savedSessionRunsItsCommandAndCloses()
 {
     const QString marker = server.scratchDir() + "/saved-ran";
-    SSHSession session = loginSession("echo $((6*7)) > " + marker);
+    SSHSession session = loginSession(server, "echo $((6*7)) > " + marker);
     session.id = QStringLiteral("s-0123456789ab");
 
-    QTermWidget *terminal = tabs->openSshTab(session, QString());
+    TerminalSession *opened = tabs->openSshTab(session, QString());
     QCOMPARE(tabs->count(), 1);
-    QCOMPARE(tabs->currentWidget(), terminal);
+    QCOMPARE(tabs->currentSession(), opened);
     QCOMPARE(tabs->tabText(0), QStringLiteral("%1@127.0.0.1:%2").arg(server.userName()).arg(server.port()));
-    QCOMPARE(terminal->property("sshSessionId").toString(), session.id);
+    QCOMPARE(opened->sshSession().id, session.id);
 
     QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, 60000);
@@ -95,25 +86,25 @@ void TestSSHTab::typedConnectionUsesTitleAndDefaultKey()
     const QString keyInHome = home.path() + "/.ssh/kelvora_key";
     QDir().mkpath(QFileInfo(keyInHome).absolutePath());
     QVERIFY(QFile::copy(server.userKeyPath(), keyInHome));
-    settings->setValue(QStringLiteral("default_ssh_identity_file"), QStringLiteral("~/.ssh/kelvora_key"));
+    settings->setValue(SettingKeys::defaultSshIdentityFile, QStringLiteral("~/.ssh/kelvora_key"));
 
     const QString marker = server.scratchDir() + "/typed-ran";
-    SSHSession session = loginSession("touch " + marker);
+    SSHSession session = loginSession(server, "touch " + marker);
     session.identityFile.clear();
 
     tabs->newTerminalTab(QString(), QString());
-    QTermWidget *terminal = tabs->openSshTab(session, QStringLiteral("typed@box"));
+    const TerminalSession *typed = tabs->openSshTab(session, QStringLiteral("typed@box"));
     tabs->newTerminalTab(QString(), QString());
     QCOMPARE(tabs->tabText(0), QStringLiteral("Term 1"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("typed@box"));
     QCOMPARE(tabs->tabText(2), QStringLiteral("Term 3"));
-    QVERIFY(terminal->property("sshSessionId").isValid());
-    QCOMPARE(terminal->property("sshSessionId").toString(), QString());
+    QVERIFY(typed->isSsh());
+    QCOMPARE(typed->sshSession().id, QString());
 
     QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 2, 60000);
     QCOMPARE(server.recordedArgs().mid(2, 2), (QStringList{"-i", keyInHome}));
-    settings->setValue(QStringLiteral("default_ssh_identity_file"), QString());
+    settings->setValue(SettingKeys::defaultSshIdentityFile, QString());
 }
 
 void TestSSHTab::hostileFieldsNeverBecomeOptions_data()
@@ -131,7 +122,7 @@ void TestSSHTab::hostileFieldsNeverBecomeOptions()
     const QString marker = server.scratchDir() + "/proxy-" + field;
     // The trailing "#" turns whatever ssh appends to the option into a shell comment.
     const QString hostile = "-oProxyCommand=touch " + marker + " #";
-    SSHSession session = loginSession(QString());
+    SSHSession session = loginSession(server, QString());
     if (field == "host") {
         session.host = hostile;
         session.username.clear();
@@ -153,11 +144,12 @@ void TestSSHTab::hostileFieldsNeverBecomeOptions()
 
 void TestSSHTab::unreachableHostStaysWithReasonAndRetriesSameVector()
 {
-    SSHSession session = loginSession(QString());
+    SSHSession session = loginSession(server, QString());
     session.id = QStringLiteral("s-00000000beef");
     session.host = QStringLiteral("nosuchhost.invalid");
     const int calls = server.recordedCalls().size();
-    QTermWidget *terminal = tabs->openSshTab(session, QString());
+    TerminalSession *opened = tabs->openSshTab(session, QString());
+    QTermWidget *terminal = opened->terminal();
     const QString text = session.displayName();
 
     QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), 60000);
@@ -175,18 +167,18 @@ void TestSSHTab::unreachableHostStaysWithReasonAndRetriesSameVector()
     const QList<QStringList> recorded = server.recordedCalls();
     QCOMPARE(recorded.last(), recorded.at(recorded.size() - 2));
     QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), 60000);
-    QCOMPARE(tabs->widget(0), terminal);
-    QCOMPARE(terminal->property("sshSessionId").toString(), session.id);
+    QCOMPARE(tabs->sessionAt(0), opened);
+    QCOMPARE(opened->sshSession().id, session.id);
     QVERIFY(!tabs->reconnect(1));
 }
 
 void TestSSHTab::refusedConnectionReconnectsOnEnter()
 {
     const QString marker = server.scratchDir() + "/after-reconnect";
-    const SSHSession session = loginSession("echo reconnected > " + marker);
+    const SSHSession session = loginSession(server, "echo reconnected > " + marker);
     server.stop();
     server.usePathWithWrapper();
-    QTermWidget *terminal = tabs->openSshTab(session, QStringLiteral("typed title"));
+    QTermWidget *terminal = tabs->openSshTab(session, QStringLiteral("typed title"))->terminal();
     QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), 60000);
     QCOMPARE(tabs->tabText(0), QString::fromUtf8("\u26A0 typed title"));
     QVERIFY(terminalText(terminal).contains("refused"));
@@ -197,6 +189,37 @@ void TestSSHTab::refusedConnectionReconnectsOnEnter()
     QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
     QVERIFY(server.serverLog().contains("Accepted publickey"));
     QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, 60000);
+}
+
+// A pane split from an SSH pane connects to the same destination; failed, it keeps its
+// message and Enter reconnects it, while the other pane stays as it is.
+void TestSSHTab::splitPaneRunsTheSameConnection()
+{
+    const QString marker = server.scratchDir() + "/pane-ran";
+    const SSHSession session = loginSession(server, "echo pane >> " + marker);
+    server.stop();
+    server.usePathWithWrapper();
+    TerminalSession *first = tabs->openSshTab(session, QStringLiteral("typed title"));
+    QTRY_VERIFY_WITH_TIMEOUT(first->isFailed(), 60000);
+    const int calls = server.recordedCalls().size();
+
+    TerminalSession *pane = tabs->splitCurrent(Qt::Horizontal);
+    QVERIFY(pane->isSsh());
+    QCOMPARE(tabs->currentSession(), pane);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->isFailed(), 60000);
+    QCOMPARE(server.recordedCalls().size(), calls + 1);
+    QCOMPARE(server.recordedCalls().last(), server.recordedCalls().at(calls - 1));
+    QTRY_VERIFY_WITH_TIMEOUT(terminalText(pane->terminal()).contains("Press Enter to reconnect"), 20000);
+    QCOMPARE(tabs->tabText(0), QString::fromUtf8("\u26A0 typed title"));
+
+    QVERIFY2(server.restart(), qPrintable(server.errorText()));
+    QTest::keyClick(terminalDisplay(pane->terminal()), Qt::Key_Return);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    // Its command ended well, so that pane closed; the first still waits with its message.
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->tabAt(0)->sessions(), QList<TerminalSession *>{first}, 60000);
+    QCOMPARE(readFile(marker), QByteArray("pane\n"));
+    QVERIFY(first->isFailed());
+    QCOMPARE(tabs->currentSession(), first);
 }
 
 QTEST_MAIN(TestSSHTab)

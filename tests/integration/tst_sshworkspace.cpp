@@ -10,9 +10,11 @@
 
 #include "mainwindow/mainwindow.h"
 #include "ssh/sshsessionstore.h"
+#include "support/sessionbuilders.h"
 #include "support/sshtestserver.h"
 #include "support/testprofile.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 #include "terminal/workspacestore.h"
 
 // SSH tabs in session.json and in the status bar, against a real sshd on 127.0.0.1.
@@ -26,15 +28,10 @@ private:
 
     // A session that logs in and stays connected until its tab closes: cat ends with the
     // connection, and no remote shell writes history into the real home.
-    SSHSession loginSession(const QString &name) const
+    SSHSession catSession(const QString &name) const
     {
-        SSHSession session;
+        SSHSession session = loginSession(server, QStringLiteral("exec cat"));
         session.name = name;
-        session.host = server.host();
-        session.port = server.port();
-        session.username = server.userName();
-        session.identityFile = server.userKeyPath();
-        session.startupCommand = QStringLiteral("exec cat");
         return session;
     }
     QString unnamedText() const
@@ -45,13 +42,14 @@ private:
     QString storeSession(const QString &name) const
     {
         SSHSessionStore store(QString(), nullptr);
-        store.addSession(loginSession(name));
+        store.addSession(catSession(name));
         return store.sessions().constLast().id;
     }
     int logins() const { return server.serverLog().count("Accepted publickey"); }
     static QString sessionIdOf(const SessionTabManager &tabs, int index)
     {
-        return tabs.widget(index)->property("sshSessionId").toString();
+        const TerminalSession *session = tabs.sessionAt(index);
+        return session && session->isSsh() ? session->sshSession().id : QString();
     }
 
 private slots:
@@ -92,8 +90,7 @@ private slots:
                  (QStringList{"-p", QString::number(server.port()), "-i", server.userKeyPath(),
                               server.userName() + "@127.0.0.1", "exec cat"}));
         // The unknown session's tab is a local shell where that tab was.
-        QTRY_COMPARE_WITH_TIMEOUT(qobject_cast<QTermWidget *>(tabs.widget(2))->workingDirectory(), dir,
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.sessionAt(2)->workingDirectory(), dir, 20000);
 
         QVERIFY(WorkspaceStore().save(tabs.workspaceState()));
         const QJsonArray written =
@@ -110,10 +107,10 @@ private slots:
     void typedConnectionComesBackAsSsh()
     {
         SessionTabManager tabs(&profile.settings, nullptr);
-        SSHSession typed = loginSession(QString());
+        SSHSession typed = catSession(QString());
         typed.identityFile.clear(); // a typed connection has only user, host and port
         const int before = logins();
-        profile.settings.setValue(QStringLiteral("default_ssh_identity_file"), server.userKeyPath());
+        profile.settings.setValue(SettingKeys::defaultSshIdentityFile, server.userKeyPath());
         tabs.openSshTab(typed, QStringLiteral("me@box"));
         QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 1, server.serverLog().right(2000).constData(), 60000);
         QVERIFY(WorkspaceStore().save(tabs.workspaceState()));
@@ -153,8 +150,8 @@ private slots:
             guarded = guarded || call.contains("--");
         QVERIFY(guarded);
         QVERIFY(!QFileInfo::exists(marker));
-        QVERIFY(!restored.widget(2)->property("sshSessionId").isValid());
-        profile.settings.setValue(QStringLiteral("default_ssh_identity_file"), QString());
+        QVERIFY(!restored.sessionAt(2)->isSsh());
+        profile.settings.setValue(SettingKeys::defaultSshIdentityFile, QString());
         restored.closeAllTabs();
     }
 
@@ -185,7 +182,7 @@ private slots:
 
         MainWindow window(&profile.settings, "2.2.0");
         auto *store = window.findChild<SSHSessionStore *>();
-        SSHSession session = kind == "quick" ? loginSession(QString()) : store->session(id);
+        SSHSession session = kind == "quick" ? catSession(QString()) : store->session(id);
         QCOMPARE(session.id, id);
         if (kind == "routed") {
             session.jumpHosts = QStringList{"bastion", "me@inner:2222"};

@@ -189,7 +189,7 @@ private slots:
         home = std::make_unique<TestHome>();
         settings = std::make_unique<Settings>();
         // Today's automatic check is done; tests that want it reset this.
-        settings->setValue("last_update_check", QDateTime::currentSecsSinceEpoch());
+        settings->setValue(SettingKeys::lastUpdateCheck, QDateTime::currentSecsSinceEpoch());
         window = std::make_unique<MainWindow>(settings.get(), "2.2.0");
         checker = window->findChild<UpdateChecker *>("updateChecker");
         QVERIFY(checker);
@@ -291,7 +291,7 @@ private slots:
     void automaticCheckOffersSilentlyOtherwise()
     {
         // Due: the timer armed at construction checks 3 s later and the offer appears.
-        settings->setValue("last_update_check", 0);
+        settings->setValue(SettingKeys::lastUpdateCheck, 0);
         window = std::make_unique<MainWindow>(settings.get(), "2.2.0");
         checker = window->findChild<UpdateChecker *>("updateChecker");
         useTestParts(checker);
@@ -301,17 +301,17 @@ private slots:
         QSignalSpy finished(checker, &UpdateChecker::checkFinished);
         QVERIFY(finished.wait(30000));
         QCOMPARE(shown.title, QString("Update Available"));
-        QVERIFY(settings->value("last_update_check").toLongLong() > 0);
+        QVERIFY(settings->value(SettingKeys::lastUpdateCheck) > 0);
 
         // A failing automatic check shows nothing.
-        settings->setValue("last_update_check", 0);
+        settings->setValue(SettingKeys::lastUpdateCheck, 0);
         window = std::make_unique<MainWindow>(settings.get(), "2.2.0");
         checker = window->findChild<UpdateChecker *>("updateChecker");
         checker->setManifestUrl(untrusted.url("/offer.json"));
         QSignalSpy failedFinish(checker, &UpdateChecker::checkFinished);
         QVERIFY(failedFinish.wait(30000));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
-        QVERIFY(settings->value("last_update_check").toLongLong() > 0);
+        QVERIFY(settings->value(SettingKeys::lastUpdateCheck) > 0);
     }
 
     // The box after the installer tells what really happened; its files stay only while the

@@ -128,7 +128,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(checker.findChildren<QNetworkAccessManager *>().isEmpty());
         // A manual check leaves the daily timer alone.
-        QCOMPARE(settings.value("last_update_check").toLongLong(), 0);
+        QCOMPARE(settings.value(SettingKeys::lastUpdateCheck), 0);
     }
 
     void untrustedCertificateFails()
@@ -164,7 +164,7 @@ private slots:
         QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
         checker.checkIfDue();
         // Counted as soon as it starts, so not even a crash could make every start check again.
-        QCOMPARE(settings.value("last_update_check").toLongLong(), now);
+        QCOMPARE(settings.value(SettingKeys::lastUpdateCheck), now);
         QVERIFY(finished.wait(30000));
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().toString(),
@@ -191,7 +191,7 @@ private slots:
         checker.checkIfDue();
         QCOMPARE(pending(), 1);
         QVERIFY(finished.wait(30000));
-        QCOMPARE(settings.value("last_update_check").toLongLong(), now);
+        QCOMPARE(settings.value(SettingKeys::lastUpdateCheck), now);
 
         now += 86399;
         checker.checkIfDue();
@@ -201,7 +201,7 @@ private slots:
         checker.checkIfDue();
         QCOMPARE(pending(), 1);
         QVERIFY(finished.wait(30000));
-        QCOMPARE(settings.value("last_update_check").toLongLong(), now);
+        QCOMPARE(settings.value(SettingKeys::lastUpdateCheck), now);
     }
 
     void downloadInstallsFromFolder()

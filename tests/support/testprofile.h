@@ -12,7 +12,7 @@
 // real terminals. Create one per test function; the settings go before the home.
 struct TestProfile
 {
-    TestProfile() { settings.setValue(QStringLiteral("shell"), QStringLiteral("/bin/sh")); }
+    TestProfile() { settings.setValue(SettingKeys::shell, QStringLiteral("/bin/sh")); }
 
     TestHome home;
     Settings settings;

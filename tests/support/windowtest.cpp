@@ -8,6 +8,7 @@
 #include <qtermwidget.h>
 
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 #include "terminaltest.h"
 
 QAction *windowAction(const QWidget &window, const char *name)
@@ -36,5 +37,5 @@ WindowFixture::~WindowFixture()
 
 QTermWidget *WindowFixture::openTab(const QString &program)
 {
-    return window->tabs()->newTerminalTab(program, QString());
+    return window->tabs()->newTerminalTab(program, QString())->terminal();
 }

@@ -43,7 +43,7 @@ private:
 int writeEverything(const QString &configDir)
 {
     Settings settings;
-    settings.setValue("font_size", 13);
+    settings.setValue(SettingKeys::fontSize, 13);
     SSHSessionStore store(QString{});
     SSHSession session;
     session.id = "a";

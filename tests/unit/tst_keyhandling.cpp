@@ -10,6 +10,7 @@
 #include "support/terminaltest.h"
 #include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 
 // Plain Ctrl+C and Ctrl+V, the tab keys and the terminal's context menu, driven by real key
 // and mouse events that travel through the window system to the focused terminal.
@@ -308,23 +309,31 @@ void TestKeyHandling::tabKeys()
     const QList<QTermWidget *> opened = {openScriptTab(), fixture->openTab(QStringLiteral("/bin/sh")),
                                          fixture->openTab(QStringLiteral("/bin/sh"))};
     SessionTabManager *tabs = fixture->window->tabs();
+    // The tab a terminal is in, wherever it has moved.
+    auto tabOf = [tabs](const QTermWidget *terminal) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->sessionAt(i)->terminal() == terminal)
+                return i;
+        }
+        return -1;
+    };
     tabs->setCurrentIndex(start);
     QTermWidget *before = opened.at(start);
     QTRY_VERIFY_WITH_TIMEOUT(terminalDisplay(before)->hasFocus(), 10000);
 
     QStringList titles;
     for (QTermWidget *terminal : opened)
-        titles << tabs->tabText(tabs->indexOf(terminal));
+        titles << tabs->tabText(tabOf(terminal));
 
     QCOMPARE(keysSeen(before, [&] { press(key, modifiers); }), QList<int>{});
     QCOMPARE(tabs->currentIndex(), current);
     QList<int> positions;
     for (QTermWidget *terminal : opened)
-        positions << tabs->indexOf(terminal);
+        positions << tabOf(terminal);
     QCOMPARE(positions, order);
     // A tab moved carries its title with it.
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(tabs->tabText(tabs->indexOf(opened.at(i))), titles.at(i));
+        QCOMPARE(tabs->tabText(tabOf(opened.at(i))), titles.at(i));
     QTRY_VERIFY_WITH_TIMEOUT(terminalDisplay(tabs->currentTerminal())->hasFocus(), 10000);
 }
 

@@ -5,9 +5,11 @@
 #include <qtermwidget.h>
 
 #include "settings/theme.h"
+#include "support/settingstest.h"
 #include "support/terminaltest.h"
 #include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 
 // Zoom against "zoom_level", and settings changes reaching the open window and terminals.
 class TestLiveSettings : public QObject
@@ -27,7 +29,7 @@ private slots:
 
 private:
     void run(const char *slot) { QVERIFY(QMetaObject::invokeMethod(fixture->window.data(), slot)); }
-    int zoomLevel() const { return fixture->settings->value("zoom_level").toInt(); }
+    int zoomLevel() const { return int(fixture->settings->value(SettingKeys::zoomLevel)); }
     static int size(QTermWidget *terminal) { return terminal->getTerminalFont().pointSize(); }
 
     QScopedPointer<WindowFixture> fixture;
@@ -67,24 +69,30 @@ void TestLiveSettings::zoomInThenReset()
 void TestLiveSettings::zoomOnThreeTabs()
 {
     SessionTabManager *tabs = fixture->window->tabs();
+    auto select = [tabs](QTermWidget *terminal) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->sessionAt(i)->terminal() == terminal)
+                tabs->setCurrentIndex(i);
+        }
+    };
     QTermWidget *a = fixture->openTab();
     QTermWidget *b = fixture->openTab();
     QTermWidget *c = fixture->openTab();
-    tabs->setCurrentWidget(a);
+    select(a);
     run("zoomIn");
     run("zoomIn");
-    tabs->setCurrentWidget(b);
+    select(b);
     run("zoomOut");
     // The stored level is the zoom of the tab zoomed last, counted from its own size.
     QCOMPARE(zoomLevel(), -1);
     QCOMPARE((QList<int>{size(a), size(b), size(c)}), (QList<int>{13, 10, 11}));
-    tabs->setCurrentWidget(a);
+    select(a);
     run("zoomIn");
     QCOMPARE(zoomLevel(), 3);
     QCOMPARE(size(a), 14);
 
     // A new font size keeps each tab's zoom on top of it.
-    fixture->settings->setValue("font_size", 14);
+    fixture->settings->setValue(SettingKeys::fontSize, 14);
     QCOMPARE((QList<int>{size(a), size(b), size(c)}), (QList<int>{17, 13, 14}));
     QTermWidget *d = fixture->openTab();
     QCOMPARE(size(d), 17);
@@ -99,7 +107,7 @@ void TestLiveSettings::zoomOnThreeTabs()
 void TestLiveSettings::zoomIsBounded()
 {
     // A stored level far out of range (a hand edit) neither hangs nor makes a font of no size.
-    fixture->settings->setValue("zoom_level", -2000000000);
+    fixture->settings->setValue(SettingKeys::zoomLevel, -2000000000);
     QTermWidget *terminal = fixture->openTab();
     QCOMPARE(size(terminal), 1);
     for (int i = 0; i < 3; ++i)
@@ -126,7 +134,7 @@ void TestLiveSettings::zoomOutThenReset()
 
 void TestLiveSettings::zoomWithoutTab()
 {
-    fixture->settings->setValue("zoom_level", 4);
+    fixture->settings->setValue(SettingKeys::zoomLevel, 4);
     run("zoomIn");
     run("zoomOut");
     QCOMPARE(zoomLevel(), 4);
@@ -141,7 +149,7 @@ void TestLiveSettings::themeChange()
     QTermWidget *terminal = fixture->openTab();
     QCOMPARE(terminalBackground(terminal), QColor("#1E1E1E"));
 
-    fixture->settings->setValue("theme", "Nord");
+    fixture->settings->setValue(SettingKeys::theme, "Nord");
     QCOMPARE(window->styleSheet(), themeStyleSheet(themeForName("Nord")));
     QCOMPARE(terminalBackground(terminal), QColor("#2E3440"));
     QCOMPARE(terminalBackground(fixture->openTab()), QColor("#2E3440"));
@@ -150,7 +158,7 @@ void TestLiveSettings::themeChange()
     const QImage shot = window->grab().toImage();
     QCOMPARE(shot.pixelColor(window->width() / 2, window->height() - 3), QColor("#434C5E"));
 
-    fixture->settings->setValue("theme", "no such theme");
+    fixture->settings->setValue(SettingKeys::theme, "no such theme");
     QCOMPARE(window->styleSheet(), themeStyleSheet(themeForName("Dark")));
     QCOMPARE(terminalBackground(terminal), QColor("#1E1E1E"));
 }
@@ -182,7 +190,7 @@ void TestLiveSettings::terminalKeys()
     first->zoomIn();
     second->zoomIn();
 
-    fixture->settings->setValue(key, value);
+    QVERIFY(setSettingByName(*fixture->settings, key, value));
     for (QTermWidget *terminal : {first, second}) {
         QTEST(size(terminal), "pointSize");
         QTEST(terminal->historySize(), "history");

@@ -44,7 +44,7 @@ private slots:
         QCOMPARE(window.size(), QSize(900, 600));
         const QStringList expected = {
             "&File/New Tab|Ctrl+Shift+T",
-            "&File/Close Tab|Ctrl+Shift+W",
+            "&File/Close Tab|",
             "&File/-",
             "&File/SSH Connect...|Ctrl+Shift+S",
             "&File/Import SSH Config...|",
@@ -60,9 +60,19 @@ private slots:
             "&Edit/-",
             "&Edit/Clear|",
             "&View/SSH Sessions Panel|Ctrl+Shift+P",
-            "&View/Focus SSH Sessions|Ctrl+Shift+E",
+            "&View/Focus SSH Sessions|Ctrl+Shift+J",
             "&View/Filter Sessions|Ctrl+Shift+K",
             "&View/Sort Sessions|",
+            "&View/-",
+            "&View/Split Right|Ctrl+Shift+E",
+            "&View/Split Down|Ctrl+Shift+O",
+            "&View/Close Pane|Ctrl+Shift+W",
+            "&View/Focus Pane Left|Alt+Shift+Left",
+            "&View/Focus Pane Right|Alt+Shift+Right",
+            "&View/Focus Pane Above|Alt+Shift+Up",
+            "&View/Focus Pane Below|Alt+Shift+Down",
+            "&View/-",
+            "&View/Broadcast Input to All Panes|Ctrl+Shift+B",
             "&View/-",
             "&View/Zoom In|Ctrl+Shift+=",
             "&View/Zoom Out|Ctrl+Shift+-",
@@ -153,8 +163,8 @@ private slots:
             watcher = whenModalShown(answer);
         };
         watcher = whenModalShown(answer);
-        settings.setValue("theme", "Nord");
-        settings.setValue("theme", "Dark");
+        settings.setValue(SettingKeys::theme, "Nord");
+        settings.setValue(SettingKeys::theme, "Dark");
         // The window hears of failures through queued calls, posted during the writes above;
         // once a call posted after them has run, every report has reached the window.
         bool reportsDelivered = false;
@@ -164,7 +174,7 @@ private slots:
         delete watcher;
         QVERIFY2(shown.contains(Settings::filePath()), qPrintable(shown));
         QCOMPARE(boxes, 1);
-        QCOMPARE(settings.value("theme").toString(), QString("Dark"));
+        QCOMPARE(settings.value(SettingKeys::theme), QString("Dark"));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "mainwindow/mainwindow.h"
 #include "settings/consoletext.h"
 #include "settings/jsonfile.h"
+#include "ssh/sshsessionstore.h"
 #include "support/testprofile.h"
 #include "terminal/sessiontabmanager.h"
 #include "update/updatechecker.h"
@@ -68,10 +69,11 @@ private slots:
     {
         QFETCH(QString, text);
         TestProfile profile;
-        profile.settings.setValue("last_update_check", QDateTime::currentSecsSinceEpoch());
-        // A stored session by that name, with that host and user.
+        profile.settings.setValue(SettingKeys::lastUpdateCheck, QDateTime::currentSecsSinceEpoch());
+        // A stored session by that name and user, on a loopback port where nothing listens.
         const QString sessionsFile = profile.home.configDir() + "/ssh_sessions.json";
-        QJsonObject session{{"id", "s1"}, {"name", text}, {"host", text}, {"username", text}, {"port", 22}};
+        QJsonObject session{
+            {"id", "s1"}, {"name", text}, {"host", "127.0.0.1"}, {"username", text}, {"port", 9}};
         QVERIFY(JsonFile::write(sessionsFile,
                                 QJsonObject{{"groups", QJsonArray()}, {"sessions", QJsonArray{session}}}));
         // A folder by that name, where the name can be one.
@@ -93,15 +95,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window.tabs()->tabToolTip(0).isEmpty(), false, 20000);
         QCOMPARE(seen(window.tabs()->tabToolTip(0), Qt::AutoText), text);
 
-        // The status bar: the session's name and the folder.
-        term->setProperty("sshSessionId", "s1");
+        // The status bar: the folder, and on a tab of the session its name.
         QTRY_COMPARE_WITH_TIMEOUT(term->workingDirectory(), folder, 20000);
         QMetaObject::invokeMethod(&window, "updateStatusBar");
         auto *sshLabel = window.findChild<QLabel *>("sshLabel");
         auto *cwdLabel = window.findChild<QLabel *>("cwdLabel");
         QVERIFY(sshLabel && cwdLabel);
-        QVERIFY2(seen(sshLabel->text(), sshLabel->textFormat()).contains(text), qPrintable(sshLabel->text()));
         QCOMPARE(seen(cwdLabel->text(), cwdLabel->textFormat()), folder);
+        window.tabs()->openSshTab(window.findChild<SSHSessionStore *>()->session("s1"), QString());
+        QMetaObject::invokeMethod(&window, "updateStatusBar");
+        QVERIFY2(seen(sshLabel->text(), sshLabel->textFormat()).contains(text), qPrintable(sshLabel->text()));
+        window.tabs()->closeTab(1);
 
         // A failed save names the file and the system's reason.
         const QString saveBox = nextBoxText(

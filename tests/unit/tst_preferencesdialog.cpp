@@ -16,6 +16,7 @@
 
 #include "preferences/preferencesdialog.h"
 #include "settings/settings.h"
+#include "support/settingstest.h"
 #include "support/testenv.h"
 #include "support/windowtest.h"
 
@@ -112,10 +113,10 @@ void TestPreferencesDialog::storedValuesAreNormalised()
     Settings settings;
     // Numbers are clamped as they are read; other values reach the dialog as stored.
     const bool number = stored.type() == QVariant::Int;
-    QCOMPARE(settings.value(key).toString(), (number ? written : stored).toString());
+    QCOMPARE(settingByName(settings, key).toString(), (number ? written : stored).toString());
     PreferencesDialog dialog(&settings, nullptr);
     click(dialog, QDialogButtonBox::Ok);
-    QCOMPARE(settings.value(key).toString(), written.toString());
+    QCOMPARE(settingByName(settings, key).toString(), written.toString());
     // And so on disk.
     const QJsonObject saved = QJsonDocument::fromJson(readFile(Settings::filePath())).object();
     QCOMPARE(saved.value(key).toVariant().toString(), written.toString());
@@ -127,7 +128,7 @@ void TestPreferencesDialog::fontFamiliesAreMonospaced()
 {
     TestHome home;
     Settings settings;
-    settings.setValue("font_family", QString("DejaVu Sans"));
+    settings.setValue(SettingKeys::fontFamily, QString("DejaVu Sans"));
     PreferencesDialog dialog(&settings, nullptr);
     auto *families = dialog.findChild<QFontComboBox *>("fontFamilyBox");
     QCOMPARE(families->currentText(), QString("DejaVu Sans"));
@@ -135,7 +136,7 @@ void TestPreferencesDialog::fontFamiliesAreMonospaced()
     for (int i = 1; i < families->count(); ++i)
         QVERIFY2(QFontInfo(QFont(families->itemText(i))).fixedPitch(), qPrintable(families->itemText(i)));
     click(dialog, QDialogButtonBox::Ok);
-    QCOMPARE(settings.value("font_family").toString(), QString("DejaVu Sans"));
+    QCOMPARE(settings.value(SettingKeys::fontFamily), QString("DejaVu Sans"));
 }
 
 void TestPreferencesDialog::applyThenCancel()
@@ -146,7 +147,7 @@ void TestPreferencesDialog::applyThenCancel()
     auto *size = dialog.findChild<QSpinBox *>("fontSizeSpin");
     size->setValue(14);
     click(dialog, QDialogButtonBox::Apply);
-    QCOMPARE(settings.value("font_size").toInt(), 14);
+    QCOMPARE(int(settings.value(SettingKeys::fontSize)), 14);
 
     QSignalSpy changed(&settings, &Settings::settingsChanged);
     size->setValue(20);
@@ -154,8 +155,8 @@ void TestPreferencesDialog::applyThenCancel()
     click(dialog, QDialogButtonBox::Cancel);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(settings.value("font_size").toInt(), 14);
-    QCOMPARE(settings.value("theme").toString(), QStringLiteral("Dark"));
+    QCOMPARE(int(settings.value(SettingKeys::fontSize)), 14);
+    QCOMPARE(settings.value(SettingKeys::theme), QStringLiteral("Dark"));
 }
 
 void TestPreferencesDialog::splashChoice_data()
@@ -183,7 +184,7 @@ void TestPreferencesDialog::splashChoice()
     QCOMPARE(check->isChecked(), shown);
     check->setChecked(!shown);
     click(dialog, QDialogButtonBox::Ok);
-    QCOMPARE(settings.value("show_splash").toBool(), !shown);
+    QCOMPARE(settings.value(SettingKeys::showSplash), !shown);
     QCOMPARE(QJsonDocument::fromJson(readFile(Settings::filePath())).object().value("show_splash").toBool(),
              !shown);
 }
@@ -201,7 +202,7 @@ void TestPreferencesDialog::browseForKey()
     TestHome home;
     const QString key = home.writeFile(".ssh/id_test", "not really a key");
     Settings settings;
-    settings.setValue("default_ssh_identity_file", "/old/key");
+    settings.setValue(SettingKeys::defaultSshIdentityFile, "/old/key");
     PreferencesDialog dialog(&settings, nullptr);
     auto *edit = dialog.findChild<QLineEdit *>("defaultKeyEdit");
     QCOMPARE(edit->text(), QStringLiteral("/old/key"));
@@ -213,7 +214,7 @@ void TestPreferencesDialog::browseForKey()
     QCOMPARE(chooser.folder, QDir(home.path() + "/.ssh").absolutePath());
     QCOMPARE(edit->text(), choose ? key : QStringLiteral("/old/key"));
     // Nothing is stored before OK or Apply.
-    QCOMPARE(settings.value("default_ssh_identity_file").toString(), QStringLiteral("/old/key"));
+    QCOMPARE(settings.value(SettingKeys::defaultSshIdentityFile), QStringLiteral("/old/key"));
 }
 
 // Through the Tools menu of a real window: the new size reaches every open terminal.

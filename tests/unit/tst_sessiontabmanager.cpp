@@ -15,6 +15,7 @@
 #include "support/terminaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 
 Q_DECLARE_METATYPE(WorkspaceState)
 
@@ -46,7 +47,7 @@ private:
     }
 
     // Opens the tab bar's menu on tab `index` and returns its entries ("-" for separators),
-    // optionally triggering the entry named `choose`.
+    // optionally triggering the entry whose object name is `choose`.
     static QStringList menuAt(SessionTabManager &tabs, int index, const QString &choose = QString())
     {
         QStringList entries;
@@ -55,7 +56,7 @@ private:
             QAction *chosen = nullptr;
             for (QAction *action : menu->actions()) {
                 entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
-                if (action->text() == choose)
+                if (action->objectName() == choose)
                     chosen = action;
             }
             if (chosen)
@@ -80,8 +81,8 @@ private:
     }
     static QString cwdOf(const SessionTabManager &tabs, int index)
     {
-        auto *terminal = qobject_cast<QTermWidget *>(tabs.widget(index));
-        return terminal ? terminal->workingDirectory() : QString();
+        const TerminalSession *session = tabs.sessionAt(index);
+        return session ? session->terminal()->workingDirectory() : QString();
     }
     static QByteArray describe(const WorkspaceState &state)
     {
@@ -124,7 +125,7 @@ private slots:
         QVERIFY(!tabs.closeTab(7));
         tabs.newTerminalTab(sleeper(), QString());
         QCOMPARE(tabTexts(tabs), QStringList({"Term 1", "Term 3", "Term 4"}));
-        QCOMPARE(tabs.currentTerminal(), tabs.widget(2));
+        QCOMPARE(tabs.currentTerminal(), tabs.sessionAt(2)->terminal());
         QCOMPARE(counts.count(), 5);
         QCOMPARE(counts.at(3).at(0).toInt(), 2);
     }
@@ -161,7 +162,7 @@ private slots:
         QSignalSpy counts(&tabs, &SessionTabManager::tabCountChanged);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 20000);
         QCOMPARE(QString::fromUtf8(readFile(marker)).trimmed(), home->path());
-        qobject_cast<QTermWidget *>(tabs.widget(0))->sendText("done\n");
+        tabs.sessionAt(0)->terminal()->sendText("done\n");
         QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 1, 20000);
         QCOMPARE(tabs.tabText(0), QString("Term 2"));
         QCOMPARE(counts.count(), 1);
@@ -172,7 +173,7 @@ private slots:
     {
         SessionTabManager tabs(settings.get(), nullptr);
         QSignalSpy counts(&tabs, &SessionTabManager::tabCountChanged);
-        QTermWidget *term = tabs.newTerminalTab("/bin/sh", QString());
+        QTermWidget *term = tabs.newTerminalTab("/bin/sh", QString())->terminal();
         term->sendText("exit\n");
         QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, 20000);
         QCOMPARE(counts.last().at(0).toInt(), 0);
@@ -203,7 +204,7 @@ private slots:
         else if (program == "@fails")
             program = script("fails", "echo 'own words' >&2; exit 3");
         SessionTabManager tabs(settings.get(), nullptr);
-        QTermWidget *term = tabs.newTerminalTab(program, QString());
+        QTermWidget *term = tabs.newTerminalTab(program, QString())->terminal();
         QTRY_VERIFY_WITH_TIMEOUT(tabs.isFailed(0), 20000);
         QCOMPARE(tabs.tabText(0), QString::fromUtf8("\u26A0 Term 1"));
         // The mark is not part of the title the tab comes back with.
@@ -266,7 +267,7 @@ private slots:
         QCOMPARE(tabs.count(), 1);
 
         QApplication::clipboard()->clear();
-        menuAt(tabs, 0, "Copy Working Directory");
+        menuAt(tabs, 0, "copyWorkingDirectoryMenuAction");
         QCOMPARE(QApplication::clipboard()->text(), home->path());
 
         // Outside every tab: no menu at all. The request is handled inside the emit (a menu runs
@@ -299,14 +300,14 @@ private slots:
         QCOMPARE(menuAt(tabs, 1), QStringList({"Close", "Close Others", "-", "New Tab", "Close All", "-",
                                                "Copy Working Directory"}));
         QCOMPARE(tabs.currentIndex(), 2);
-        menuAt(tabs, 0, "Close");
+        menuAt(tabs, 0, "closeTabMenuAction");
         QCOMPARE(tabTexts(tabs), QStringList({"Term 2", "Term 3"}));
-        menuAt(tabs, 1, "New Tab");
+        menuAt(tabs, 1, "newTabMenuAction");
         QCOMPARE(tabTexts(tabs), QStringList({"Term 2", "Term 3", "Term 4"}));
-        menuAt(tabs, 1, "Close Others");
+        menuAt(tabs, 1, "closeOtherTabsMenuAction");
         QCOMPARE(tabTexts(tabs), QStringList({"Term 3"}));
         tabs.newTerminalTab(sleeper(), QString());
-        menuAt(tabs, 0, "Close All");
+        menuAt(tabs, 0, "closeAllTabsMenuAction");
         QCOMPARE(tabs.count(), 0);
     }
 
@@ -320,7 +321,7 @@ private slots:
     void workspaceRoundTrip()
     {
         QFETCH(int, current);
-        settings->setValue("shell", "/bin/sh");
+        settings->setValue(SettingKeys::shell, "/bin/sh");
         const QString first = folder("first dir");
         const QString second = folder("second");
         WorkspaceState state;
@@ -400,7 +401,7 @@ private slots:
         QFETCH(int, current);
         QFETCH(QStringList, dirs);
 
-        settings->setValue("shell", "/bin/sh");
+        settings->setValue(SettingKeys::shell, "/bin/sh");
         const QString dir = folder("saved dir");
         for (WorkspaceState::Tab &tab : state.tabs)
             tab.cwd.replace("$DIR", dir);

@@ -65,16 +65,24 @@ private:
     {
         return QJsonDocument::fromJson(readFile(Settings::filePath())).object();
     }
+    // Makes the store write its file through a key other than `key`.
+    static void writeAnother(Settings &settings, const QString &key)
+    {
+        if (key == QLatin1String(SettingKeys::windowState.key))
+            settings.setValue(SettingKeys::windowGeometry, QString());
+        else
+            settings.setValue(SettingKeys::windowState, QString());
+    }
 
 private slots:
     void freshStartReadsDefaultsWithoutWriting()
     {
         TestHome home;
         Settings settings;
-        QCOMPARE(settings.value("theme").toString(), QString("Dark"));
-        QCOMPARE(settings.value("font_size").toInt(), 11);
-        QCOMPARE(settings.value("no_such_key", 42).toInt(), 42);
-        QVERIFY(!settings.value("no_such_key").isValid());
+        QCOMPARE(settings.value(SettingKeys::theme), QString("Dark"));
+        QCOMPARE(int(settings.value(SettingKeys::fontSize)), 11);
+        QCOMPARE(settings.value(SettingKeys::restoreWorkspace), true);
+        QCOMPARE(settings.value(SettingKeys::updateLeftover), QString());
         QVERIFY(!QFileInfo::exists(home.configDir()));
     }
 
@@ -83,7 +91,7 @@ private slots:
         TestHome home;
         Settings settings;
         QSignalSpy spy(&settings, &Settings::settingsChanged);
-        settings.setValue("zoom_level", 2);
+        settings.setValue(SettingKeys::zoomLevel, 2);
         const QJsonObject saved = fileObject();
         QCOMPARE(saved.size(), 17);
         for (const QString &key : Settings::defaults().keys())
@@ -102,10 +110,10 @@ private slots:
         home.writeFile(".config/Kelvora/settings.json",
                        R"({"theme": "Nord", "my_extra": [1, 2], "font_size": "big"})");
         Settings settings;
-        QCOMPARE(settings.value("theme").toString(), QString("Nord"));
-        QCOMPARE(settings.value("scrollback_lines").toInt(), 10000);
-        QCOMPARE(settings.value("font_size").toInt(), 11); // not a number: the default
-        settings.setValue("cursor_blink", false);
+        QCOMPARE(settings.value(SettingKeys::theme), QString("Nord"));
+        QCOMPARE(int(settings.value(SettingKeys::scrollbackLines)), 10000);
+        QCOMPARE(int(settings.value(SettingKeys::fontSize)), 11); // not a number: the default
+        settings.setValue(SettingKeys::cursorBlink, false);
         const QJsonObject saved = fileObject();
         QCOMPARE(saved.value("my_extra").toArray().size(), 2);
         QCOMPARE(saved.value("theme").toString(), QString("Nord"));
@@ -127,14 +135,14 @@ private slots:
         TestHome home;
         home.writeFile(".config/Kelvora/settings.json", content);
         Settings settings;
-        QCOMPARE(settings.value("theme").toString(), QString("Dark"));
-        settings.setValue("theme", "Nord");
+        QCOMPARE(settings.value(SettingKeys::theme), QString("Dark"));
+        settings.setValue(SettingKeys::theme, "Nord");
         QCOMPARE(fileObject().value("theme").toString(), QString("Nord"));
         const QStringList aside = QDir(home.configDir()).entryList({"settings.json.bad-*"}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(readFile(home.configDir() + "/" + aside.first()), content);
         // Once replaced by a good file, later writes make no further copies.
-        settings.setValue("theme", "Dracula");
+        settings.setValue(SettingKeys::theme, "Dracula");
         QCOMPARE(QDir(home.configDir()).entryList({"settings.json.bad-*"}, QDir::Files).size(), 1);
     }
 
@@ -145,8 +153,8 @@ private slots:
         home.writeFile(".config/Kelvora/settings.json/keep-me", "precious");
         QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
         Settings settings;
-        settings.setValue("theme", "Nord");
-        QCOMPARE(settings.value("theme").toString(), QString("Nord"));
+        settings.setValue(SettingKeys::theme, "Nord");
+        QCOMPARE(settings.value(SettingKeys::theme), QString("Nord"));
         QCOMPARE(failures.count(), 1);
         QCOMPARE(readFile(Settings::filePath() + "/keep-me"), QByteArray("precious"));
     }
@@ -155,10 +163,10 @@ private slots:
     {
         TestHome home;
         Settings settings;
-        settings.setValue("theme", "Dark");
+        settings.setValue(SettingKeys::theme, "Dark");
         QFile::remove(Settings::filePath());
         QSignalSpy spy(&settings, &Settings::settingsChanged);
-        settings.setValue("theme", "Dark");
+        settings.setValue(SettingKeys::theme, "Dark");
         QVERIFY(QFileInfo::exists(Settings::filePath()));
         QCOMPARE(spy.count(), 1);
     }
@@ -186,7 +194,7 @@ private slots:
             qputenv("SHELL", env);
         Settings settings;
         if (!setting.isEmpty())
-            settings.setValue("shell", setting);
+            settings.setValue(SettingKeys::shell, setting);
         QCOMPARE(settings.shellProgram(), expected);
         qputenv("SHELL", oldShell);
     }
@@ -196,16 +204,16 @@ private slots:
         TestHome home;
         Settings first;
         Settings second;
-        first.setValue("theme", "Nord");
-        second.setValue("font_size", 14);
-        first.setValue("cursor_style", "bar");
+        first.setValue(SettingKeys::theme, "Nord");
+        second.setValue(SettingKeys::fontSize, 14);
+        first.setValue(SettingKeys::cursorStyle, "bar");
         const QJsonObject saved = fileObject();
         QCOMPARE(saved.value("theme").toString(), QString("Nord"));
         QCOMPARE(saved.value("font_size").toInt(), 14);
         QCOMPARE(saved.value("cursor_style").toString(), QString("bar"));
         // Each instance answers from what it has seen.
-        QCOMPARE(second.value("theme").toString(), QString("Nord"));
-        QCOMPARE(first.value("font_size").toInt(), 14);
+        QCOMPARE(second.value(SettingKeys::theme), QString("Nord"));
+        QCOMPARE(int(first.value(SettingKeys::fontSize)), 14);
     }
 
     // Another instance in the middle of its own change: ours waits for it, then keeps what
@@ -214,7 +222,7 @@ private slots:
     {
         TestHome home;
         Settings settings;
-        settings.setValue("theme", "Nord");
+        settings.setValue(SettingKeys::theme, "Nord");
         QLockFile other(Settings::filePath() + ".lock");
         QVERIFY(other.tryLock(0));
         // The other instance read the file when it took the lock, and writes a moment later.
@@ -226,13 +234,13 @@ private slots:
             other.unlock();
         });
         QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
-        settings.setValue("cursor_style", "bar");
+        settings.setValue(SettingKeys::cursorStyle, "bar");
         writer.join();
         const QJsonObject saved = fileObject();
         QCOMPARE(saved.value("theme").toString(), QString("Nord"));
         QCOMPARE(saved.value("font_size").toInt(), 14);
         QCOMPARE(saved.value("cursor_style").toString(), QString("bar"));
-        QCOMPARE(settings.value("font_size").toInt(), 14);
+        QCOMPARE(int(settings.value(SettingKeys::fontSize)), 14);
         QCOMPARE(failures.count(), 0);
     }
 
@@ -242,22 +250,22 @@ private slots:
     {
         TestHome home;
         Settings settings;
-        settings.setValue("theme", "Dark");
+        settings.setValue(SettingKeys::theme, "Dark");
         const QByteArray before = readFile(Settings::filePath());
         QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
         QSignalSpy changes(&settings, &Settings::settingsChanged);
         {
             QLockFile other(Settings::filePath() + ".lock");
             QVERIFY(other.tryLock(0));
-            settings.setValue("theme", "Nord");
-            QCOMPARE(settings.value("theme").toString(), QString("Nord"));
+            settings.setValue(SettingKeys::theme, "Nord");
+            QCOMPARE(settings.value(SettingKeys::theme), QString("Nord"));
             QCOMPARE(changes.count(), 1);
             QCOMPARE(readFile(Settings::filePath()), before);
             QCOMPARE(failures.count(), 1);
             QCOMPARE(failures.at(0).at(0).toString(), Settings::filePath());
             QVERIFY(failures.at(0).at(1).toString().contains(Settings::filePath() + ".lock"));
         }
-        settings.setValue("font_size", 15);
+        settings.setValue(SettingKeys::fontSize, 15);
         const QJsonObject saved = fileObject();
         QCOMPARE(saved.value("theme").toString(), QString("Nord"));
         QCOMPARE(saved.value("font_size").toInt(), 15);
@@ -281,7 +289,7 @@ private slots:
         QFETCH(bool, empty);
         TestHome home;
         Settings settings;
-        settings.setValue("theme", "Dark");
+        settings.setValue(SettingKeys::theme, "Dark");
         const QString lockPath = Settings::filePath() + ".lock";
         // A real lock's contents, which name the process holding it on the first line.
         QByteArray contents;
@@ -311,7 +319,7 @@ private slots:
         lock.close();
 
         QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
-        settings.setValue("theme", "Nord");
+        settings.setValue(SettingKeys::theme, "Nord");
         QCOMPARE(fileObject().value("theme").toString(), QString("Nord"));
         QCOMPARE(failures.count(), 0);
         QVERIFY(!QFileInfo::exists(lockPath)); // taken over, and let go
@@ -326,10 +334,10 @@ private slots:
         QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
         Settings settings;
         QSignalSpy changes(&settings, &Settings::settingsChanged);
-        settings.setValue("theme", "Nord");
-        settings.setValue("font_size", 15);
-        QCOMPARE(settings.value("theme").toString(), QString("Nord"));
-        QCOMPARE(settings.value("font_size").toInt(), 15);
+        settings.setValue(SettingKeys::theme, "Nord");
+        settings.setValue(SettingKeys::fontSize, 15);
+        QCOMPARE(settings.value(SettingKeys::theme), QString("Nord"));
+        QCOMPARE(int(settings.value(SettingKeys::fontSize)), 15);
         QCOMPARE(changes.count(), 2);
         QCOMPARE(failures.count(), 1);
         QCOMPARE(failures.at(0).at(0).toString(), Settings::filePath());
@@ -340,21 +348,21 @@ private slots:
     {
         TestHome home;
         Settings settings;
-        settings.setValue("theme", "Dark");
+        settings.setValue(SettingKeys::theme, "Dark");
         const QByteArray before = readFile(Settings::filePath());
         {
             // The file exists and reads fine, but no write can land (a full disk).
             FileSizeLimit full(16);
-            settings.setValue("theme", "Nord");
-            settings.setValue("font_size", 15);
-            settings.setValue("cursor_style", "bar");
+            settings.setValue(SettingKeys::theme, "Nord");
+            settings.setValue(SettingKeys::fontSize, 15);
+            settings.setValue(SettingKeys::cursorStyle, "bar");
             QCOMPARE(readFile(Settings::filePath()), before);
         }
-        QCOMPARE(settings.value("theme").toString(), QString("Nord"));
-        QCOMPARE(settings.value("font_size").toInt(), 15);
-        QCOMPARE(settings.value("cursor_style").toString(), QString("bar"));
+        QCOMPARE(settings.value(SettingKeys::theme), QString("Nord"));
+        QCOMPARE(int(settings.value(SettingKeys::fontSize)), 15);
+        QCOMPARE(settings.value(SettingKeys::cursorStyle), QString("bar"));
 
-        settings.setValue("cursor_blink", false);
+        settings.setValue(SettingKeys::cursorBlink, false);
         const QJsonObject saved = fileObject();
         QCOMPARE(saved.value("theme").toString(), QString("Nord"));
         QCOMPARE(saved.value("font_size").toInt(), 15);
@@ -367,15 +375,15 @@ private slots:
         TestHome home;
         Settings first;
         Settings second;
-        second.setValue("theme", "Light");
-        second.setValue("font_size", 14);
+        second.setValue(SettingKeys::theme, "Light");
+        second.setValue(SettingKeys::fontSize, 14);
         QSignalSpy spy(&first, &Settings::settingsChanged);
-        first.setValue("cursor_style", "bar");
+        first.setValue(SettingKeys::cursorStyle, "bar");
         QStringList announced;
         for (const QList<QVariant> &call : spy)
             announced << call.at(0).toString() + "=" + call.at(1).toString();
         QCOMPARE(announced, (QStringList{"font_size=14", "theme=Light", "cursor_style=bar"}));
-        QCOMPARE(first.value("theme").toString(), QString("Light"));
+        QCOMPARE(first.value(SettingKeys::theme), QString("Light"));
     }
 
     // Every named setting against the file format, which is fixed: its key, the value a fresh
@@ -407,8 +415,8 @@ private slots:
         row("cursorBlink", typed(cursorBlink), "cursor_blink", true, false);
         row("shell", typed(shell), "shell", QString(), QString("/bin/zsh"));
         row("confirmCloseRunning", typed(confirmCloseRunning), "confirm_close_running", true, false);
-        row("autoSaveSession", typed(autoSaveSession), "auto_save_session", true, false);
-        row("restoreSession", typed(restoreSession), "restore_session", true, false);
+        row("autoSaveWorkspace", typed(autoSaveWorkspace), "auto_save_session", true, false);
+        row("restoreWorkspace", typed(restoreWorkspace), "restore_session", true, false);
         row("showSplash", typed(showSplash), "show_splash", true, false);
         row("windowGeometry", typed(windowGeometry), "window_geometry", QString(), QString("AdnQywADAAA="));
         row("windowState", typed(windowState), "window_state", QString(), QString("AAAA/wAAAAD9"));
@@ -443,7 +451,7 @@ private slots:
             TestHome home;
             Settings settings;
             QCOMPARE(named.read(settings), fallback);
-            settings.setValue("probe", true);
+            writeAnother(settings, fileKey);
             const QJsonObject saved = fileObject();
             QCOMPARE(saved.contains(fileKey), inFreshFile);
             if (inFreshFile)
@@ -475,7 +483,7 @@ private slots:
             home.writeFile(file, stored(c.first));
             Settings settings;
             QCOMPARE(named.read(settings).toLongLong(), c.second);
-            settings.setValue("probe", true);
+            writeAnother(settings, fileKey);
             QCOMPARE(fileObject().value(fileKey).toDouble(), double(c.second));
         }
     }
@@ -512,10 +520,15 @@ private slots:
         TestHome home;
         home.writeFile(".config/Kelvora/settings.json", json);
         Settings settings;
-        QCOMPARE(settings.value(key).toInt(), expected);
-        QCOMPARE(settings.value(key).toDouble(), double(expected));
+        const SettingKeys::Number *number = nullptr;
+        for (const SettingKeys::Number &candidate : SettingKeys::numbers) {
+            if (key == QLatin1String(candidate.key))
+                number = &candidate;
+        }
+        QVERIFY(number);
+        QCOMPARE(settings.value(*number), qint64(expected));
         // What a change writes back is the sane value as well.
-        settings.setValue("theme", "Nord");
+        settings.setValue(SettingKeys::theme, "Nord");
         QCOMPARE(fileObject().value(key).toDouble(), double(expected));
     }
 };

@@ -250,7 +250,7 @@ void TestShortcutsDialog::readableInEveryTheme_data()
 void TestShortcutsDialog::readableInEveryTheme()
 {
     QFETCH(QString, name);
-    fixture->settings->setValue(QStringLiteral("theme"), name);
+    fixture->settings->setValue(SettingKeys::theme, name);
     ShortcutsDialog dialog(fixture->window.data());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

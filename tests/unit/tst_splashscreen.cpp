@@ -321,8 +321,8 @@ void TestSplashScreen::waitEndsByItself()
     clock.start();
     splash.waitThenFinish(300);
     QVERIFY(over.wait(10000));
-    // A coarse timer may fire up to 5 % early.
-    QVERIFY2(clock.elapsed() >= 285, qPrintable(QString::number(clock.elapsed())));
+    // A coarse timer may fire up to 5 % early, and both clocks count whole milliseconds.
+    QVERIFY2(clock.elapsed() >= 280, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!over.wait(500));
     QCOMPARE(over.count(), 1);
 }

@@ -4,19 +4,14 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "support/sessionbuilders.h"
 #include "ssh/sshlaunchtargets.h"
 
 namespace {
 
-SSHSession stored(const QString &id, const QString &name, const QString &host,
-                  const QString &user = QString(), int port = 22)
+SSHSession withName(SSHSession session, const QString &name)
 {
-    SSHSession session;
-    session.id = id;
     session.name = name;
-    session.host = host;
-    session.username = user;
-    session.port = port;
     return session;
 }
 
@@ -147,12 +142,13 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QStringList, addresses);
         QFETCH(QStringList, error);
-        const QVector<SSHSession> sessions{stored("s-00000000000a", "Web", "web.example", "deploy", 2222),
-                                           stored("s-00000000000b", "DB", "db1"),
-                                           stored("s-00000000000c", "DB", "db2"),
-                                           stored("s-00000000000d", "", "lab", "root", 2200),
-                                           stored("s-00000000000e", "db", "db3"),
-                                           stored("s-00000000000a", "Shadowed", "second.example")};
+        const QVector<SSHSession> sessions{
+            withName(makeSession("s-00000000000a", QString(), "web.example", "deploy", 2222), "Web"),
+            withName(makeSession("s-00000000000b", QString(), "db1"), "DB"),
+            withName(makeSession("s-00000000000c", QString(), "db2"), "DB"),
+            withName(makeSession("s-00000000000d", QString(), "lab", "root", 2200), ""),
+            withName(makeSession("s-00000000000e", QString(), "db3"), "db"),
+            withName(makeSession("s-00000000000a", QString(), "second.example"), "Shadowed")};
         const SSHLaunchTargets targets = resolveLaunchTargets(sessions, names, addresses);
         QTEST(describe(targets.sessions), "opened");
         for (const QString &piece : error)

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "ssh/sshsessionstore.h"
+#include "support/sessionbuilders.h"
 #include "support/testenv.h"
 
 namespace {
@@ -35,27 +36,6 @@ QStringList outline(const SSHSessionStore &store)
     for (const SSHSession &s : store.ungroupedSessions())
         lines << session(s);
     return lines;
-}
-
-SSHSession session(const QString &id, const QString &groupId, const QString &host,
-                   const QString &user = QString())
-{
-    SSHSession s;
-    s.id = id;
-    s.groupId = groupId;
-    s.host = host;
-    s.username = user;
-    return s;
-}
-
-SSHGroup group(const QString &id, const QString &name, const QString &color = QString(), bool expanded = true)
-{
-    SSHGroup g;
-    g.id = id;
-    g.name = name;
-    g.color = color;
-    g.expanded = expanded;
-    return g;
 }
 
 QStringList hosts(const QVector<SSHSession> &sessions)
@@ -86,9 +66,9 @@ private slots:
     void roundTripOntoEmptyProfile()
     {
         SSHSessionStore source(tmp.filePath("source/ssh_sessions.json"));
-        source.addGroup(group("g-00000000000a", "Production", "#aa0000", false));
-        source.addGroup(group("g-00000000000b", "Empty", "#00aa00"));
-        SSHSession web = session("s-00000000000a", "g-00000000000a", "web.example", "deploy");
+        source.addGroup(makeGroup("g-00000000000a", "Production", "#aa0000", false));
+        source.addGroup(makeGroup("g-00000000000b", "Empty", "#00aa00"));
+        SSHSession web = makeSession("s-00000000000a", "g-00000000000a", "web.example", "deploy");
         web.name = "Web ✓";
         web.port = 2222;
         web.authMethod = "key";
@@ -99,8 +79,8 @@ private slots:
         web.jumpHosts = QStringList{"ops@bastion.example:2200"};
         web.forwardAgent = true;
         source.addSession(web);
-        source.addSession(session("s-00000000000b", "", "loose.example", "ops"));
-        source.addSession(session("s-00000000000c", "g-00000000000a", "db.example"));
+        source.addSession(makeSession("s-00000000000b", "", "loose.example", "ops"));
+        source.addSession(makeSession("s-00000000000c", "g-00000000000a", "db.example"));
 
         const QString exported = tmp.filePath("kelvora-sessions.json");
         writeBytes(exported, "an older export, readable by everyone");
@@ -131,7 +111,7 @@ private slots:
     void unwritableTargetFailsAndKeepsWhatWasThere()
     {
         SSHSessionStore store(tmp.filePath("unwritable/ssh_sessions.json"));
-        store.addSession(session("", "", "box"));
+        store.addSession(makeSession("", "", "box"));
         QString error;
         QVERIFY(!store.exportTo(tmp.filePath("no/such/folder/out.json"), &error));
         QVERIFY(!error.isEmpty());
@@ -150,7 +130,7 @@ private slots:
     {
         QFETCH(bool, targetExists);
         SSHSessionStore store(tmp.filePath("linked/ssh_sessions.json"));
-        store.addSession(session("", "", "box"));
+        store.addSession(makeSession("", "", "box"));
         const QString victim = tmp.filePath(targetExists ? "bashrc" : "created-through-link");
         if (targetExists)
             writeBytes(victim, "precious\n");
@@ -174,16 +154,16 @@ private slots:
         const QString exported = tmp.filePath("merge-export.json");
         {
             SSHSessionStore other(tmp.filePath("merge-other/ssh_sessions.json"));
-            other.addGroup(group("g-00000000000a", "Web", "#aa0000"));
-            other.addGroup(group("g-00000000000b", "Db", "#0000aa", false));
-            other.addGroup(group("g-00000000000c", "Lab"));
-            other.addSession(session("s-00000000000a", "g-00000000000a", "held.example", "www"));
-            other.addSession(session("s-00000000000b", "g-00000000000a", "web2.example"));
-            other.addSession(session("s-00000000000c", "g-00000000000b", "db1.example"));
-            other.addSession(session("s-00000000000d", "g-00000000000c", "lab1.example"));
-            other.addSession(session("s-00000000000e", "g-00000000000c", "lab2.example"));
-            other.addSession(session("s-00000000000f", "", "loose.example"));
-            other.addSession(session("s-000000000010", "", ""));
+            other.addGroup(makeGroup("g-00000000000a", "Web", "#aa0000"));
+            other.addGroup(makeGroup("g-00000000000b", "Db", "#0000aa", false));
+            other.addGroup(makeGroup("g-00000000000c", "Lab"));
+            other.addSession(makeSession("s-00000000000a", "g-00000000000a", "held.example", "www"));
+            other.addSession(makeSession("s-00000000000b", "g-00000000000a", "web2.example"));
+            other.addSession(makeSession("s-00000000000c", "g-00000000000b", "db1.example"));
+            other.addSession(makeSession("s-00000000000d", "g-00000000000c", "lab1.example"));
+            other.addSession(makeSession("s-00000000000e", "g-00000000000c", "lab2.example"));
+            other.addSession(makeSession("s-00000000000f", "", "loose.example"));
+            other.addSession(makeSession("s-000000000010", "", ""));
             QVERIFY(other.exportTo(exported, nullptr));
         }
 
@@ -191,10 +171,10 @@ private slots:
         // A group of the same name under another id, a group whose id the export uses for
         // another group, the same host/port/user as an exported session, and an exported
         // session's id on a different host.
-        store.addGroup(group("g-0000000000ff", "Web", "#ffffff"));
-        store.addGroup(group("g-00000000000b", "Mine"));
-        store.addSession(session("s-0000000000ff", "", "held.example", "www"));
-        store.addSession(session("s-00000000000b", "g-00000000000b", "mine.example"));
+        store.addGroup(makeGroup("g-0000000000ff", "Web", "#ffffff"));
+        store.addGroup(makeGroup("g-00000000000b", "Mine"));
+        store.addSession(makeSession("s-0000000000ff", "", "held.example", "www"));
+        store.addSession(makeSession("s-00000000000b", "g-00000000000b", "mine.example"));
 
         SSHSessionExport content;
         QVERIFY(SSHSessionStore::readExport(exported, &content, nullptr));
@@ -250,7 +230,7 @@ private slots:
         if (!content.isEmpty())
             writeBytes(path, content);
         SSHSessionExport read;
-        read.sessions.append(session("s-000000000001", "", "untouched"));
+        read.sessions.append(makeSession("s-000000000001", "", "untouched"));
         QString error;
         QVERIFY(!SSHSessionStore::readExport(path, &read, &error));
         QTEST(error, "error");

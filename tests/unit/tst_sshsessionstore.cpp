@@ -12,6 +12,7 @@
 
 #include "settings/jsonfile.h"
 #include "ssh/sshsessionstore.h"
+#include "support/sessionbuilders.h"
 #include "support/testenv.h"
 
 namespace {
@@ -47,15 +48,6 @@ QStringList names(const QVector<SSHSession> &sessions)
     for (const SSHSession &s : sessions)
         result << s.name;
     return result;
-}
-
-SSHSession named(const QString &name, const QString &groupId = QString())
-{
-    SSHSession s;
-    s.name = name;
-    s.host = name + QStringLiteral(".example");
-    s.groupId = groupId;
-    return s;
 }
 
 QJsonObject readJson(const QString &path)
@@ -133,7 +125,7 @@ void TestSSHSessionStore::unusableFileLoadsEmptyAndIsKeptAside()
     QVERIFY(store.sessions().isEmpty());
     QCOMPARE(QFileInfo::exists(path), exists); // loading never writes
 
-    store.addSession(named(QStringLiteral("new")));
+    store.addSession(namedSession(QStringLiteral("new")));
     const QJsonObject root = readJson(path);
     QCOMPARE(root.value("version").toInt(), 1);
     QCOMPARE(root.value("sessions").toArray().size(), 1);
@@ -170,7 +162,7 @@ void TestSSHSessionStore::addGivesIdsOnlyToRecordsWithout()
     QSignalSpy changes(&store, &SSHSessionStore::sessionsChanged);
     store.addGroup(SSHGroup());
     const QString given = store.addSession(SSHSession());
-    SSHSession fixed = named(QStringLiteral("fixed"));
+    SSHSession fixed = namedSession(QStringLiteral("fixed"));
     fixed.id = QStringLiteral("s-custom");
     QCOMPARE(store.addSession(fixed), QStringLiteral("s-custom"));
     store.addSession(fixed);
@@ -186,7 +178,7 @@ void TestSSHSessionStore::addGivesIdsOnlyToRecordsWithout()
     QCOMPARE(describe(SSHSessionStore(path).sessions()), describe(sessions));
 
     // Several at once (an import): the same ids rule, in order after what was there.
-    store.addSessions({named(QStringLiteral("a")), fixed, named(QStringLiteral("b"))});
+    store.addSessions({namedSession(QStringLiteral("a")), fixed, namedSession(QStringLiteral("b"))});
     const QVector<SSHSession> more = store.sessions();
     QCOMPARE(more.size(), 6);
     QCOMPARE(more.at(3).name, QStringLiteral("a"));
@@ -201,10 +193,10 @@ void TestSSHSessionStore::updateOfUnknownIdDoesNotWrite()
     const QString path = tmp.filePath(QStringLiteral("unknown/ssh_sessions.json"));
     SSHSessionStore store(path);
     store.addGroup(SSHGroup());
-    store.addSession(named(QStringLiteral("known")));
+    store.addSession(namedSession(QStringLiteral("known")));
     QVERIFY(QFile::remove(path));
 
-    SSHSession stranger = named(QStringLiteral("stranger"));
+    SSHSession stranger = namedSession(QStringLiteral("stranger"));
     stranger.id = QStringLiteral("s-000000000000");
     store.updateSession(stranger);
     SSHGroup group;
@@ -228,10 +220,10 @@ void TestSSHSessionStore::removeGroupUngroupsItsSessions()
     b.id = QStringLiteral("g-00000000000b");
     store.addGroup(a);
     store.addGroup(b);
-    store.addSession(named(QStringLiteral("s1"), a.id));
-    store.addSession(named(QStringLiteral("s2")));
-    store.addSession(named(QStringLiteral("s3"), a.id));
-    store.addSession(named(QStringLiteral("s4"), b.id));
+    store.addSession(namedSession(QStringLiteral("s1"), a.id));
+    store.addSession(namedSession(QStringLiteral("s2")));
+    store.addSession(namedSession(QStringLiteral("s3"), a.id));
+    store.addSession(namedSession(QStringLiteral("s4"), b.id));
 
     store.removeGroup(a.id);
     QCOMPARE(store.groups().size(), 1);
@@ -329,7 +321,7 @@ void TestSSHSessionStore::importedAliasAndOptionsRoundTrip()
 {
     const QString path = tmp.filePath(QStringLiteral("alias/ssh_sessions.json"));
     SSHSessionStore store(path);
-    SSHSession session = named(QStringLiteral("web1"));
+    SSHSession session = namedSession(QStringLiteral("web1"));
     session.port = 2222;
     session.startupCommand = QStringLiteral("tmux attach");
     session.localForwards = QStringList{QStringLiteral("8080:localhost:80")};
@@ -379,8 +371,8 @@ void TestSSHSessionStore::twoStoresKeepEachOthersAdditions()
     const QString path = tmp.filePath(QStringLiteral("two/ssh_sessions.json"));
     SSHSessionStore first(path);
     SSHSessionStore second(path);
-    first.addSession(named(QStringLiteral("from-first")));
-    second.addSession(named(QStringLiteral("from-second")));
+    first.addSession(namedSession(QStringLiteral("from-first")));
+    second.addSession(namedSession(QStringLiteral("from-second")));
     QCOMPARE(names(second.sessions()), (QStringList{"from-first", "from-second"}));
 
     first.addGroup(SSHGroup());
@@ -397,7 +389,7 @@ void TestSSHSessionStore::moveChangesOnlyTheGroup()
     SSHGroup web;
     web.id = QStringLiteral("g-00000000000a");
     first.addGroup(web);
-    SSHSession box = named(QStringLiteral("box"));
+    SSHSession box = namedSession(QStringLiteral("box"));
     box.id = QStringLiteral("s-00000000000a");
     first.addSession(box);
     // Another instance edits the session meanwhile; moving it here keeps that edit.
@@ -479,7 +471,8 @@ void TestSSHSessionStore::placeKeepsTheUsersOrder()
             store.addGroup(g);
         }
         for (const QString &entry : QStringList{"a1/A", "loose/", "a2/A", "b1/B"}) {
-            SSHSession s = named(entry.section('/', 0, 0), id(QStringLiteral("g"), entry.section('/', 1)));
+            SSHSession s =
+                namedSession(entry.section('/', 0, 0), id(QStringLiteral("g"), entry.section('/', 1)));
             s.id = id(QStringLiteral("s"), s.name);
             store.addSession(s);
         }
@@ -517,13 +510,13 @@ void TestSSHSessionStore::changeOnVanishedOrBrokenFileKeepsMemory()
     QFETCH(QByteArray, replacement);
     const QString path = tmp.filePath(QString::fromLatin1(QTest::currentDataTag()) + "/ssh_sessions.json");
     SSHSessionStore store(path);
-    store.addSession(named(QStringLiteral("old")));
+    store.addSession(namedSession(QStringLiteral("old")));
     if (replacement.isEmpty())
         QVERIFY(QFile::remove(path));
     else
         writeBytes(path, replacement);
 
-    store.addSession(named(QStringLiteral("new")));
+    store.addSession(namedSession(QStringLiteral("new")));
     QCOMPARE(names(store.sessions()), (QStringList{"old", "new"}));
     QCOMPARE(names(SSHSessionStore(path).sessions()), (QStringList{"old", "new"}));
     QCOMPARE(keptAside(path).size(), replacement.isEmpty() ? 0 : 1);
@@ -536,8 +529,8 @@ void TestSSHSessionStore::failedWriteIsReportedOnce()
     QSignalSpy failures(JsonFile::reporter(), &JsonFile::Reporter::writeFailed);
 
     SSHSessionStore store(path);
-    store.addSession(named(QStringLiteral("a")));
-    store.addSession(named(QStringLiteral("b")));
+    store.addSession(namedSession(QStringLiteral("a")));
+    store.addSession(namedSession(QStringLiteral("b")));
     QCOMPARE(failures.count(), 1);
     QCOMPARE(failures.at(0).at(0).toString(), path);
     QCOMPARE(names(store.sessions()), (QStringList{"a", "b"}));
@@ -581,15 +574,9 @@ void TestSSHSessionStore::changesThatCouldNotBeWrittenAreKept()
     QFETCH(QStringList, groups);
     QFETCH(QStringList, sessions);
     const auto session = [](const char *id, const char *group, const char *name) {
-        SSHSession s = named(QString::fromLatin1(name), QString::fromLatin1(group));
+        SSHSession s = namedSession(QString::fromLatin1(name), QString::fromLatin1(group));
         s.id = QString::fromLatin1(id);
         return s;
-    };
-    const auto group = [](const char *id, const char *name) {
-        SSHGroup g;
-        g.id = QString::fromLatin1(id);
-        g.name = QString::fromLatin1(name);
-        return g;
     };
     const auto summary = [](const SSHSessionStore &store) {
         QStringList result;
@@ -603,16 +590,16 @@ void TestSSHSessionStore::changesThatCouldNotBeWrittenAreKept()
 
     const QString path = tmp.filePath(QStringLiteral("full-%1/ssh_sessions.json").arg(change));
     SSHSessionStore store(path);
-    store.addGroup(group("g-1", "G1"));
+    store.addGroup(makeGroup("g-1", "G1"));
     store.addSessions({session("s-1", "", "old"), session("s-2", "g-1", "two")});
     const QByteArray before = readFile(path);
     {
         // The file exists and reads fine, but no write can land (a full disk).
         FileSizeLimit full(16);
         if (change == "addGroup") {
-            store.addGroup(group("g-2", "G2"));
+            store.addGroup(makeGroup("g-2", "G2"));
         } else if (change == "updateGroup") {
-            store.updateGroup(group("g-1", "Renamed"));
+            store.updateGroup(makeGroup("g-1", "Renamed"));
         } else if (change == "removeGroup") {
             store.removeGroup(QString::fromLatin1("g-1"));
         } else if (change == "addSession") {
@@ -627,14 +614,14 @@ void TestSSHSessionStore::changesThatCouldNotBeWrittenAreKept()
             store.moveSession(QString::fromLatin1("s-1"), QString::fromLatin1("g-1"));
         } else if (change == "importSessions") {
             SSHSessionExport content;
-            content.groups = {group("g-7", "Imported")};
+            content.groups = {makeGroup("g-7", "Imported")};
             content.sessions = {session("s-7", "g-7", "seven")};
             store.importSessions(SSHSessionExport(content), QVector<SSHSession>(content.sessions));
         } else if (change == "save") {
             store.save();
         } else {
-            store.addGroup(group("g-2", "G2"));
-            store.addGroup(group("g-3", "G3"));
+            store.addGroup(makeGroup("g-2", "G2"));
+            store.addGroup(makeGroup("g-3", "G3"));
             store.addSession(session("s-3", "", "three"));
         }
         QCOMPARE(readFile(path), before);

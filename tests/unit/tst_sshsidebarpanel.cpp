@@ -13,30 +13,10 @@
 #include "ssh/sshsessionstore.h"
 #include "ssh/sshsessiontree.h"
 #include "ssh/sshsidebarpanel.h"
+#include "support/sessionbuilders.h"
 #include "support/testenv.h"
 
 namespace {
-
-SSHGroup makeGroup(const QString &id, const QString &name, bool expanded, const QString &color = QString())
-{
-    SSHGroup group;
-    group.id = id;
-    group.name = name;
-    group.expanded = expanded;
-    group.color = color;
-    return group;
-}
-
-SSHSession makeSession(const QString &id, const QString &groupId, const QString &host,
-                       const QString &color = QString())
-{
-    SSHSession session;
-    session.id = id;
-    session.groupId = groupId;
-    session.host = host;
-    session.color = color;
-    return session;
-}
 
 // "text" for each item, children indented by two spaces, in tree order.
 QStringList treeLines(QTreeWidget *tree)
@@ -145,7 +125,7 @@ private:
     QTreeWidget *treeOf(SSHSidebarPanel &panel) { return panel.findChild<QTreeWidget *>("sessionTree"); }
 
     // Opens the context menu at the item with this text (empty: on empty space), returns its
-    // entries and, when `choose` is given, picks that entry.
+    // entries and, when `choose` is given, picks the entry of that object name.
     QStringList contextMenu(SSHSidebarPanel &panel, const QString &itemText,
                             const QString &choose = QString())
     {
@@ -159,7 +139,7 @@ private:
             QVERIFY(menu);
             for (QAction *action : menu->actions()) {
                 entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
-                if (!choose.isEmpty() && action->text() == choose)
+                if (!choose.isEmpty() && action->objectName() == choose)
                     menu->setActiveAction(action);
             }
             if (choose.isEmpty())
@@ -184,9 +164,11 @@ private slots:
         SSHSessionStore store(file);
         // Ungrouped sessions added before the groups still come after them.
         store.addSession(makeSession("s-00000000000a", "", "loose-one"));
-        store.addGroup(makeGroup("g-00000000000b", "Web", true, "#ff0000"));
-        store.addGroup(makeGroup("g-00000000000a", "Db", true));
-        store.addSession(makeSession("s-00000000000b", "g-00000000000a", "db2", "#00ff00"));
+        store.addGroup(makeGroup("g-00000000000b", "Web", "#ff0000", true));
+        store.addGroup(makeGroup("g-00000000000a", "Db", QString(), true));
+        SSHSession colored = makeSession("s-00000000000b", "g-00000000000a", "db2");
+        colored.color = "#00ff00";
+        store.addSession(colored);
         store.addSession(makeSession("s-00000000000c", "g-00000000000b", "web1"));
         store.addSession(makeSession("s-00000000000d", "g-0000000000ff", "orphan"));
         store.addSession(makeSession("s-00000000000e", "g-00000000000a", "db1"));
@@ -304,7 +286,7 @@ private slots:
                     for (const SSHSession &s : sessions)
                         opened << s.id;
                 });
-        contextMenu(panel, "Production", "Open All");
+        contextMenu(panel, "Production", "openAllAction");
         QCOMPARE(opened, QStringList({"g-000000000001", "s-000000000001", "s-000000000002"}));
     }
 
@@ -336,9 +318,9 @@ private slots:
     {
         {
             SSHSessionStore store(file);
-            store.addGroup(makeGroup("g-000000000001", "Stored open", true));
-            store.addGroup(makeGroup("g-000000000002", "Stored closed", false));
-            store.addGroup(makeGroup("g-000000000003", "Closed by user", true));
+            store.addGroup(makeGroup("g-000000000001", "Stored open", QString(), true));
+            store.addGroup(makeGroup("g-000000000002", "Stored closed", QString(), false));
+            store.addGroup(makeGroup("g-000000000003", "Closed by user", QString(), true));
             for (const char *group : {"g-000000000001", "g-000000000002", "g-000000000003"})
                 store.addSession(makeSession(QString(), group, QString("host-") + group));
 
@@ -377,8 +359,8 @@ private slots:
     void treeFollowsTheStore()
     {
         SSHSessionStore store(file);
-        store.addGroup(makeGroup("g-000000000001", "One", true));
-        store.addGroup(makeGroup("g-000000000002", "Two", true));
+        store.addGroup(makeGroup("g-000000000001", "One", QString(), true));
+        store.addGroup(makeGroup("g-000000000002", "Two", QString(), true));
         SSHSidebarPanel panel(&store);
         QTreeWidget *tree = treeOf(panel);
         QCOMPARE(treeLines(tree), QStringList({"One", "Two"}));
@@ -538,7 +520,7 @@ private slots:
     void requestsCarryTheRecords()
     {
         SSHSessionStore store(file);
-        store.addGroup(makeGroup("g-000000000001", "Web", false));
+        store.addGroup(makeGroup("g-000000000001", "Web", QString(), false));
         store.addSession(makeSession("s-000000000001", "", "web1"));
         SSHSidebarPanel panel(&store);
         panel.resize(250, 400);
@@ -548,13 +530,13 @@ private slots:
         QStringList got;
         recordRequests(panel, &got);
 
-        contextMenu(panel, "web1", "Connect");
-        contextMenu(panel, "web1", "Edit");
-        contextMenu(panel, "web1", "Delete");
-        contextMenu(panel, "Web", "Edit Group");
-        contextMenu(panel, "Web", "Delete Group");
-        contextMenu(panel, "Web", "New Session...");
-        contextMenu(panel, QString(), "New Group...");
+        contextMenu(panel, "web1", "connectSessionAction");
+        contextMenu(panel, "web1", "editSessionAction");
+        contextMenu(panel, "web1", "deleteSessionAction");
+        contextMenu(panel, "Web", "editGroupAction");
+        contextMenu(panel, "Web", "deleteGroupAction");
+        contextMenu(panel, "Web", "newSessionAction");
+        contextMenu(panel, QString(), "newGroupAction");
         contextMenu(panel, "web1"); // closed without a choice
         panel.findChild<QPushButton *>("newSessionButton")->click();
         panel.findChild<QPushButton *>("newGroupButton")->click();
@@ -862,7 +844,7 @@ private slots:
         connect(&panel, &SSHSidebarPanel::duplicateSessionRequested, this,
                 [&](const SSHSession &s) { requested << "duplicate " + s.id; });
 
-        contextMenu(panel, "lab", "Duplicate");
+        contextMenu(panel, "lab", "duplicateSessionAction");
         whenModalShown([&](QWidget *popup) {
             auto *menu = qobject_cast<QMenu *>(popup);
             QVERIFY(menu);

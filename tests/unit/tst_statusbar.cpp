@@ -52,7 +52,7 @@ private slots:
                  qPrintable(label(window, "sizeLabel")));
 
         // The shell field names the configured shell, whatever the tab runs.
-        profile->settings.setValue("shell", "/usr/local/bin/fish");
+        profile->settings.setValue(SettingKeys::shell, "/usr/local/bin/fish");
         update(window);
         QCOMPARE(label(window, "shellLabel"), QString("fish"));
 

@@ -67,7 +67,7 @@ private slots:
         commands->zoomIn();
         tabs->setCurrentIndex(1);
         commands->zoomOut();
-        QCOMPARE(settings->value(QStringLiteral("zoom_level")).toInt(), -1);
+        QCOMPARE(int(settings->value(SettingKeys::zoomLevel)), -1);
         QCOMPARE(terminals.at(0)->getTerminalFont().pointSizeF(), configured + 2);
         QCOMPARE(terminals.at(1)->getTerminalFont().pointSizeF(), configured - 1);
         QCOMPARE(terminals.at(2)->getTerminalFont().pointSizeF(), configured);
@@ -75,7 +75,7 @@ private slots:
         commands->zoomReset();
         for (QTermWidget *terminal : terminals)
             QCOMPARE(terminal->getTerminalFont().pointSizeF(), configured);
-        QCOMPARE(settings->value(QStringLiteral("zoom_level")).toInt(), 0);
+        QCOMPARE(int(settings->value(SettingKeys::zoomLevel)), 0);
     }
 
     // Only the current terminal's selection counts, however often the tabs were switched:
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(styledCount, 1);
 
         // A shelved bar and an opened one both go with their tabs.
-        tabs->closeTab(tabs->indexOf(current));
+        tabs->closeTab(tabs->currentIndex());
         tabs->closeTab(0);
         QTRY_COMPARE(findLabels().size(), 1);
         tabs.reset();

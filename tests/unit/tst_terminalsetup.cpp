@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <qtermwidget.h>
@@ -13,6 +15,7 @@
 #include "support/terminaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 #include "terminal/terminalsetup.h"
 
 namespace {
@@ -79,21 +82,27 @@ void TestTerminalSetup::appearanceFromSettings()
 {
     QFETCH(QVariant, zoom);
     QFETCH(int, pointSize);
+    // As the file holds them, a zoom that is no number included.
+    const QJsonObject stored{{"font_size", 13},
+                             {"scrollback_lines", 2500},
+                             {"terminal_padding", 9},
+                             {"theme", "Gruvbox"},
+                             {"zoom_level", QJsonValue::fromVariant(zoom)}};
+    home->writeFile(".config/Kelvora/settings.json", QJsonDocument(stored).toJson());
     Settings settings;
-    settings.setValue("font_size", 13);
-    settings.setValue("scrollback_lines", 2500);
-    settings.setValue("terminal_padding", 9);
-    settings.setValue("theme", "Gruvbox");
-    settings.setValue("zoom_level", zoom);
 
     SessionTabManager tabs(&settings, nullptr);
-    QScopedPointer<QTermWidget> terminal(tabs.createTerminal());
-    terminal->resize(400, 300);
+    QScopedPointer<TerminalSession> session(tabs.createSession());
+    QTermWidget *terminal = session->terminal();
+    // Shown on its own, as a pane, so the screen has a size to paint.
+    session->widget()->resize(400, 300);
+    session->widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session->widget()));
     QCOMPARE(terminal->getTerminalFont().pointSize(), pointSize);
     QCOMPARE(terminal->historySize(), 2500);
     QCOMPARE(terminal->getMargin(), 9);
     QVERIFY(terminal->flowControlEnabled());
-    QCOMPARE(terminalBackground(terminal.data()), QColor("#282828"));
+    QCOMPARE(terminalBackground(terminal), QColor("#282828"));
     // Configured, but nothing runs yet: the caller picks the program first.
     QCOMPARE(terminal->getShellPID(), 0);
 }

@@ -153,7 +153,7 @@ void TestThemeLook::everyTheme_data()
 Theme TestThemeLook::useTheme()
 {
     QFETCH(QString, name);
-    fixture->settings->setValue(QStringLiteral("theme"), name);
+    fixture->settings->setValue(SettingKeys::theme, name);
     return themeForName(name);
 }
 

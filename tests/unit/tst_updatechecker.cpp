@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include "settings/settings.h"
@@ -126,8 +127,11 @@ private slots:
         QFETCH(QVariant, lastCheck);
         QFETCH(bool, due);
         TestHome home;
+        // As the file holds it, which may be no number at all.
+        home.writeFile(
+            ".config/Kelvora/settings.json",
+            QJsonDocument(QJsonObject{{"last_update_check", QJsonValue::fromVariant(lastCheck)}}).toJson());
         Settings settings;
-        settings.setValue("last_update_check", lastCheck);
         UpdateChecker checker(&settings, "2.2.0");
         checker.setClock([] { return qint64(1800000000); });
         QCOMPARE(checker.isCheckDue(), due);

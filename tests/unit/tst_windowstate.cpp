@@ -85,7 +85,7 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(bool, closed);
 
-        profile->settings.setValue("confirm_close_running", confirm);
+        profile->settings.setValue(SettingKeys::confirmCloseRunning, confirm);
         MainWindow window(&profile->settings, "2.2.0");
         for (int i = 0; i < tabCount; ++i)
             window.tabs()->newTerminalTab(QString(), QString());
@@ -108,8 +108,8 @@ private slots:
         // Written before the question, so also when the window stays.
         const QJsonObject saved = QJsonDocument::fromJson(readFile(WorkspaceStore::filePath())).object();
         QCOMPARE(saved.value("tabs").toArray().size(), tabCount);
-        QCOMPARE(strictBase64(profile->settings.value("window_geometry").toString()), geometry);
-        QCOMPARE(strictBase64(profile->settings.value("window_state").toString()), state);
+        QCOMPARE(strictBase64(profile->settings.value(SettingKeys::windowGeometry)), geometry);
+        QCOMPARE(strictBase64(profile->settings.value(SettingKeys::windowState)), state);
     }
 
     void closingWritesOpenGroups()
@@ -139,9 +139,9 @@ private slots:
     {
         const QByteArray earlier = R"({"tabs": [{"cwd": "/"}, {"cwd": "/"}], "active_index": 0})";
         const QString file = profile->home.writeFile(".config/Kelvora/session.json", earlier);
-        profile->settings.setValue("restore_session", false);
-        profile->settings.setValue("auto_save_session", false);
-        profile->settings.setValue("confirm_close_running", false);
+        profile->settings.setValue(SettingKeys::restoreWorkspace, false);
+        profile->settings.setValue(SettingKeys::autoSaveWorkspace, false);
+        profile->settings.setValue(SettingKeys::confirmCloseRunning, false);
         MainWindow window(&profile->settings, "2.2.0");
         QVERIFY(!window.restoreWorkspace());
         QCOMPARE(window.tabs()->count(), 0);
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(window.close());
         QCOMPARE(readFile(file), earlier);
 
-        profile->settings.setValue("restore_session", true);
+        profile->settings.setValue(SettingKeys::restoreWorkspace, true);
         MainWindow next(&profile->settings, "2.2.0");
         QVERIFY(next.restoreWorkspace());
         QCOMPARE(next.tabs()->count(), 2);
@@ -157,7 +157,7 @@ private slots:
 
     void geometryRoundTrip()
     {
-        profile->settings.setValue("confirm_close_running", false);
+        profile->settings.setValue(SettingKeys::confirmCloseRunning, false);
         QByteArray geometry, state;
         {
             MainWindow window(&profile->settings, "2.2.0");
@@ -185,8 +185,8 @@ private slots:
     void unusableGeometryIgnored()
     {
         QFETCH(QString, text);
-        profile->settings.setValue("window_geometry", text);
-        profile->settings.setValue("window_state", text);
+        profile->settings.setValue(SettingKeys::windowGeometry, text);
+        profile->settings.setValue(SettingKeys::windowState, text);
         MainWindow window(&profile->settings, "2.2.0");
         QCOMPARE(window.size(), QSize(900, 600));
     }
@@ -219,7 +219,7 @@ private slots:
         }
         QVERIFY(blob.contains(bytes(saved)));
         blob.replace(bytes(saved), bytes(frame));
-        profile->settings.setValue("window_geometry", QString::fromLatin1(blob.toBase64()));
+        profile->settings.setValue(SettingKeys::windowGeometry, QString::fromLatin1(blob.toBase64()));
         MainWindow window(&profile->settings, "2.2.0");
         const QScreen *screen = QGuiApplication::primaryScreen();
         QVERIFY(window.width() <= qMax(900, screen->virtualGeometry().width()));

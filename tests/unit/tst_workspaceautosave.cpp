@@ -90,12 +90,12 @@ void TestWorkspaceAutosave::stopsWhenToldOrTurnedOff()
     WorkspaceAutosave autosave(&profile.settings, &tabs, &store, nullptr);
     QSignalSpy saved(&autosave, &WorkspaceAutosave::saved);
 
-    profile.settings.setValue(SettingKeys::autoSaveSession, false);
+    profile.settings.setValue(SettingKeys::autoSaveWorkspace, false);
     tabs.newTerminalTab(QString(), profile.home.path());
     QVERIFY(!saved.wait(3 * WorkspaceAutosave::delayMs));
 
     // A window that closes has saved its tabs already: closing them is not a change to keep.
-    profile.settings.setValue(SettingKeys::autoSaveSession, true);
+    profile.settings.setValue(SettingKeys::autoSaveWorkspace, true);
     tabs.newTerminalTab(QString(), profile.home.path());
     autosave.stop();
     tabs.closeAllTabs();

@@ -14,6 +14,7 @@ using Tab = WorkspaceState::Tab;
 using Tabs = QVector<WorkspaceState::Tab>;
 
 Q_DECLARE_METATYPE(WorkspaceState)
+Q_DECLARE_METATYPE(WorkspaceState::Tab)
 
 namespace QTest {
 template <> char *toString(const WorkspaceState &state)
@@ -45,6 +46,34 @@ Tab typedTab(const QString &title, const QString &host, int port, const QString 
     tab.quickConnect.host = host;
     tab.quickConnect.port = port;
     tab.quickConnect.username = username;
+    return tab;
+}
+
+WorkspaceState::Layout leaf(const QString &cwd, const QString &sessionId = QString())
+{
+    WorkspaceState::Layout layout;
+    layout.pane.cwd = cwd;
+    layout.pane.sshSessionId = sessionId;
+    return layout;
+}
+
+WorkspaceState::Layout split(Qt::Orientation orientation, std::vector<WorkspaceState::Layout> parts,
+                             QVector<int> sizes = {})
+{
+    WorkspaceState::Layout layout;
+    layout.orientation = orientation;
+    layout.parts = std::move(parts);
+    layout.sizes = sizes;
+    return layout;
+}
+
+// A tab of panes whose own keys describe the pane at `focused`.
+Tab paneTab(const QString &title, const WorkspaceState::Layout &layout, int focused)
+{
+    const WorkspaceState::Pane pane = layout.panes().value(focused);
+    Tab tab = sessionTab(title, pane.cwd, pane.sshSessionId);
+    tab.layout = layout;
+    tab.focusedPane = focused;
     return tab;
 }
 
@@ -93,6 +122,21 @@ private slots:
             << state({typedTab("me@box", "box.example", 2222, "me")}, 0)
             << QByteArray(R"({"active_index": 0, "tabs": [{"cwd": "/", "title": "me@box",
                               "ssh_quick_connect": {"host": "box.example", "port": 2222, "username": "me"}}]})");
+        // The tab's own keys are its focused pane, which is all an older reader opens.
+        QTest::newRow("panes")
+            << state({paneTab(
+                         "Term 1",
+                         split(Qt::Horizontal,
+                               {leaf("/a"), split(Qt::Vertical, {leaf("/b", "s-0123456789ab"), leaf("/c")})},
+                               {300, 600}),
+                         1)},
+                     0)
+            << QByteArray(R"({"active_index": 0, "tabs": [{"cwd": "/b", "title": "Term 1",
+                              "ssh_session_id": "s-0123456789ab", "focused_pane": 1,
+                              "panes": {"orientation": "horizontal", "sizes": [300, 600], "parts": [
+                                  {"cwd": "/a"},
+                                  {"orientation": "vertical", "parts": [
+                                      {"cwd": "/b", "ssh_session_id": "s-0123456789ab"}, {"cwd": "/c"}]}]}}]})");
     }
     void writtenForm()
     {
@@ -183,6 +227,95 @@ private slots:
                                         "ssh_quick_connect": {"host": "box"}}]})")
             << state({sessionTab(QString(), "/", "s-0000000000ff")}, 0);
     }
+    // Panes as a hand or a crash may leave them: what cannot be used is left out, and a tab
+    // always keeps at least the pane its own keys describe.
+    void forgivingPanes_data()
+    {
+        QTest::addColumn<QByteArray>("panes");
+        QTest::addColumn<Tab>("expected");
+        const Tab single = localTab("t", "/own");
+        auto two = [](QVector<int> sizes) { return split(Qt::Vertical, {leaf("/a"), leaf("/b")}, sizes); };
+        QTest::newRow("not an object") << QByteArray(R"("left|right")") << single;
+        QTest::newRow("no parts") << QByteArray(R"({"orientation": "vertical"})") << single;
+        QTest::newRow("one part is no split") << QByteArray(R"({"parts": [{"cwd": "/a"}]})") << single;
+        QTest::newRow("parts not objects")
+            << QByteArray(R"({"orientation": "vertical", "parts": [1, {"cwd": "/a"}, "x", {"cwd": "/b"}]})")
+            << paneTab("t", two({}), 0);
+        QTest::newRow("sizes kept") << QByteArray(R"({"orientation": "vertical", "sizes": [10, 30],
+                                                       "parts": [{"cwd": "/a"}, {"cwd": "/b"}]})")
+                                    << paneTab("t", two({10, 30}), 0);
+        QTest::newRow("sizes of the wrong count")
+            << QByteArray(
+                   R"({"orientation": "vertical", "sizes": [10], "parts": [{"cwd": "/a"}, {"cwd": "/b"}]})")
+            << paneTab("t", two({}), 0);
+        QTest::newRow("negative size")
+            << QByteArray(
+                   R"({"orientation": "vertical", "sizes": [-1, 5], "parts": [{"cwd": "/a"}, {"cwd": "/b"}]})")
+            << paneTab("t", two({}), 0);
+        QTest::newRow("unknown orientation")
+            << QByteArray(R"({"orientation": "diagonal", "parts": [{"cwd": "/a"}, {"cwd": "/b"}]})")
+            << paneTab("t", split(Qt::Horizontal, {leaf("/a"), leaf("/b")}), 0);
+
+        // Hundreds of panes, or splits nested past reason, are cut back.
+        QByteArray many = R"({"parts": [)";
+        for (int i = 0; i < 300; ++i)
+            many += (i ? "," : "") + QByteArray(R"({"cwd": "/p"})");
+        many += "]}";
+        std::vector<WorkspaceState::Layout> kept(WorkspaceState::maximumPanes, leaf("/p"));
+        QTest::newRow("too many panes") << many << paneTab("t", split(Qt::Horizontal, kept), 0);
+        QByteArray deep = R"({"cwd": "/deepest"})";
+        for (int i = 0; i < 40; ++i)
+            deep = R"({"parts": [)" + deep + R"(, {"cwd": "/side"}]})";
+        QTest::newRow("nested too deep") << deep << Tab();
+    }
+    void forgivingPanes()
+    {
+        QFETCH(QByteArray, panes);
+        QFETCH(Tab, expected);
+        const QByteArray json =
+            R"({"tabs": [{"title": "t", "cwd": "/own", "focused_pane": 0, "panes": )" + panes + "}]}";
+        const WorkspaceState read = WorkspaceState::fromJson(parse(json));
+        QCOMPARE(read.tabs.size(), 1);
+        const Tab tab = read.tabs.first();
+        if (QByteArray(QTest::currentDataTag()) == "nested too deep") {
+            // Never deeper than the limit, never more panes than allowed, the first pane first.
+            QVERIFY(tab.layout.isSplit());
+            QVERIFY(tab.layout.panes().size() <= WorkspaceState::maximumPanes);
+            int depth = 0;
+            for (const WorkspaceState::Layout *part = &tab.layout; part->isSplit();
+                 part = &part->parts.front())
+                ++depth;
+            QVERIFY(depth <= WorkspaceState::maximumDepth);
+            QCOMPARE(tab.layout.panes().first().cwd, QString("/deepest"));
+            return;
+        }
+        // The file's own keys for the focused pane stay what they said.
+        Tab wanted = expected;
+        wanted.cwd = "/own";
+        wanted.sshSessionId.clear();
+        QCOMPARE(tab, wanted);
+        QCOMPARE(WorkspaceState::fromJson(read.toJson()), read);
+    }
+
+    void focusedPaneOutOfRange_data()
+    {
+        QTest::addColumn<QByteArray>("focused");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("in range") << QByteArray("1") << 1;
+        QTest::newRow("past the panes") << QByteArray("2") << 0;
+        QTest::newRow("negative") << QByteArray("-1") << 0;
+        QTest::newRow("huge") << QByteArray("1e300") << 0;
+        QTest::newRow("text") << QByteArray(R"("1")") << 0;
+    }
+    void focusedPaneOutOfRange()
+    {
+        QFETCH(QByteArray, focused);
+        QFETCH(int, expected);
+        const QByteArray json = R"({"tabs": [{"focused_pane": )" + focused +
+                                R"(, "panes": {"parts": [{"cwd": "/a"}, {"cwd": "/b"}]}}]})";
+        QCOMPARE(WorkspaceState::fromJson(parse(json)).tabs.value(0).focusedPane, expected);
+    }
+
     void forgivingRead()
     {
         QFETCH(QByteArray, content);

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "terminal/paneframe.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// Wide enough to see at a glance, narrow enough to cost no terminal column.
+constexpr int borderWidth = 2;
+constexpr int broadcastWidth = 3;
+
+} // namespace
+
+PaneFrame::PaneFrame(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void PaneFrame::setChild(QWidget *child)
+{
+    layout()->addWidget(child);
+    setFocusProxy(child);
+}
+
+QColor PaneFrame::markColor(Mark mark, const QPalette &palette)
+{
+    switch (mark) {
+    case Mark::None:
+        return QColor();
+    case Mark::Unfocused:
+        return palette.color(QPalette::Window);
+    case Mark::Focused:
+        return palette.color(QPalette::Highlight);
+    case Mark::Broadcast:
+        return QColor(0xb3, 0x3a, 0x1d);
+    case Mark::BroadcastFocused:
+        return QColor(0xff, 0x6a, 0x2b);
+    }
+    return QColor();
+}
+
+void PaneFrame::setMark(Mark mark)
+{
+    if (mark == current)
+        return;
+    current = mark;
+    const bool broadcast = mark == Mark::Broadcast || mark == Mark::BroadcastFocused;
+    const int width = mark == Mark::None ? 0 : broadcast ? broadcastWidth : borderWidth;
+    layout()->setContentsMargins(width, width, width, width);
+    update();
+}
+
+void PaneFrame::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    const QColor color = markColor(current, palette());
+    if (!color.isValid())
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), color);
+}

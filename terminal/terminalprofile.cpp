@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "terminal/terminalprofile.h"
+
+#include <QFont>
+
+#include <qtermwidget.h>
+
+#include "settings/settings.h"
+#include "settings/theme.h"
+#include "terminal/terminalsetup.h"
+
+TerminalProfile TerminalProfile::fromSettings(const Settings *settings)
+{
+    TerminalProfile profile;
+    profile.fontFamily = settings->value(SettingKeys::fontFamily);
+    profile.fontSize = int(settings->value(SettingKeys::fontSize));
+    profile.scrollbackLines = int(settings->value(SettingKeys::scrollbackLines));
+    profile.padding = int(settings->value(SettingKeys::terminalPadding));
+    profile.cursorStyle = settings->value(SettingKeys::cursorStyle);
+    profile.cursorBlink = settings->value(SettingKeys::cursorBlink);
+    profile.colorScheme = themeForName(settings->value(SettingKeys::theme)).colorScheme;
+    return profile;
+}
+
+bool TerminalProfile::operator==(const TerminalProfile &other) const
+{
+    return fontFamily == other.fontFamily && fontSize == other.fontSize &&
+           scrollbackLines == other.scrollbackLines && padding == other.padding &&
+           cursorStyle == other.cursorStyle && cursorBlink == other.cursorBlink &&
+           colorScheme == other.colorScheme;
+}
+
+void applyProfile(QTermWidget *terminal, const TerminalProfile &profile, int zoom,
+                  const TerminalProfile *previous)
+{
+    QFont font(profile.fontFamily, -1, -1, false);
+    font.setPointSize(qMax(1, profile.fontSize + zoom));
+    terminal->setTerminalFont(font);
+    terminal->setHistorySize(profile.scrollbackLines);
+    terminal->setMargin(profile.padding);
+    terminal->setKeyboardCursorShape(cursorShapeForStyle(profile.cursorStyle));
+    terminal->setBlinkingCursor(profile.cursorBlink);
+    if (!previous || previous->colorScheme != profile.colorScheme)
+        terminal->setColorScheme(profile.colorScheme);
+}

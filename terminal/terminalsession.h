@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "ssh/sshsession.h"
+#include "terminal/paneframe.h"
+#include "terminal/terminalprofile.h"
+
+class QTermWidget;
+
+// One terminal: the QTermWidget it owns (inside the frame that marks it as a pane), what runs
+// in it, how that program is doing, its titles, zoom and profile. A tab holds one or more of
+// these as panes; everything the window knows about a terminal is asked of this object.
+class TerminalSession : public QObject
+{
+    Q_OBJECT
+public:
+    // Running: the program runs. Ended: it ended early or failed, and the terminal stays to say
+    // why. Reconnecting: an ended SSH connection is being made again in the same terminal.
+    enum class State { NotStarted, Running, Ended, Reconnecting };
+
+    // A configured terminal whose program is not started yet.
+    TerminalSession(const TerminalProfile &profile, int zoom, QObject *parent = nullptr);
+    ~TerminalSession() override;
+
+    QTermWidget *terminal() const { return frame ? term : nullptr; }
+    // The widget a layout holds: the terminal inside its pane frame.
+    PaneFrame *widget() const { return frame; }
+
+    // Runs `program` (not empty) in `directory` (empty: this process's own).
+    void startLocal(const QString &program, const QString &directory);
+    // Runs ssh for the session; a typed one has no id. The key is the default identity file.
+    void startSsh(const SSHSession &session, const QString &defaultIdentityFile);
+
+    bool isSsh() const { return ssh; }
+    // The local program, or the SSH session with its id when saved (an empty id: typed).
+    QString localProgram() const { return program; }
+    const SSHSession &sshSession() const { return session; }
+    // The saved session's colour changed while it is open.
+    void setSshColor(const QString &color) { session.color = color; }
+    // The folder the program was started in.
+    QString startDirectory() const { return directory; }
+
+    State state() const { return current; }
+    // The exit status of an ended program.
+    int exitStatus() const { return status; }
+    bool isFailed() const { return current == State::Ended; }
+    // Runs an ended SSH connection again, in this terminal. False when it is not one.
+    bool reconnect();
+
+    // The title the program set (an escape sequence), and the one the window gave the tab.
+    QString programTitle() const;
+    QString userTitle() const { return ownTitle; }
+    void setUserTitle(const QString &title) { ownTitle = title; }
+
+    // Font steps away from the profile's size, within the settings' bounds.
+    int zoom() const { return zoomSteps; }
+    void setZoom(int steps);
+
+    // The folder the program is in now.
+    QString workingDirectory() const;
+
+    const TerminalProfile &profile() const { return look; }
+    void setProfile(const TerminalProfile &profile);
+
+    // Shows or hides the terminal's find bar.
+    void toggleFindBar();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    // The program ended for good (or a local one failed after it was used): the pane goes.
+    void finished();
+    // Ended or running again.
+    void stateChanged(TerminalSession::State state);
+    void programTitleChanged(const QString &title);
+    // The terminal got the keyboard focus.
+    void focusReceived();
+
+private:
+    void startGuarded(const QStringList &guardArgs);
+    void onGuardReport(const QString &text);
+    void setState(State state);
+
+    QPointer<PaneFrame> frame;
+    // A child of the frame: alive exactly as long as the frame.
+    QTermWidget *term = nullptr;
+    // The find bar, until first used, kept out of the window (see the constructor).
+    QWidget *shelvedFindBar = nullptr;
+    TerminalProfile look;
+    int zoomSteps = 0;
+
+    bool ssh = false;
+    QString program;
+    QString directory;
+    SSHSession session;
+
+    QString token;
+    State current = State::NotStarted;
+    int status = 0;
+    qint64 startedMs = 0;
+    QString ownTitle;
+};
