@@ -13,12 +13,14 @@ namespace {
 const QString reportPrefix = QStringLiteral("kelvora-guard:");
 
 // $1 is the token, $2 the text that names the connection; the rest is ssh's vector.
+// Only ssh's own failure (255) or a signal (above 128) means the connection failed; any other
+// status is the remote session's last command, a logout like any other.
 // Ctrl+C is caught (not ignored, which ssh would inherit) so that the guard survives it.
 const char sshScript[] = R"(t=$1; d=$2; shift 2
 trap : INT QUIT
 while :; do
   ssh "$@"; s=$?
-  [ "$s" -eq 0 ] && exit 0
+  [ "$s" -ne 255 ] && [ "$s" -le 128 ] && exit 0
   printf '\033]50;kelvora-guard:%s:ended:%s\007' "$t" "$s"
   printf '\r\n\033[1mConnection to %s ended (exit status %s). Press Enter to reconnect, Ctrl+Shift+W to close.\033[0m\r\n' "$d" "$s"
   read -r _ || exit "$s"
