@@ -13,6 +13,7 @@
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/httpstestserver.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "support/updatetestkit.h"
 #include "update/updatechecker.h"
@@ -75,7 +76,7 @@ void whenMessageBox(Shown *shown, const QString &button, const std::function<voi
             box->done(0);
     });
     timer->start();
-    QTimer::singleShot(60000, timer, [timer] { timer->deleteLater(); });
+    QTimer::singleShot(scaledTimeout(60000), timer, [timer] { timer->deleteLater(); });
 }
 
 // Posted events before timers, as the plain Unix event dispatcher runs them (Qt's GLib one may
@@ -143,7 +144,8 @@ private:
         Shown offerBox;
         whenMessageBox(&offerBox, "Update Now", [after] { whenMessageBox(after, "OK"); });
         manualCheck(manifest);
-        if (!ready.wait(30000) || !QTest::qWaitFor([after] { return !after->title.isEmpty(); }, 30000))
+        if (!ready.wait(scaledTimeout(30000)) ||
+            !QTest::qWaitFor([after] { return !after->title.isEmpty(); }, scaledTimeout(30000)))
             return QString();
         return ready.first().first().toString();
     }
@@ -246,7 +248,7 @@ private slots:
         whenMessageBox(&shown, "OK");
         checker->setManifestUrl((trusted ? server : untrusted).url(QString::fromLatin1(path)));
         QMetaObject::invokeMethod(window.get(), "checkForUpdates");
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.title.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.title.isEmpty(), scaledTimeout(30000));
         QCOMPARE(shown.title, title);
         if (text.endsWith('*')) {
             text.chop(1);
@@ -277,7 +279,7 @@ private slots:
         Shown shown;
         whenMessageBox(&shown, "Later");
         manualCheck("/later.json");
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(scaledTimeout(30000)));
         QCOMPARE(shown.title, QString("Update Available"));
         QCOMPARE(shown.text, text);
         QCOMPARE(int(shown.icon), int(QMessageBox::Information));
@@ -299,7 +301,7 @@ private slots:
         Shown shown;
         whenMessageBox(&shown, "Later");
         QSignalSpy finished(checker, &UpdateChecker::checkFinished);
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(scaledTimeout(30000)));
         QCOMPARE(shown.title, QString("Update Available"));
         QVERIFY(settings->value(SettingKeys::lastUpdateCheck) > 0);
 
@@ -309,7 +311,7 @@ private slots:
         checker = window->findChild<UpdateChecker *>("updateChecker");
         checker->setManifestUrl(untrusted.url("/offer.json"));
         QSignalSpy failedFinish(checker, &UpdateChecker::checkFinished);
-        QVERIFY(failedFinish.wait(30000));
+        QVERIFY(failedFinish.wait(scaledTimeout(30000)));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QVERIFY(settings->value(SettingKeys::lastUpdateCheck) > 0);
     }
@@ -421,7 +423,7 @@ private slots:
         Shown shown;
         whenMessageBox(&shown, "OK");
         manualCheck("/offer.json");
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(scaledTimeout(30000)));
         QCOMPARE(shown.title, QString("Update Available"));
         QCOMPARE(shown.text,
                  QString("Kelvora 2.2.1 is available.\n\nFaster tabs\n\nKelvora is managed by the "
@@ -448,9 +450,9 @@ private slots:
         QTimer::singleShot(0, checker, [&] {
             emit checker->updateAvailable("2.2.1", url, "", sha256Hex(big), big.size(), "");
         });
-        QTRY_VERIFY_WITH_TIMEOUT(outerAccepted, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(outerAccepted, scaledTimeout(30000));
         QCOMPARE(inner.text, QString("Kelvora 2.2.2 is available.\n\nWould you like to update now?"));
-        QTRY_VERIFY_WITH_TIMEOUT(progress() && progress()->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(progress() && progress()->isVisible(), scaledTimeout(30000));
         QCOMPARE(window->findChildren<QProgressDialog *>().size(), 1);
         QVERIFY(pressButton(progress(), "Cancel"));
         server.setThrottle(0, 0);
@@ -475,7 +477,7 @@ private slots:
             whenMessageBox(&failBox, "OK", [&] { progressShown = progress() && progress()->isVisible(); });
         });
         manualCheck("/plain.json");
-        QTRY_VERIFY_WITH_TIMEOUT(!failBox.title.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!failBox.title.isEmpty(), scaledTimeout(30000));
         QCOMPARE(failBox.text, QString("Download refused: the update is not offered over https."));
         QVERIFY(!failBox.covered);
         QVERIFY(!progressShown);
@@ -489,7 +491,7 @@ private slots:
         Shown offerBox, failBox;
         whenMessageBox(&offerBox, "Update Now", [&failBox] { whenMessageBox(&failBox, "OK"); });
         manualCheck("/bad.json");
-        QTRY_VERIFY_WITH_TIMEOUT(!failBox.title.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!failBox.title.isEmpty(), scaledTimeout(30000));
         QCOMPARE(failBox.title, QString("Update Failed"));
         QCOMPARE(failBox.text, QString("SHA256 verification failed.\nExpected: %1\nGot: %2")
                                    .arg(QString(64, 'f'), sha256Hex(release)));
@@ -525,7 +527,7 @@ private slots:
         Shown offerBox, failBox;
         whenMessageBox(&offerBox, "Update Now", [&failBox] { whenMessageBox(&failBox, "OK"); });
         manualCheck("/unsigned.json");
-        QTRY_VERIFY_WITH_TIMEOUT(!failBox.title.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!failBox.title.isEmpty(), scaledTimeout(30000));
         QCOMPARE(failBox.title, QString("Update Failed"));
         QCOMPARE(failBox.text, QString("Update verification failed: the release signature is not valid."));
         QCOMPARE(int(failBox.icon), int(QMessageBox::Critical));
@@ -547,7 +549,7 @@ private slots:
         Shown offerBox;
         whenMessageBox(&offerBox, "Update Now");
         manualCheck("/slow.json");
-        QTRY_VERIFY_WITH_TIMEOUT(progress() && progress()->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(progress() && progress()->isVisible(), scaledTimeout(30000));
         QProgressDialog *dialog = progress();
         QCOMPARE(dialog->windowTitle(), QString("Updating Kelvora"));
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
@@ -560,14 +562,15 @@ private slots:
         QCOMPARE(dialog->labelText(), QString("Downloading update... 3.0 MB"));
         QCOMPARE(dialog->maximum(), 0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(updateFolders(temp.path()).size() == 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(updateFolders(temp.path()).size() == 1, scaledTimeout(30000));
         QVERIFY(pressButton(dialog, "Cancel"));
         server.setThrottle(0, 0);
         QCOMPARE(updateFolders(temp.path()), QStringList());
         QTRY_VERIFY(!progress());
         // The cancelled download reports nothing, also once its reply and the network manager,
         // which goes when no request runs, are gone.
-        QTRY_VERIFY_WITH_TIMEOUT(checker->findChildren<QNetworkAccessManager *>().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(checker->findChildren<QNetworkAccessManager *>().isEmpty(),
+                                 scaledTimeout(30000));
         QCOMPARE(failed.count(), 0);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
@@ -585,7 +588,7 @@ private slots:
         Shown offerBox;
         whenMessageBox(&offerBox, "Update Now");
         manualCheck("/slow2.json");
-        QTRY_VERIFY_WITH_TIMEOUT(progress() && progress()->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(progress() && progress()->isVisible(), scaledTimeout(30000));
         delete progress();
         emit checker->downloadProgress(1048576, 4 * 1048576);
         emit checker->downloadProgress(1048576, 0);

@@ -8,6 +8,7 @@
 
 #include "settings/settings.h"
 #include "support/httpstestserver.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "support/updatetestkit.h"
 #include "update/updatechecker.h"
@@ -31,7 +32,7 @@ private:
         QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
         QSignalSpy ready(&checker, &UpdateChecker::installReady);
         checker.downloadUpdate("2.2.1", url.toString(), digest, size);
-        if (!failed.wait(30000) || !ready.isEmpty())
+        if (!failed.wait(scaledTimeout(30000)) || !ready.isEmpty())
             return QStringLiteral("<no failure>");
         return failed.first().first().toString();
     }
@@ -112,7 +113,7 @@ private slots:
         connect(&checker, &UpdateChecker::checkFailed, this, [&](const QString &) { events << "failed"; });
         QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
         checker.checkForUpdates(false);
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(scaledTimeout(30000)));
         QCOMPARE(finished.count(), 1);
 
         if (outcome == "update") {
@@ -142,7 +143,7 @@ private slots:
         QSignalSpy available(&checker, &UpdateChecker::updateAvailable);
         QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
         checker.checkForUpdates(false);
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(scaledTimeout(30000)));
         QCOMPARE(failed.count(), 1);
         QVERIFY2(failed.first().first().toString().contains("SSL", Qt::CaseInsensitive),
                  qPrintable(failed.first().first().toString()));
@@ -165,7 +166,7 @@ private slots:
         checker.checkIfDue();
         // Counted as soon as it starts, so not even a crash could make every start check again.
         QCOMPARE(settings.value(SettingKeys::lastUpdateCheck), now);
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(scaledTimeout(30000)));
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().toString(),
                  QString("The update server sent more than 64 KiB of update information."));
@@ -173,7 +174,8 @@ private slots:
         QCOMPARE(checker.checksRunning(), 0);
         // Cut off at once, not read on: what went out is what the buffers on the way hold.
         QVERIFY2(server.streamed() < 32 << 20, qPrintable(QString::number(server.streamed())));
-        QTRY_VERIFY_WITH_TIMEOUT(checker.findChildren<QNetworkAccessManager *>().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(checker.findChildren<QNetworkAccessManager *>().isEmpty(),
+                                 scaledTimeout(30000));
     }
 
     void automaticCheckOncePerDay()
@@ -190,7 +192,7 @@ private slots:
 
         checker.checkIfDue();
         QCOMPARE(pending(), 1);
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(scaledTimeout(30000)));
         QCOMPARE(settings.value(SettingKeys::lastUpdateCheck), now);
 
         now += 86399;
@@ -200,7 +202,7 @@ private slots:
         now += 1;
         checker.checkIfDue();
         QCOMPARE(pending(), 1);
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(scaledTimeout(30000)));
         QCOMPARE(settings.value(SettingKeys::lastUpdateCheck), now);
     }
 
@@ -213,7 +215,7 @@ private slots:
         QSignalSpy progress(&checker, &UpdateChecker::downloadProgress);
         checker.downloadUpdate("2.2.1", server.url("/releases/kelvora-2.2.1.tar.gz").toString(),
                                sha256Hex(release), release.size());
-        QVERIFY(ready.wait(30000));
+        QVERIFY(ready.wait(scaledTimeout(30000)));
 
         const QString installer = ready.first().first().toString();
         const QStringList folders = updateFolders(temp.path());
@@ -234,7 +236,7 @@ private slots:
         checker.downloadUpdate("2.2.1", server.url("/releases/kelvora-2.2.1.tar.gz").toString(),
                                sha256Hex(release), release.size());
         QVERIFY(!QFileInfo::exists(folder));
-        QVERIFY(ready.wait(30000));
+        QVERIFY(ready.wait(scaledTimeout(30000)));
         removeUpdateFolderOf(ready.last().first().toString());
     }
 
@@ -266,7 +268,7 @@ private slots:
         QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
         checker.downloadUpdate("2.2.1", server.url(QString::fromLatin1(path)).toString(), sha256Hex(release),
                                release.size());
-        QVERIFY2(ready.wait(30000), qPrintable(failed.value(0).value(0).toString()));
+        QVERIFY2(ready.wait(scaledTimeout(30000)), qPrintable(failed.value(0).value(0).toString()));
         QCOMPARE(server.requests().last().path, sent);
         const QStringList folders = updateFolders(temp.path());
         QCOMPARE(folders.size(), 1);
@@ -443,7 +445,7 @@ private slots:
         QSignalSpy ready(&checker, &UpdateChecker::installReady);
         checker.downloadUpdate(version, url.toString(), sha256Hex(release), size,
                                QString::fromLatin1(signed_));
-        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty() || !ready.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty() || !ready.isEmpty(), scaledTimeout(30000));
         QCOMPARE(server.requests().size(), served + (fetched ? 1 : 0));
         if (message.isEmpty()) {
             QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
@@ -498,7 +500,7 @@ private slots:
         QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
         QSignalSpy progress(&checker, &UpdateChecker::downloadProgress);
         checker.downloadUpdate("2.2.1", server.url("/dl/unsized.tar.gz").toString(), "0", expectedSize);
-        const bool done = failed.wait(30000);
+        const bool done = failed.wait(scaledTimeout(30000));
         server.setSendContentLength(true);
         server.setThrottle(0, 0);
         QVERIFY(done);
@@ -519,7 +521,8 @@ private slots:
         QSignalSpy ready(&checker, &UpdateChecker::installReady);
         QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
         checker.downloadUpdate("2.2.1", server.url("/dl/slow.tar.gz").toString(), sha256Hex(big), big.size());
-        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().first().toLongLong() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().first().toLongLong() > 0,
+                                 scaledTimeout(30000));
         QCOMPARE(updateFolders(temp.path()).size(), 1);
 
         checker.cancelDownload();
@@ -527,14 +530,15 @@ private slots:
         QCOMPARE(updateFolders(temp.path()), QStringList());
         // The network manager goes once no request runs, and the cancelled reply with it: from
         // then on nothing is left that could report.
-        QTRY_VERIFY_WITH_TIMEOUT(checker.findChildren<QNetworkAccessManager *>().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(checker.findChildren<QNetworkAccessManager *>().isEmpty(),
+                                 scaledTimeout(30000));
         QCOMPARE(failed.count(), 0);
         QCOMPARE(ready.count(), 0);
 
         // A later download is unaffected.
         checker.downloadUpdate("2.2.1", server.url("/releases/kelvora-2.2.1.tar.gz").toString(),
                                sha256Hex(release), release.size());
-        QVERIFY(ready.wait(30000));
+        QVERIFY(ready.wait(scaledTimeout(30000)));
         QCOMPARE(failed.count(), 0);
         removeUpdateFolderOf(ready.first().first().toString());
     }
@@ -548,7 +552,7 @@ private slots:
         auto *checker = new UpdateChecker(&settings, "2.2.0");
         QSignalSpy progress(checker, &UpdateChecker::downloadProgress);
         checker->downloadUpdate("2.2.1", server.url("/dl/slow2.tar.gz").toString(), "x", 1 << 20);
-        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), scaledTimeout(30000));
         delete checker;
         server.setThrottle(0, 0);
         QCOMPARE(updateFolders(temp.path()), QStringList());

@@ -8,6 +8,7 @@
 #include <qtermwidget.h>
 
 #include "support/terminaltest.h"
+#include "support/testdeadline.h"
 #include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
@@ -79,7 +80,7 @@ while read -r line; do echo "$line" >> input; done
     QString received;
     connect(terminal, &QTermWidget::receivedData, this,
             [&received](const QString &text) { received += text; });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(received.contains(QLatin1String(firstWord)), 30000); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(received.contains(QLatin1String(firstWord)), scaledTimeout(30000)); }();
     disconnect(terminal, &QTermWidget::receivedData, this, nullptr);
     return terminal;
 }
@@ -182,7 +183,7 @@ void TestKeyHandling::ctrlCInterruptsWithoutSelection()
 {
     openScriptTab();
     press(Qt::Key_C, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath("interrupts")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath("interrupts")), scaledTimeout(30000));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clipboard-before"));
 }
 
@@ -204,7 +205,7 @@ void TestKeyHandling::ctrlCCopiesSelection()
     // Once the selection is gone, Ctrl+C is an interrupt again.
     dropSelection(terminal);
     QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_C, Qt::ControlModifier); }), QList<int>{Qt::Key_C});
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath("interrupts")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath("interrupts")), scaledTimeout(30000));
 }
 
 void TestKeyHandling::ctrlVPastes()
@@ -214,7 +215,8 @@ void TestKeyHandling::ctrlVPastes()
     QGuiApplication::clipboard()->setText(QStringLiteral("pasted-line"));
     QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_V, Qt::ControlModifier); }), QList<int>{});
     press(Qt::Key_Return, Qt::NoModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(dir->filePath("input")), QByteArray("pasted-line\n"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(dir->filePath("input")), QByteArray("pasted-line\n"),
+                              scaledTimeout(30000));
 }
 
 void TestKeyHandling::selectionDoesNotFollowTabSwitch()
@@ -222,7 +224,7 @@ void TestKeyHandling::selectionDoesNotFollowTabSwitch()
     QTermWidget *first = openScriptTab();
     selectFirstWord(first);
     QTermWidget *second = fixture->openTab(QStringLiteral("/bin/sh"));
-    QTRY_VERIFY_WITH_TIMEOUT(terminalDisplay(second)->hasFocus(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(terminalDisplay(second)->hasFocus(), scaledTimeout(10000));
     QCOMPARE(keysSeen(second, [&] { press(Qt::Key_C, Qt::ControlModifier); }), QList<int>{Qt::Key_C});
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clipboard-before"));
 }
@@ -263,7 +265,7 @@ void TestKeyHandling::contextMenu()
     const QPoint inWindow = display->mapTo(fixture->window.data(), QPoint(100, 100));
     QTest::mouseClick(fixture->window->windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!items.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!items.isEmpty(), scaledTimeout(10000));
     QCOMPARE(items, QStringList({"Copy", "Paste", "-", "Clear", "-", "Find"}));
     QCOMPARE(enabled, QList<bool>({withSelection, true, true, true, true, true}));
     QVERIFY(shortcutless);
@@ -319,7 +321,7 @@ void TestKeyHandling::tabKeys()
     };
     tabs->setCurrentIndex(start);
     QTermWidget *before = opened.at(start);
-    QTRY_VERIFY_WITH_TIMEOUT(terminalDisplay(before)->hasFocus(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(terminalDisplay(before)->hasFocus(), scaledTimeout(10000));
 
     QStringList titles;
     for (QTermWidget *terminal : opened)
@@ -334,7 +336,7 @@ void TestKeyHandling::tabKeys()
     // A tab moved carries its title with it.
     for (int i = 0; i < 3; ++i)
         QCOMPARE(tabs->tabText(tabOf(opened.at(i))), titles.at(i));
-    QTRY_VERIFY_WITH_TIMEOUT(terminalDisplay(tabs->currentTerminal())->hasFocus(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(terminalDisplay(tabs->currentTerminal())->hasFocus(), scaledTimeout(10000));
 }
 
 QTEST_MAIN(TestKeyHandling)

@@ -13,6 +13,7 @@
 
 #include "settings/settings.h"
 #include "support/terminaltest.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
@@ -160,10 +161,10 @@ private slots:
         tabs.newTerminalTab(script("quick", "pwd > " + marker + "; read line"), home->path());
         tabs.newTerminalTab(sleeper(), QString());
         QSignalSpy counts(&tabs, &SessionTabManager::tabCountChanged);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), scaledTimeout(20000));
         QCOMPARE(QString::fromUtf8(readFile(marker)).trimmed(), home->path());
         tabs.sessionAt(0)->terminal()->sendText("done\n");
-        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 1, scaledTimeout(20000));
         QCOMPARE(tabs.tabText(0), QString("Term 2"));
         QCOMPARE(counts.count(), 1);
         QCOMPARE(counts.at(0).at(0).toInt(), 1);
@@ -175,7 +176,7 @@ private slots:
         QSignalSpy counts(&tabs, &SessionTabManager::tabCountChanged);
         QTermWidget *term = tabs.newTerminalTab("/bin/sh", QString())->terminal();
         term->sendText("exit\n");
-        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, scaledTimeout(20000));
         QCOMPARE(counts.last().at(0).toInt(), 0);
         QVERIFY(!tabs.currentTerminal());
     }
@@ -205,17 +206,17 @@ private slots:
             program = script("fails", "echo 'own words' >&2; exit 3");
         SessionTabManager tabs(settings.get(), nullptr);
         QTermWidget *term = tabs.newTerminalTab(program, QString())->terminal();
-        QTRY_VERIFY_WITH_TIMEOUT(tabs.isFailed(0), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(tabs.isFailed(0), scaledTimeout(20000));
         QCOMPARE(tabs.tabText(0), QString::fromUtf8("\u26A0 Term 1"));
         // The mark is not part of the title the tab comes back with.
         QCOMPARE(tabs.workspaceState().tabs.value(0).title, QString("Term 1"));
-        QTRY_VERIFY_WITH_TIMEOUT(terminalText(term).contains(reason), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(terminalText(term).contains(reason), scaledTimeout(20000));
         if (program.endsWith("fails"))
             QVERIFY(terminalText(term).contains("own words"));
         // Not an SSH tab: nothing to reconnect. Enter closes it.
         QVERIFY(!tabs.reconnect(0));
         QTest::keyClick(terminalDisplay(term), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, scaledTimeout(20000));
     }
 
     void endingWithSuccessOrAfterUseStillCloses_data()
@@ -230,7 +231,7 @@ private slots:
         QFETCH(QString, body);
         SessionTabManager tabs(settings.get(), nullptr);
         tabs.newTerminalTab(script("ends", body), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, scaledTimeout(20000));
     }
 
     void titleGoesToTooltipAndOnlyCurrentTabAnnouncesIt()
@@ -238,7 +239,7 @@ private slots:
         SessionTabManager tabs(settings.get(), nullptr);
         QSignalSpy titles(&tabs, &SessionTabManager::terminalTitleChanged);
         tabs.newTerminalTab(script("t1", "printf '\\033]0;first title\\007'; exec sleep 60"), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabToolTip(0), QString("first title"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabToolTip(0), QString("first title"), scaledTimeout(20000));
         QCOMPARE(tabs.tabText(0), QString("Term 1"));
         QCOMPARE(titles.count(), 1);
         QCOMPARE(titles.at(0).at(0).toString(), QString("first title"));
@@ -252,7 +253,7 @@ private slots:
         tabs.setCurrentIndex(0);
         titles.clear();
         home->writeFile("go", "");
-        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabToolTip(1), QString("late title"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabToolTip(1), QString("late title"), scaledTimeout(20000));
         QCOMPARE(tabs.tabText(1), QString("Term 2"));
         QCOMPARE(titles.count(), 0);
     }
@@ -330,8 +331,8 @@ private slots:
             tabs.newTerminalTab(QString(), first);
             tabs.newTerminalTab(QString(), second);
             tabs.setCurrentIndex(current);
-            QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, 0), first, 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, 1), second, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, 0), first, scaledTimeout(20000));
+            QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, 1), second, scaledTimeout(20000));
             state = tabs.workspaceState();
         }
         WorkspaceState expected;
@@ -347,8 +348,8 @@ private slots:
         QVERIFY(restored.restoreWorkspace(state));
         QCOMPARE(tabTexts(restored), QStringList({"Term 1", "Term 2"}));
         QCOMPARE(restored.currentIndex(), current);
-        QTRY_COMPARE_WITH_TIMEOUT(cwdOf(restored, 0), first, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(cwdOf(restored, 1), second, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(cwdOf(restored, 0), first, scaledTimeout(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(cwdOf(restored, 1), second, scaledTimeout(20000));
     }
 
     void noTabSavesNoneAndRestoresNothing()
@@ -410,7 +411,8 @@ private slots:
         QCOMPARE(tabTexts(tabs), texts);
         QCOMPARE(tabs.currentIndex(), current);
         for (int i = 0; i < dirs.size(); ++i)
-            QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, i), QString(dirs.at(i)).replace("$DIR", dir), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, i), QString(dirs.at(i)).replace("$DIR", dir),
+                                      scaledTimeout(20000));
     }
 };
 
