@@ -52,6 +52,15 @@ QSpinBox *newSpinBox(const char *name, const Settings *settings, const SettingKe
     return spin;
 }
 
+// Seconds of an ssh option, where 0 leaves the option to ssh's own configuration.
+QSpinBox *newSecondsBox(const char *name, const Settings *settings, const SettingKeys::Number &key)
+{
+    QSpinBox *spin = newSpinBox(name, settings, key, 5);
+    spin->setSuffix(QStringLiteral(" s"));
+    spin->setSpecialValueText(QStringLiteral("ssh default"));
+    return spin;
+}
+
 QCheckBox *newCheckBox(const char *name, const QString &text, bool checked)
 {
     auto *check = new QCheckBox(text);
@@ -190,6 +199,11 @@ QWidget *PreferencesDialog::createWorkspaceTab()
     keyRow->addWidget(defaultKeyEdit);
     keyRow->addWidget(browse);
     form->addRow(QStringLiteral("Default SSH Key:"), keyRow);
+    // For sessions that set no value of their own.
+    connectTimeoutSpin = newSecondsBox("connectTimeoutSpin", settings, SettingKeys::sshConnectTimeout);
+    form->addRow(QStringLiteral("Connect timeout:"), connectTimeoutSpin);
+    keepAliveSpin = newSecondsBox("keepAliveSpin", settings, SettingKeys::sshServerAliveInterval);
+    form->addRow(QStringLiteral("Keep-alive interval:"), keepAliveSpin);
 
     return newPage({workspaceGroup, sshGroup});
 }
@@ -210,4 +224,6 @@ void PreferencesDialog::apply()
     settings->setValue(SettingKeys::autoSaveWorkspace, autoSaveCheck->isChecked());
     settings->setValue(SettingKeys::restoreWorkspace, restoreCheck->isChecked());
     settings->setValue(SettingKeys::defaultSshIdentityFile, defaultKeyEdit->text().trimmed());
+    settings->setValue(SettingKeys::sshConnectTimeout, connectTimeoutSpin->value());
+    settings->setValue(SettingKeys::sshServerAliveInterval, keepAliveSpin->value());
 }

@@ -11,7 +11,7 @@ class QLineEdit;
 class QSpinBox;
 class Settings;
 
-// Edits thirteen settings on three tabs. OK and Apply write all of them through the store,
+// Edits fifteen settings on three tabs. OK and Apply write all of them through the store,
 // whose change signal lets the window re-apply them.
 class PreferencesDialog : public QDialog
 {
@@ -41,4 +41,6 @@ private:
     QCheckBox *autoSaveCheck = nullptr;
     QCheckBox *restoreCheck = nullptr;
     QLineEdit *defaultKeyEdit = nullptr;
+    QSpinBox *connectTimeoutSpin = nullptr;
+    QSpinBox *keepAliveSpin = nullptr;
 };

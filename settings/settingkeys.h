@@ -62,6 +62,9 @@ inline constexpr Number terminalPadding{"terminal_padding", 4, 0, 32};
 // Seconds since the epoch of the last automatic update check; 0 is never.
 inline constexpr Number lastUpdateCheck{"last_update_check", 0, anyMinimum, anyMaximum};
 inline constexpr Text defaultSshIdentityFile{"default_ssh_identity_file", ""};
+// Seconds, for SSH sessions that set none of their own; 0 leaves it to ssh's configuration.
+inline constexpr Number sshConnectTimeout{"ssh_connect_timeout", 15, 0, 3600};
+inline constexpr Number sshServerAliveInterval{"ssh_server_alive_interval", 30, 0, 3600};
 // Off: start-up shows the window as soon as it is ready, without the card and its wait.
 inline constexpr Flag showSplash{"show_splash", true};
 
@@ -70,7 +73,9 @@ inline constexpr Text texts[] = {fontFamily,     theme,       cursorStyle,      
                                  windowGeometry, windowState, defaultSshIdentityFile};
 inline constexpr Flag flags[] = {cursorBlink, confirmCloseRunning, autoSaveWorkspace, restoreWorkspace,
                                  showSplash};
-inline constexpr Number numbers[] = {fontSize, scrollbackLines, zoomLevel, terminalPadding, lastUpdateCheck};
+inline constexpr Number numbers[] = {
+    fontSize,          scrollbackLines,       zoomLevel, terminalPadding, lastUpdateCheck,
+    sshConnectTimeout, sshServerAliveInterval};
 
 // The folder of a downloaded update whose install did not go through, removed at the next start.
 // Written only once there is one, so it is not among the settings a fresh file holds.

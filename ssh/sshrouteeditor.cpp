@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "sshrouteeditor.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,6 +14,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "settings/plaintext.h"
@@ -25,6 +28,20 @@ constexpr int kindRole = Qt::UserRole;
 constexpr int specRole = Qt::UserRole + 1;
 
 const ForwardKind kinds[] = {ForwardKind::Local, ForwardKind::Remote, ForwardKind::Dynamic};
+
+// Seconds of an ssh option; 0 takes the default of the preferences. A longer stored value than
+// the box usually offers widens its range, so OK never changes it.
+QSpinBox *newSecondsBox(const char *name, int seconds, QWidget *parent)
+{
+    auto *spin = new QSpinBox(parent);
+    spin->setObjectName(QLatin1String(name));
+    spin->setRange(0, std::max(86400, seconds));
+    spin->setSingleStep(5);
+    spin->setSuffix(QStringLiteral(" s"));
+    spin->setSpecialValueText(QStringLiteral("Default"));
+    spin->setValue(std::max(0, seconds));
+    return spin;
+}
 
 } // namespace
 
@@ -90,6 +107,15 @@ SSHRouteEditor::SSHRouteEditor(const SSHSession &session, QWidget *parent) : QWi
     agent->addWidget(agentNote);
     form->addRow(QString(), agent);
 
+    connectTimeoutSpin = newSecondsBox("connectTimeoutSpin", session.connectTimeout, this);
+    connectTimeoutSpin->setToolTip(
+        QStringLiteral("How long to wait for the host to answer (ConnectTimeout)"));
+    form->addRow(QStringLiteral("Connect Timeout:"), connectTimeoutSpin);
+    serverAliveSpin = newSecondsBox("serverAliveSpin", session.serverAliveInterval, this);
+    serverAliveSpin->setToolTip(
+        QStringLiteral("How often to check that the connection still holds (ServerAliveInterval)"));
+    form->addRow(QStringLiteral("Keep-Alive:"), serverAliveSpin);
+
     connect(addForwardButton, &QPushButton::clicked, this, &SSHRouteEditor::addForward);
     connect(removeForwardButton, &QPushButton::clicked, this, &SSHRouteEditor::removeForward);
 }
@@ -109,7 +135,8 @@ bool SSHRouteEditor::eventFilter(QObject *watched, QEvent *event)
 bool SSHRouteEditor::isUsed(const SSHSession &session)
 {
     return !session.jumpHosts.isEmpty() || !session.localForwards.isEmpty() ||
-           !session.remoteForwards.isEmpty() || !session.dynamicForwards.isEmpty() || session.forwardAgent;
+           !session.remoteForwards.isEmpty() || !session.dynamicForwards.isEmpty() || session.forwardAgent ||
+           session.connectTimeout > 0 || session.serverAliveInterval > 0;
 }
 
 void SSHRouteEditor::apply(SSHSession &session) const
@@ -123,6 +150,8 @@ void SSHRouteEditor::apply(SSHSession &session) const
         lists[item->data(kindRole).toInt()]->append(item->data(specRole).toString());
     }
     session.forwardAgent = forwardAgentCheck->isChecked();
+    session.connectTimeout = connectTimeoutSpin->value();
+    session.serverAliveInterval = serverAliveSpin->value();
 }
 
 void SSHRouteEditor::addForwardItem(int kind, const QString &spec)

@@ -11,8 +11,10 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 
-// The session dialog's advanced fields: jump hosts, port forwards and agent forwarding.
+// The session dialog's advanced fields: jump hosts, port forwards, agent forwarding, and the
+// connect timeout and keep-alive (0: the preferences' default).
 class SSHRouteEditor : public QWidget
 {
     Q_OBJECT
@@ -41,4 +43,6 @@ private:
     QPushButton *addForwardButton;
     QPushButton *removeForwardButton;
     QCheckBox *forwardAgentCheck;
+    QSpinBox *connectTimeoutSpin;
+    QSpinBox *serverAliveSpin;
 };

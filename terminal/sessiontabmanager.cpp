@@ -87,7 +87,9 @@ void SessionTabManager::startSsh(TerminalSession *session, const SSHSession &des
         if (!askpass.isEmpty())
             session->terminal()->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()) + askpass);
     }
-    session->startSsh(destination, settings->value(SettingKeys::defaultSshIdentityFile));
+    session->startSsh(destination, settings->value(SettingKeys::defaultSshIdentityFile),
+                      int(settings->value(SettingKeys::sshConnectTimeout)),
+                      int(settings->value(SettingKeys::sshServerAliveInterval)));
 }
 
 TerminalSession *SessionTabManager::newTerminalTab(const QString &shell, const QString &workingDirectory)

@@ -2,11 +2,17 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "terminal/terminalsession.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QUrl>
 
 #include <qtermwidget.h>
@@ -45,6 +51,9 @@ TerminalSession::TerminalSession(const TerminalProfile &profile, int zoom, QObje
     if (auto *bar = term->findChild<QWidget *>(QStringLiteral("SearchBar"), Qt::FindDirectChildrenOnly)) {
         bar->setParent(nullptr);
         shelvedFindBar = bar;
+        findEdit = bar->findChild<QLineEdit *>(QStringLiteral("searchTextEdit"));
+        if (findEdit)
+            findEdit->installEventFilter(this);
     }
     applyProfile(term, look, zoomSteps);
     term->setScrollBarPosition(QTermWidget::ScrollBarRight);
@@ -75,9 +84,32 @@ TerminalSession::~TerminalSession()
 
 bool TerminalSession::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn)
+    if (watched == findEdit) {
+        if (event->type() == QEvent::PaletteChange && !restylingFindEdit)
+            markFindResult();
+    } else if (event->type() == QEvent::FocusIn) {
         emit focusReceived();
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void TerminalSession::markFindResult()
+{
+    // The terminal tells a search that found nothing only by giving the field a palette of its
+    // own red, and clears it with the default palette; the window's style sheet paints over
+    // palettes, so the mark goes on as a property the sheet shows in the theme's colours.
+    const bool none = findEdit->testAttribute(Qt::WA_SetPalette) &&
+                      findEdit->palette().color(QPalette::Base) == QColor(255, 128, 128);
+    if (findEdit->property("noMatch").toBool() == none)
+        return;
+    findEdit->setProperty("noMatch", none);
+    findEdit->setAccessibleDescription(none ? QStringLiteral("No match") : QString());
+    findEdit->setToolTip(none ? QStringLiteral("No match") : QString());
+    restylingFindEdit = true;
+    findEdit->style()->unpolish(findEdit);
+    findEdit->style()->polish(findEdit);
+    restylingFindEdit = false;
+    findEdit->update();
 }
 
 void TerminalSession::startLocal(const QString &localProgram, const QString &folder)
@@ -91,15 +123,56 @@ void TerminalSession::startLocal(const QString &localProgram, const QString &fol
     startGuarded(ProgramGuard::localArguments(token, program));
 }
 
-void TerminalSession::startSsh(const SSHSession &destination, const QString &defaultIdentityFile)
+void TerminalSession::startSsh(const SSHSession &destination, const QString &defaultIdentityFile,
+                               int defaultConnectTimeout, int defaultServerAliveInterval)
 {
     ssh = true;
     session = destination;
+    // Without a timeout a host that never answers leaves the terminal blank for minutes, and
+    // without keep-alives a dead connection is noticed only when typed into.
+    SSHSession launched = destination;
+    if (launched.connectTimeout <= 0)
+        launched.connectTimeout = std::max(0, defaultConnectTimeout);
+    if (launched.serverAliveInterval <= 0)
+        launched.serverAliveInterval = std::max(0, defaultServerAliveInterval);
     // The remote command travels only inside the argument vector; nothing is typed into the
     // terminal, and no shell ever parses the session's fields.
     token = ProgramGuard::newToken();
+    connect(term, &QTermWidget::receivedData, this, &TerminalSession::onReceived, Qt::UniqueConnection);
+    showConnecting();
     startGuarded(
-        ProgramGuard::sshArguments(token, session.displayName(), session.sshArguments(defaultIdentityFile)));
+        ProgramGuard::sshArguments(token, session.displayName(), launched.sshArguments(defaultIdentityFile)));
+}
+
+void TerminalSession::showConnecting()
+{
+    if (!connectingNotice) {
+        connectingNotice = new QLabel(term);
+        connectingNotice->setObjectName(QStringLiteral("connectingNotice"));
+        connectingNotice->setTextFormat(Qt::PlainText);
+        connectingNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const QString host = session.host.contains(QLatin1Char(':'))
+                             ? QLatin1Char('[') + session.host + QLatin1Char(']')
+                             : session.host;
+    connectingNotice->setText(QStringLiteral("Connecting to %1 (%2:%3)\u2026")
+                                  .arg(session.displayName(), host)
+                                  .arg(session.port > 0 ? session.port : 22));
+    connectingNotice->adjustSize();
+    const int margin = term->getMargin() + 6;
+    connectingNotice->move(margin, margin);
+    connectingNotice->raise();
+    connectingNotice->show();
+}
+
+void TerminalSession::onReceived(const QString &text)
+{
+    if (!connectingNotice || connectingNotice->isHidden())
+        return;
+    // The guard's own reports are no word from ssh, nor is the echo of the Enter that retries.
+    static const QRegularExpression report(QStringLiteral("\x1b\\]50;kelvora-guard:[^\x07]*\x07"));
+    if (!QString(text).remove(report).trimmed().isEmpty())
+        connectingNotice->hide();
 }
 
 void TerminalSession::startGuarded(const QStringList &guardArgs)
@@ -117,7 +190,10 @@ void TerminalSession::onGuardReport(const QString &text)
     const ProgramGuard::Report report = ProgramGuard::parseReport(text, token);
     if (report.kind == ProgramGuard::Report::Retrying) {
         setState(State::Reconnecting);
+        showConnecting();
     } else if (report.kind == ProgramGuard::Report::Ended) {
+        if (connectingNotice)
+            connectingNotice->hide();
         // A shell that was used and then left with a failing last command closes as always.
         if (!ssh && monotonicMs() - startedMs >= earlyFailureMs) {
             emit finished();

@@ -10,6 +10,8 @@
 #include "terminal/paneframe.h"
 #include "terminal/terminalprofile.h"
 
+class QLabel;
+class QLineEdit;
 class QTermWidget;
 
 // One terminal: the QTermWidget it owns (inside the frame that marks it as a pane), what runs
@@ -33,8 +35,10 @@ public:
 
     // Runs `program` (not empty) in `directory` (empty: this process's own).
     void startLocal(const QString &program, const QString &directory);
-    // Runs ssh for the session; a typed one has no id. The key is the default identity file.
-    void startSsh(const SSHSession &session, const QString &defaultIdentityFile);
+    // Runs ssh for the session; a typed one has no id. The key is the default identity file;
+    // the timeout and keep-alive (seconds, 0: ssh's own) stand in where the session sets none.
+    void startSsh(const SSHSession &session, const QString &defaultIdentityFile,
+                  int defaultConnectTimeout = 0, int defaultServerAliveInterval = 0);
 
     bool isSsh() const { return ssh; }
     // The local program, or the SSH session with its id when saved (an empty id: typed).
@@ -83,6 +87,9 @@ signals:
 
 private:
     void startGuarded(const QStringList &guardArgs);
+    void showConnecting();
+    void markFindResult();
+    void onReceived(const QString &text);
     void onGuardReport(const QString &text);
     void setState(State state);
 
@@ -91,6 +98,11 @@ private:
     QTermWidget *term = nullptr;
     // The find bar, until first used, kept out of the window (see the constructor).
     QWidget *shelvedFindBar = nullptr;
+    // Its text field, marked when the text is nowhere in the terminal.
+    QPointer<QLineEdit> findEdit;
+    bool restylingFindEdit = false;
+    // "Connecting to ..." over the terminal until ssh says anything or ends.
+    QLabel *connectingNotice = nullptr;
     TerminalProfile look;
     int zoomSteps = 0;
 

@@ -37,15 +37,20 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QStringList>("args"); // empty: no tab at all
+        // A typed address takes the preferences' connect timeout and keep-alive.
+        const QStringList timeouts{"-o", "ConnectTimeout=15", "-o", "ServerAliveInterval=30"};
         QTest::newRow("user, host, port")
-            << "deploy@build01:2222" << QStringList{"-p", "2222", "deploy@build01"};
-        QTest::newRow("host alone") << "build01" << QStringList{"build01"};
-        QTest::newRow("two at signs") << "a@b@c:2200" << QStringList{"-p", "2200", "a@b@c"};
-        QTest::newRow("word after the colon") << "build01:ssh" << QStringList{"build01:ssh"};
-        QTest::newRow("bare colon") << "build01:" << QStringList{"build01:"};
-        QTest::newRow("port 0 is the default") << "build01:0" << QStringList{"build01"};
-        QTest::newRow("bare IPv6") << "fe80::1" << QStringList{"fe80::1"};
-        QTest::newRow("user, IPv6, port") << "deploy@[::1]:2200" << QStringList{"-p", "2200", "deploy@::1"};
+            << "deploy@build01:2222"
+            << (QStringList{"-p", "2222"} + timeouts + QStringList{"deploy@build01"});
+        QTest::newRow("host alone") << "build01" << (timeouts + QStringList{"build01"});
+        QTest::newRow("two at signs")
+            << "a@b@c:2200" << (QStringList{"-p", "2200"} + timeouts + QStringList{"a@b@c"});
+        QTest::newRow("word after the colon") << "build01:ssh" << (timeouts + QStringList{"build01:ssh"});
+        QTest::newRow("bare colon") << "build01:" << (timeouts + QStringList{"build01:"});
+        QTest::newRow("port 0 is the default") << "build01:0" << (timeouts + QStringList{"build01"});
+        QTest::newRow("bare IPv6") << "fe80::1" << (timeouts + QStringList{"fe80::1"});
+        QTest::newRow("user, IPv6, port")
+            << "deploy@[::1]:2200" << (QStringList{"-p", "2200"} + timeouts + QStringList{"deploy@::1"});
         QTest::newRow("user only") << "deploy@" << QStringList{};
         QTest::newRow("port only") << ":2222" << QStringList{};
     }

@@ -89,7 +89,9 @@ private slots:
         QCOMPARE(session.sshAlias, QString("box"));
         QCOMPARE(session.host, server.host());
         QCOMPARE(ranOnServer(session), QString("alias"));
-        QCOMPARE(server.recordedArgs(), QStringList{"box"});
+        // The file sets a connect timeout for every host, but no keep-alive: the preferences'
+        // keep-alive stands in.
+        QCOMPARE(server.recordedArgs(), (QStringList{"-o", "ServerAliveInterval=30", "box"}));
     }
 
     // A command the user set since the import replaces the file's RemoteCommand (ssh refuses
@@ -100,7 +102,8 @@ private slots:
         session.startupCommand = "echo changed > " + marker();
         QCOMPARE(ranOnServer(session), QString("changed"));
         QCOMPARE(server.recordedArgs(),
-                 (QStringList{"-o", "RemoteCommand=none", "box", "echo changed > " + marker()}));
+                 (QStringList{"-o", "ServerAliveInterval=30", "-o", "RemoteCommand=none", "box",
+                              "echo changed > " + marker()}));
     }
 
     void changedPortIsPassedOn()
@@ -112,7 +115,7 @@ private slots:
         SessionTabManager tabs(settings.data(), nullptr);
         tabs.openSshTab(session, QString());
         QTRY_VERIFY_WITH_TIMEOUT(tabs.isFailed(0), 60000);
-        QCOMPARE(server.recordedArgs(), (QStringList{"-p", "1", "box"}));
+        QCOMPARE(server.recordedArgs(), (QStringList{"-p", "1", "-o", "ServerAliveInterval=30", "box"}));
         session.port = port;
         QCOMPARE(ranOnServer(session), QString("alias"));
     }

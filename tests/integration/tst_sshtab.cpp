@@ -2,7 +2,11 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTcpServer>
 #include <QtTest>
+
+#include <signal.h>
 
 #include <qtermwidget.h>
 
@@ -11,6 +15,7 @@
 #include "support/sessionbuilders.h"
 #include "support/sshtestserver.h"
 #include "support/terminaltest.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
@@ -25,7 +30,12 @@ private slots:
     void init();
     void cleanup();
     void savedSessionRunsItsCommandAndCloses();
+    void remoteStatusEndsTheSessionLikeALogout_data();
+    void remoteStatusEndsTheSessionLikeALogout();
     void typedConnectionUsesTitleAndDefaultKey();
+    void timeoutsComeFromSessionOrPreferences_data();
+    void timeoutsComeFromSessionOrPreferences();
+    void connectingNoticeUntilSshSpeaks();
     void hostileFieldsNeverBecomeOptions_data();
     void hostileFieldsNeverBecomeOptions();
     void unreachableHostStaysWithReasonAndRetriesSameVector();
@@ -73,12 +83,134 @@ void TestSSHTab::savedSessionRunsItsCommandAndCloses()
     QCOMPARE(tabs->tabText(0), QStringLiteral("%1@127.0.0.1:%2").arg(server.userName()).arg(server.port()));
     QCOMPARE(opened->sshSession().id, session.id);
 
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, scaledTimeout(60000));
     QCOMPARE(readFile(marker), QByteArray("42\n"));
+    // The preferences' connect timeout and keep-alive stand in for the session's own.
     QCOMPARE(server.recordedArgs(),
-             (QStringList{"-p", QString::number(server.port()), "-i", server.userKeyPath(),
+             (QStringList{"-p", QString::number(server.port()), "-i", server.userKeyPath(), "-o",
+                          "ConnectTimeout=15", "-o", "ServerAliveInterval=30",
                           server.userName() + "@127.0.0.1", session.startupCommand}));
+}
+
+void TestSSHTab::timeoutsComeFromSessionOrPreferences_data()
+{
+    QTest::addColumn<int>("ownTimeout");
+    QTest::addColumn<int>("ownKeepAlive");
+    QTest::addColumn<int>("defaultTimeout"); // -1: the preferences as they come
+    QTest::addColumn<int>("defaultKeepAlive");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("fresh preferences")
+        << 0 << 0 << -1 << -1 << QStringList{"-o", "ConnectTimeout=15", "-o", "ServerAliveInterval=30"};
+    QTest::newRow("session's own win")
+        << 4 << 60 << 20 << 40 << QStringList{"-o", "ConnectTimeout=4", "-o", "ServerAliveInterval=60"};
+    QTest::newRow("one of each") << 0 << 7 << 20 << 40
+                                 << QStringList{"-o", "ConnectTimeout=20", "-o", "ServerAliveInterval=7"};
+    QTest::newRow("preferences off") << 0 << 0 << 0 << 0 << QStringList();
+}
+
+void TestSSHTab::timeoutsComeFromSessionOrPreferences()
+{
+    QFETCH(int, ownTimeout);
+    QFETCH(int, ownKeepAlive);
+    QFETCH(int, defaultTimeout);
+    QFETCH(int, defaultKeepAlive);
+    QFETCH(QStringList, options);
+    if (defaultTimeout >= 0) {
+        settings->setValue(SettingKeys::sshConnectTimeout, defaultTimeout);
+        settings->setValue(SettingKeys::sshServerAliveInterval, defaultKeepAlive);
+    }
+    SSHSession session = loginSession(server, QStringLiteral("true"));
+    session.connectTimeout = ownTimeout;
+    session.serverAliveInterval = ownKeepAlive;
+    const int calls = server.recordedCalls().size();
+    tabs->openSshTab(session, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, scaledTimeout(60000));
+    settings->setValue(SettingKeys::sshConnectTimeout, SettingKeys::sshConnectTimeout.fallback);
+    settings->setValue(SettingKeys::sshServerAliveInterval, SettingKeys::sshServerAliveInterval.fallback);
+    QCOMPARE(server.recordedCalls().size(), calls + 1);
+    QCOMPARE(server.recordedArgs().mid(4, server.recordedArgs().size() - 6), options);
+}
+
+// While ssh is silent the terminal says where it goes; its first word takes the notice away.
+void TestSSHTab::connectingNoticeUntilSshSpeaks()
+{
+    // A host that accepts and never answers.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    SSHSession session = loginSession(server, QString());
+    session.name = QStringLiteral("quiet box");
+    session.port = silent.serverPort();
+    session.connectTimeout = 2;
+    TerminalSession *opened = tabs->openSshTab(session, QString());
+    auto *notice = opened->terminal()->findChild<QLabel *>(QStringLiteral("connectingNotice"));
+    QVERIFY(notice);
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(notice->text(),
+             QString::fromUtf8("Connecting to quiet box (127.0.0.1:%1)\u2026").arg(silent.serverPort()));
+    // The session's own timeout ends the wait, where ssh alone would wait for ever.
+    QTRY_VERIFY_WITH_TIMEOUT(opened->isFailed(), scaledTimeout(60000));
+    QVERIFY(notice->isHidden());
+    QVERIFY2(terminalText(opened->terminal()).contains("timed out"),
+             qPrintable(terminalText(opened->terminal())));
+    // Enter connects again, and the notice is back until ssh gives up once more.
+    QVERIFY(tabs->reconnect(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isHidden(), scaledTimeout(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(opened->isFailed(), scaledTimeout(60000));
+    QVERIFY(notice->isHidden());
+
+    const SSHSession speaking = loginSession(server, QStringLiteral("echo ready; sleep 30"));
+    TerminalSession *second = tabs->openSshTab(speaking, QString());
+    auto *secondNotice = second->terminal()->findChild<QLabel *>(QStringLiteral("connectingNotice"));
+    QVERIFY(secondNotice && !secondNotice->isHidden());
+    QCOMPARE(secondNotice->text(), QString::fromUtf8("Connecting to %1 (127.0.0.1:%2)\u2026")
+                                       .arg(speaking.displayName())
+                                       .arg(server.port()));
+    QTRY_VERIFY2_WITH_TIMEOUT(terminalText(second->terminal()).contains("ready"), qPrintable(why()),
+                              scaledTimeout(60000));
+    QVERIFY(secondNotice->isHidden());
+}
+
+void TestSSHTab::remoteStatusEndsTheSessionLikeALogout_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("signal"); // sent to the local ssh once the command runs; 0: none
+    QTest::addColumn<bool>("closes");
+    // The remote shell's last status is no connection failure: the tab goes as with status 0.
+    QTest::newRow("failed command, then logout") << "false; exit" << 0 << true;
+    QTest::newRow("exit 7") << "exit 7" << 0 << true;
+    QTest::newRow("exit 128") << "exit 128" << 0 << true;
+    // ssh's own failure (255) keeps the tab with its reason, and so does ssh ended by a signal.
+    QTest::newRow("connection dropped") << "kill -TERM $PPID; sleep 30" << 0 << false;
+    QTest::newRow("ssh killed") << "sleep 30" << int(SIGKILL) << false;
+}
+
+void TestSSHTab::remoteStatusEndsTheSessionLikeALogout()
+{
+    QFETCH(QString, command);
+    QFETCH(int, signal);
+    QFETCH(bool, closes);
+    const QString marker = server.scratchDir() + "/logout-" + QTest::currentDataTag();
+    TerminalSession *opened =
+        tabs->openSshTab(loginSession(server, "touch '" + marker + "'; " + command), QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
+    if (signal) {
+        // The guard's one child is ssh (the recording wrapper execs it).
+        const int guard = opened->terminal()->getShellPID();
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(guard));
+        QVERIFY(children.open(QIODevice::ReadOnly));
+        const int ssh = children.readAll().trimmed().split(' ').value(0).toInt();
+        QVERIFY(ssh > 0);
+        QCOMPARE(::kill(ssh, signal), 0);
+    }
+    if (closes) {
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, scaledTimeout(60000));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(opened->isFailed(), scaledTimeout(60000));
+    QCOMPARE(tabs->count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(terminalText(opened->terminal()).contains("Press Enter to reconnect"),
+                             scaledTimeout(20000));
 }
 
 void TestSSHTab::typedConnectionUsesTitleAndDefaultKey()
@@ -101,8 +233,8 @@ void TestSSHTab::typedConnectionUsesTitleAndDefaultKey()
     QVERIFY(typed->isSsh());
     QCOMPARE(typed->sshSession().id, QString());
 
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 2, 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 2, scaledTimeout(60000));
     QCOMPARE(server.recordedArgs().mid(2, 2), (QStringList{"-i", keyInHome}));
     settings->setValue(SettingKeys::defaultSshIdentityFile, QString());
 }
@@ -136,8 +268,13 @@ void TestSSHTab::hostileFieldsNeverBecomeOptions()
     const int calls = server.recordedCalls().size();
 
     tabs->openSshTab(session, QString());
-    // ssh fails, and the tab stays to say so.
-    QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), 60000);
+    if (field == "command") {
+        // The remote shell finds no such command: a logout, and the tab goes.
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, scaledTimeout(60000));
+    } else {
+        // ssh finds no such host, and the tab stays to say so.
+        QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), scaledTimeout(60000));
+    }
     QCOMPARE(server.recordedCalls().size(), calls + 1);
     QVERIFY2(!QFileInfo::exists(marker), qPrintable(server.recordedArgs().join(' ')));
 }
@@ -152,21 +289,21 @@ void TestSSHTab::unreachableHostStaysWithReasonAndRetriesSameVector()
     QTermWidget *terminal = opened->terminal();
     const QString text = session.displayName();
 
-    QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), scaledTimeout(60000));
     QCOMPARE(tabs->count(), 1);
     QCOMPARE(tabs->tabText(0), QString::fromUtf8("\u26A0 ") + text);
     QTRY_VERIFY_WITH_TIMEOUT(terminalText(terminal).contains("Connection to " + text +
                                                              " ended (exit status 255). Press Enter to "
                                                              "reconnect, Ctrl+Shift+W to close."),
-                             20000);
+                             scaledTimeout(20000));
     // ssh's own words stay above ours.
     QVERIFY2(terminalText(terminal).contains("nosuchhost.invalid"), qPrintable(terminalText(terminal)));
 
     QVERIFY(tabs->reconnect(0));
-    QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 2, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 2, scaledTimeout(60000));
     const QList<QStringList> recorded = server.recordedCalls();
     QCOMPARE(recorded.last(), recorded.at(recorded.size() - 2));
-    QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), scaledTimeout(60000));
     QCOMPARE(tabs->sessionAt(0), opened);
     QCOMPARE(opened->sshSession().id, session.id);
     QVERIFY(!tabs->reconnect(1));
@@ -179,16 +316,16 @@ void TestSSHTab::refusedConnectionReconnectsOnEnter()
     server.stop();
     server.usePathWithWrapper();
     QTermWidget *terminal = tabs->openSshTab(session, QStringLiteral("typed title"))->terminal();
-    QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), scaledTimeout(60000));
     QCOMPARE(tabs->tabText(0), QString::fromUtf8("\u26A0 typed title"));
     QVERIFY(terminalText(terminal).contains("refused"));
 
     QVERIFY2(server.restart(), qPrintable(server.errorText()));
     QTest::keyClick(terminalDisplay(terminal), Qt::Key_Return);
     // The same vector logs in now; exit status 0 closes the tab as always.
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
     QVERIFY(server.serverLog().contains("Accepted publickey"));
-    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, scaledTimeout(60000));
 }
 
 // A pane split from an SSH pane connects to the same destination; failed, it keeps its
@@ -200,23 +337,25 @@ void TestSSHTab::splitPaneRunsTheSameConnection()
     server.stop();
     server.usePathWithWrapper();
     TerminalSession *first = tabs->openSshTab(session, QStringLiteral("typed title"));
-    QTRY_VERIFY_WITH_TIMEOUT(first->isFailed(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(first->isFailed(), scaledTimeout(60000));
     const int calls = server.recordedCalls().size();
 
     TerminalSession *pane = tabs->splitCurrent(Qt::Horizontal);
     QVERIFY(pane->isSsh());
     QCOMPARE(tabs->currentSession(), pane);
-    QTRY_VERIFY_WITH_TIMEOUT(pane->isFailed(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->isFailed(), scaledTimeout(60000));
     QCOMPARE(server.recordedCalls().size(), calls + 1);
     QCOMPARE(server.recordedCalls().last(), server.recordedCalls().at(calls - 1));
-    QTRY_VERIFY_WITH_TIMEOUT(terminalText(pane->terminal()).contains("Press Enter to reconnect"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(terminalText(pane->terminal()).contains("Press Enter to reconnect"),
+                             scaledTimeout(20000));
     QCOMPARE(tabs->tabText(0), QString::fromUtf8("\u26A0 typed title"));
 
     QVERIFY2(server.restart(), qPrintable(server.errorText()));
     QTest::keyClick(terminalDisplay(pane->terminal()), Qt::Key_Return);
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
     // Its command ended well, so that pane closed; the first still waits with its message.
-    QTRY_COMPARE_WITH_TIMEOUT(tabs->tabAt(0)->sessions(), QList<TerminalSession *>{first}, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->tabAt(0)->sessions(), QList<TerminalSession *>{first},
+                              scaledTimeout(60000));
     QCOMPARE(readFile(marker), QByteArray("pane\n"));
     QVERIFY(first->isFailed());
     QCOMPARE(tabs->currentSession(), first);

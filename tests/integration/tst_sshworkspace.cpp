@@ -87,7 +87,8 @@ private slots:
         QCOMPARE(sessionIdOf(tabs, 3), unnamed);
         QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 2, server.serverLog().right(2000).constData(), 60000);
         QCOMPARE(server.recordedArgs(),
-                 (QStringList{"-p", QString::number(server.port()), "-i", server.userKeyPath(),
+                 (QStringList{"-p", QString::number(server.port()), "-i", server.userKeyPath(), "-o",
+                              "ConnectTimeout=15", "-o", "ServerAliveInterval=30",
                               server.userName() + "@127.0.0.1", "exec cat"}));
         // The unknown session's tab is a local shell where that tab was.
         QTRY_COMPARE_WITH_TIMEOUT(tabs.sessionAt(2)->workingDirectory(), dir, 20000);

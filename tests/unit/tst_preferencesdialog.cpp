@@ -24,7 +24,7 @@ class TestPreferencesDialog : public QObject
 {
     Q_OBJECT
 private slots:
-    void okWritesThirteenKeysInOrder();
+    void okWritesFifteenKeysInOrder();
     void storedValuesAreNormalised_data();
     void storedValuesAreNormalised();
     void applyThenCancel();
@@ -42,7 +42,7 @@ private:
     }
 };
 
-void TestPreferencesDialog::okWritesThirteenKeysInOrder()
+void TestPreferencesDialog::okWritesFifteenKeysInOrder()
 {
     TestHome home;
     Settings settings;
@@ -66,6 +66,8 @@ void TestPreferencesDialog::okWritesThirteenKeysInOrder()
         {"auto_save_session", true},
         {"restore_session", true},
         {"default_ssh_identity_file", QString()},
+        {"ssh_connect_timeout", 15},
+        {"ssh_server_alive_interval", 30},
     };
     QCOMPARE(changed.count(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
@@ -98,6 +100,9 @@ void TestPreferencesDialog::storedValuesAreNormalised_data()
     QTest::newRow("shell of spaces") << "shell" << QVariant("   ") << QVariant("");
     QTest::newRow("key file with spaces")
         << "default_ssh_identity_file" << QVariant(" /k/id ") << QVariant("/k/id");
+    QTest::newRow("connect timeout above range")
+        << "ssh_connect_timeout" << QVariant(99999) << QVariant(3600);
+    QTest::newRow("keep-alive below range") << "ssh_server_alive_interval" << QVariant(-4) << QVariant(0);
 }
 
 void TestPreferencesDialog::storedValuesAreNormalised()

@@ -93,7 +93,7 @@ private slots:
         QSignalSpy spy(&settings, &Settings::settingsChanged);
         settings.setValue(SettingKeys::zoomLevel, 2);
         const QJsonObject saved = fileObject();
-        QCOMPARE(saved.size(), 17);
+        QCOMPARE(saved.size(), 19);
         for (const QString &key : Settings::defaults().keys())
             QVERIFY2(saved.contains(key), qPrintable(key));
         QCOMPARE(saved.value("zoom_level").toInt(), 2);
@@ -425,6 +425,9 @@ private slots:
         row("lastUpdateCheck", typed(lastUpdateCheck), "last_update_check", 0, qint64(1800000000));
         row("defaultSshIdentityFile", typed(defaultSshIdentityFile), "default_ssh_identity_file", QString(),
             QString("~/.ssh/id_work"));
+        row("sshConnectTimeout", typed(sshConnectTimeout), "ssh_connect_timeout", 15, 5, 0, 3600);
+        row("sshServerAliveInterval", typed(sshServerAliveInterval), "ssh_server_alive_interval", 30, 0, 0,
+            3600);
         row("updateLeftover", typed(updateLeftover), "update_leftover", QString(),
             QString("/tmp/kelvora-update-abc"), none, none, false);
         row("sshSessionOrder", typed(sshSessionOrder), "ssh_session_order", QString("manual"),

@@ -188,6 +188,43 @@ private slots:
         QCOMPARE(result.groupId, QString());
     }
 
+    // The connect timeout and keep-alive sit with the advanced fields, open when set; 0 is
+    // "Default" (the preferences'), and a value past the usual range survives OK unchanged.
+    void timeoutsAreAdvancedFields_data()
+    {
+        QTest::addColumn<int>("timeout");
+        QTest::addColumn<int>("keepAlive");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("shownTimeout");
+        QTest::newRow("none") << 0 << 0 << false << "Default";
+        QTest::newRow("timeout only") << 10 << 0 << true << "10 s";
+        QTest::newRow("keep-alive only") << 0 << 45 << true << "Default";
+        QTest::newRow("two days") << 172800 << 0 << true << "172800 s";
+    }
+    void timeoutsAreAdvancedFields()
+    {
+        QFETCH(int, timeout);
+        QFETCH(int, keepAlive);
+        SSHSession session = sampleSession();
+        session.connectTimeout = timeout;
+        session.serverAliveInterval = keepAlive;
+        SSHSessionDialog dialog(store, session, nullptr);
+        QTEST(child<QToolButton>(dialog, "advancedButton")->isChecked(), "open");
+        auto *timeoutSpin = child<QSpinBox>(dialog, "connectTimeoutSpin");
+        auto *keepAliveSpin = child<QSpinBox>(dialog, "serverAliveSpin");
+        QTEST(timeoutSpin->text(), "shownTimeout");
+        QCOMPARE(dialog.session().connectTimeout, timeout);
+        QCOMPARE(dialog.session().serverAliveInterval, keepAlive);
+
+        timeoutSpin->setValue(0);
+        keepAliveSpin->setValue(25);
+        dialog.show();
+        clickOk(dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.session().connectTimeout, 0);
+        QCOMPARE(dialog.session().serverAliveInterval, 25);
+    }
+
     void authMethodOnlyEnablesIdentityControls()
     {
         SSHSessionDialog dialog(store, sampleSession(), nullptr);
