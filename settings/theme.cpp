@@ -129,10 +129,19 @@ const char refinements[] =
     "QPushButton:disabled { color: {muted}; background-color: {panel}; }"
     "QLabel:disabled, QCheckBox:disabled, QMenu::item:disabled { color: {muted}; }"
     "QWidget#SearchBar { background-color: {panel}; color: {panelText}; }"
+    // Text that is nowhere in the terminal: a red field, in the theme's own tone.
+    "QWidget#SearchBar QLineEdit[noMatch=\"true\"] { background-color: {noMatch}; color: {noMatchText}; "
+    "border: 1px solid {noMatchEdge}; }"
+    // Shown over a terminal while ssh is still silent.
+    "QLabel#connectingNotice { background-color: {panel}; color: {panelText}; border: 1px solid {popupEdge}; "
+    "padding: 6px 10px; }"
     // Menus and drop-down lists often share the colour of what lies behind them: an edge
     // that stands out from all of the window's surfaces keeps them apart.
     "QMenu { border: 1px solid {popupEdge}; }"
-    "QComboBox QAbstractItemView, QFontComboBox QAbstractItemView { border: 1px solid {popupEdge}; }";
+    "QComboBox QAbstractItemView, QFontComboBox QAbstractItemView { border: 1px solid {popupEdge}; }"
+    "QAbstractItemView#quickConnectPopup { background-color: {panel}; color: {panelText}; "
+    "border: 1px solid {popupEdge}; selection-background-color: {selection}; selection-color: "
+    "{selectionText}; }";
 
 int channel(const QString &hex, int index)
 {
@@ -233,6 +242,8 @@ QString themeStyleSheet(const Theme &theme)
 
 QString themeRefinements(const Theme &theme)
 {
+    const QString noMatch =
+        blend(theme.background, QStringLiteral("#E53935"), isDark(theme.background) ? 0.35 : 0.2);
     const QPair<const char *, QString> colours[] = {
         {"{background}", theme.background},
         {"{foreground}", theme.foreground},
@@ -248,6 +259,11 @@ QString themeRefinements(const Theme &theme)
         {"{tone}", isDark(theme.background) ? QStringLiteral("light") : QStringLiteral("dark")},
         {"{popupEdge}",
          standingOut(theme.border, theme.foreground, {theme.background, theme.panel, theme.tabBar}, 3.0)},
+        {"{noMatch}", noMatch},
+        {"{noMatchText}", standingOut(theme.foreground,
+                                      isDark(noMatch) ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000"),
+                                      {noMatch}, 4.5)},
+        {"{noMatchEdge}", standingOut(theme.border, QStringLiteral("#E53935"), {theme.panel}, 3.0)},
     };
     QString sheet = QString::fromLatin1(refinements);
     for (const auto &colour : colours)

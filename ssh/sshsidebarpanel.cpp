@@ -3,6 +3,7 @@
 #include "sshsidebarpanel.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
@@ -160,10 +161,16 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     auto *connectButton = button(QStringLiteral("Connect"), "quickConnectButton", this);
     // Addresses typed before, matched anywhere in them: "web" finds "ops@web-01".
     recentDestinations = new QStringListModel(this);
-    auto *completer = new QCompleter(recentDestinations, this);
+    auto *completer = new QCompleter(recentDestinations, quickConnectEdit);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
     quickConnectEdit->setCompleter(completer);
+    // The completer leaves its list without a parent, out of reach of the window's style sheet
+    // that gives pop-ups the theme's colours and an edge; as the field's pop-up it is in reach.
+    // The completer, the field's child from before, goes first: it never sees its list deleted.
+    QAbstractItemView *popup = completer->popup();
+    popup->setObjectName(QStringLiteral("quickConnectPopup"));
+    popup->setParent(quickConnectEdit, popup->windowFlags());
     quickRow->addWidget(quickConnectEdit);
     quickRow->addWidget(connectButton);
     layout->addLayout(quickRow);

@@ -3,6 +3,8 @@
 // The window as painted in each theme: what must be readable is, measured in pixels of the
 // rendered widgets (contrast ratios as the web accessibility guidelines define them).
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStringListModel>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
@@ -314,6 +317,22 @@ void TestThemeLook::menusAndBarsFollowTheTheme()
     auto *findLabel = searchBar->findChild<QLabel *>();
     QVERIFY(findLabel);
     QVERIFY(strongestContrast(shot(findLabel), findLabel->rect(), rgb(theme.panel)) >= 4.5);
+    // Text that is nowhere in the terminal marks the field red in the theme's tone, still
+    // readable; other text takes the mark away.
+    auto *findEdit = searchBar->findChild<QLineEdit *>(QStringLiteral("searchTextEdit"));
+    QVERIFY(findEdit);
+    QTest::keyClicks(findEdit, QStringLiteral("nowhere-to-be-found"));
+    QTRY_VERIFY(findEdit->property("noMatch").toBool());
+    QImage field = shot(findEdit);
+    const QRgb marked = field.pixel(field.width() - 4, field.height() / 2);
+    QVERIFY2(qRed(marked) > qGreen(marked) + 25 && qRed(marked) > qBlue(marked) + 25,
+             qPrintable(QColor(marked).name()));
+    QVERIFY(strongestContrast(field, field.rect().adjusted(3, 3, -3, -3), marked) >= 4.5);
+    QCOMPARE(findEdit->accessibleDescription(), QStringLiteral("No match"));
+    findEdit->clear();
+    QTRY_VERIFY(!findEdit->property("noMatch").toBool());
+    field = shot(findEdit);
+    QCOMPARE(QColor(field.pixel(field.width() - 4, field.height() / 2)), QColor(theme.background));
 
     auto *list = new QListWidget(window->centralWidget());
     list->setWindowFlags(Qt::Widget);
@@ -336,8 +355,8 @@ void TestThemeLook::menusAndBarsFollowTheTheme()
     QVERIFY2(linkContrast >= 4.5, qPrintable(QString::number(linkContrast)));
 }
 
-// Menus keep apart from whatever lies behind them, and a group's or session's colour never
-// makes its name unreadable.
+// Menus, drop-down lists and completions keep apart from whatever lies behind them, and a group's or
+// session's colour never makes its name unreadable.
 void TestThemeLook::popupsAndMarksStandOut()
 {
     const Theme theme = useTheme();
@@ -365,6 +384,26 @@ void TestThemeLook::popupsAndMarksStandOut()
     QApplication::sendEvent(display, &event);
     QVERIFY(!menu.isNull());
     standsOut(menu, QStringLiteral("terminal menu"));
+
+    // A drop-down list, and the addresses quick connect offers as one types.
+    auto *combo = new QComboBox(window->centralWidget());
+    combo->addItems({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")});
+    combo->show();
+    combo->showPopup();
+    QTRY_VERIFY(combo->view()->isVisible());
+    standsOut(shot(combo->view()), QStringLiteral("drop-down list"));
+    combo->hidePopup();
+    auto *quickConnect = window->findChild<QLineEdit *>(QStringLiteral("quickConnectEdit"));
+    QCompleter *completer = quickConnect->completer();
+    qobject_cast<QStringListModel *>(completer->model())
+        ->setStringList({QStringLiteral("ops@web-01"), QStringLiteral("ops@web-02")});
+    completer->setCompletionPrefix(QStringLiteral("web"));
+    completer->complete();
+    QTRY_VERIFY(completer->popup()->isVisible());
+    const QImage offered = shot(completer->popup());
+    QCOMPARE(QColor(offered.pixel(offered.width() - 6, offered.height() - 6)), QColor(theme.panel));
+    standsOut(offered, QStringLiteral("quick connect list"));
+    completer->popup()->hide();
 
     // Colours a user may pick that would vanish as text on one theme or another.
     auto *store = window->findChild<SSHSessionStore *>();
