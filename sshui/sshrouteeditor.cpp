@@ -17,7 +17,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "settings/plaintext.h"
+#include "ui/plaintext.h"
 #include "ssh/sshroute.h"
 
 using SSHRoute::ForwardKind;
