@@ -49,7 +49,7 @@ private slots:
         QTest::newRow("word after the colon") << "build01:ssh" << (timeouts + QStringList{"build01:ssh"});
         QTest::newRow("bare colon") << "build01:" << (timeouts + QStringList{"build01:"});
         QTest::newRow("port 0 is the default") << "build01:0" << (timeouts + QStringList{"build01"});
-        QTest::newRow("bare IPv6") << "fe80::1" << (timeouts + QStringList{"fe80::1"});
+        QTest::newRow("bare IPv6") << "::1" << (timeouts + QStringList{"::1"});
         QTest::newRow("user, IPv6, port")
             << "deploy@[::1]:2200" << (QStringList{"-p", "2200"} + timeouts + QStringList{"deploy@::1"});
         QTest::newRow("user only") << "deploy@" << QStringList{};
