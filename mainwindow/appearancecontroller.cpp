@@ -11,8 +11,6 @@
 #include "settings/settings.h"
 #include "settings/theme.h"
 #include "terminal/sessiontabmanager.h"
-#include "terminal/terminalprofile.h"
-#include "terminal/terminalsession.h"
 
 namespace {
 
@@ -111,8 +109,7 @@ void AppearanceController::applyTheme()
 
 void AppearanceController::applyProfile()
 {
-    // Every terminal takes the profile as the settings now describe it, keeping its own zoom.
-    const TerminalProfile profile = TerminalProfile::fromSettings(settings);
-    for (TerminalSession *session : tabs->sessions())
-        session->setProfile(profile);
+    // Every terminal takes the profile as the settings now describe it, keeping its own zoom;
+    // one whose session has a look of its own keeps that over the settings.
+    tabs->applyProfiles();
 }

@@ -72,8 +72,9 @@ void SSHSessionController::editSession(const SSHSession &session)
         return;
     const SSHSession edited = dialog.session();
     store->updateSession(edited);
-    // Its open tabs take the new colour at once.
+    // Its open tabs take the new colour and terminal theme at once.
     tabs->setSessionColor(edited.id, edited.color);
+    tabs->setSessionTheme(edited.id, edited.terminalTheme);
 }
 
 void SSHSessionController::duplicateSession(const SSHSession &session)

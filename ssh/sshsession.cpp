@@ -28,6 +28,14 @@ QStringList option(const QString &keyword, const QString &value)
     return {QStringLiteral("-o"), keyword + QLatin1Char('=') + value};
 }
 
+// What makes ssh ask for a password and offer no key.
+QStringList passwordOnlyArguments()
+{
+    return option(QStringLiteral("PreferredAuthentications"),
+                  QStringLiteral("keyboard-interactive,password")) +
+           option(QStringLiteral("PubkeyAuthentication"), QStringLiteral("no"));
+}
+
 // The destination and the remote command, last on the line.
 void appendDestination(QStringList &args, const QString &destination, const QString &command)
 {
@@ -109,8 +117,12 @@ QStringList aliasArguments(const SSHSession &s, const QString &defaultIdentityFi
     }
     if ((s.port ? s.port : 22) != (was.port ? was.port : 22))
         args << QStringLiteral("-p") << QString::number(s.port ? s.port : 22);
+    // A password session offers no keys through its alias either: the configuration's and the
+    // agent's would use up the server's attempts before the password prompt.
+    if (s.authMethod == QLatin1String("password"))
+        args << passwordOnlyArguments();
     // ssh tries a key given with -i before those of its configuration.
-    if (!s.identityFile.isEmpty() && s.identityFile != was.identityFile)
+    else if (!s.identityFile.isEmpty() && s.identityFile != was.identityFile)
         args << QStringLiteral("-i") << homeExpanded(s.identityFile);
     else if (s.identityFile.isEmpty() && was.identityFile.isEmpty() && !defaultIdentityFile.isEmpty())
         args << QStringLiteral("-i") << homeExpanded(defaultIdentityFile);
@@ -178,9 +190,7 @@ QStringList SSHSession::sshArguments(const QString &defaultIdentityFile) const
     // own key offers that key alone, for the same reason (once, when imported with that option).
     const QString key = identityFile.isEmpty() ? defaultIdentityFile : identityFile;
     if (authMethod == QLatin1String("password")) {
-        args << QStringLiteral("-o")
-             << QStringLiteral("PreferredAuthentications=keyboard-interactive,password")
-             << QStringLiteral("-o") << QStringLiteral("PubkeyAuthentication=no");
+        args << passwordOnlyArguments();
     } else if (!key.isEmpty()) {
         args << QStringLiteral("-i") << homeExpanded(key);
         if (authMethod == QLatin1String("key") && !identityFile.isEmpty() && !identitiesOnly)

@@ -66,11 +66,17 @@ void SessionTabManager::setSessionStore(SSHSessionStore *store)
     sessionStore = store;
 }
 
+TerminalSession *SessionTabManager::createSession(const SSHSession &destination)
+{
+    // New terminals open at the zoom last chosen, in their own look from the start: a scheme
+    // set twice would paint the screen twice.
+    return new TerminalSession(TerminalProfile::forSession(settings, destination),
+                               int(settings->value(SettingKeys::zoomLevel)));
+}
+
 TerminalSession *SessionTabManager::createSession()
 {
-    // New terminals open at the zoom last chosen.
-    return new TerminalSession(TerminalProfile::fromSettings(settings),
-                               int(settings->value(SettingKeys::zoomLevel)));
+    return createSession(SSHSession());
 }
 
 void SessionTabManager::startLocal(TerminalSession *session, const QString &shell, const QString &directory)
@@ -102,7 +108,7 @@ TerminalSession *SessionTabManager::newTerminalTab(const QString &shell, const Q
 
 TerminalSession *SessionTabManager::openSshTab(const SSHSession &destination, const QString &title)
 {
-    TerminalSession *session = createSession();
+    TerminalSession *session = createSession(destination);
     startSsh(session, destination);
     ++counter;
     return addTab(session, title.isEmpty() ? destination.displayName() : title);
@@ -174,8 +180,7 @@ TerminalSession *SessionTabManager::splitCurrent(Qt::Orientation orientation)
     TerminalSession *source = currentSession();
     if (!tab || !source)
         return nullptr;
-    TerminalSession *added = createSession();
-    added->setZoom(source->zoom());
+    TerminalSession *added = nullptr;
     if (source->isSsh()) {
         // A saved session runs as the store has it now; a typed one as it was typed.
         SSHSession destination = source->sshSession();
@@ -184,8 +189,12 @@ TerminalSession *SessionTabManager::splitCurrent(Qt::Orientation orientation)
             if (!stored.id.isEmpty())
                 destination = stored;
         }
+        added = createSession(destination);
+        added->setZoom(source->zoom());
         startSsh(added, destination);
     } else {
+        added = createSession();
+        added->setZoom(source->zoom());
         startLocal(added, source->localProgram(), source->workingDirectory());
     }
     added->setUserTitle(source->userTitle());
@@ -208,6 +217,24 @@ void SessionTabManager::setSessionColor(const QString &sessionId, const QString 
         }
         refreshTab(tab);
     }
+}
+
+void SessionTabManager::setSessionTheme(const QString &sessionId, const QString &theme)
+{
+    if (sessionId.isEmpty())
+        return;
+    for (TerminalSession *session : sessions()) {
+        if (session->isSsh() && session->sshSession().id == sessionId) {
+            session->setSshTerminalTheme(theme);
+            session->setProfile(TerminalProfile::forSession(settings, session->sshSession()));
+        }
+    }
+}
+
+void SessionTabManager::applyProfiles()
+{
+    for (TerminalSession *session : sessions())
+        session->setProfile(TerminalProfile::forSession(settings, session->sshSession()));
 }
 
 bool SessionTabManager::closePane(TerminalSession *session)
@@ -397,11 +424,12 @@ WorkspaceState SessionTabManager::workspaceState() const
 TerminalSession *SessionTabManager::startPane(const WorkspaceState::Pane &pane, const QString &typedTitle,
                                               const QString &localTitle)
 {
-    TerminalSession *session = createSession();
-    // Only an id travels in the file: what ssh runs always comes from the store.
+    // Only an id travels in the file: what ssh runs, and how its terminal looks, always come
+    // from the store.
     if (!pane.sshSessionId.isEmpty() && sessionStore) {
         const SSHSession stored = sessionStore->session(pane.sshSessionId);
         if (!stored.id.isEmpty()) {
+            TerminalSession *session = createSession(stored);
             startSsh(session, stored);
             session->setUserTitle(stored.displayName());
             return session;
@@ -412,11 +440,13 @@ TerminalSession *SessionTabManager::startPane(const WorkspaceState::Pane &pane, 
         typed.host = pane.quickConnect.host;
         typed.port = pane.quickConnect.port;
         typed.username = pane.quickConnect.username;
+        TerminalSession *session = createSession(typed);
         startSsh(session, typed);
         session->setUserTitle(typedTitle.isEmpty() ? typed.displayName() : typedTitle);
         return session;
     }
     // A session deleted since the last run comes back as a local shell where it was.
+    TerminalSession *session = createSession();
     startLocal(session, QString(), pane.cwd);
     session->setUserTitle(localTitle);
     return session;

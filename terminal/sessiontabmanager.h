@@ -29,6 +29,11 @@ public:
     TerminalSession *openSshTab(const SSHSession &session, const QString &title);
     // Marks the open tabs of the saved session with this colour; an empty one takes the mark off.
     void setSessionColor(const QString &sessionId, const QString &color);
+    // Gives the open terminals of the saved session this terminal theme (empty: the window's).
+    void setSessionTheme(const QString &sessionId, const QString &theme);
+    // Gives every terminal the profile the settings now describe, each with its session's own
+    // look over it, keeping each one's zoom.
+    void applyProfiles();
 
     // Splits the current pane: the new pane, right of it or below it, runs what the current one
     // runs (a local shell in its folder, the same SSH destination) and takes the focus.
@@ -70,7 +75,9 @@ public:
     // opened) when the state lists no tab.
     bool restoreWorkspace(const WorkspaceState &state);
 
-    // A terminal set up by the current settings whose program is not started yet, in no tab.
+    // A terminal set up by the current settings, with the look of the SSH session it is for
+    // (if any) over them, whose program is not started yet, in no tab.
+    TerminalSession *createSession(const SSHSession &destination);
     TerminalSession *createSession();
 
 signals:

@@ -8,6 +8,7 @@
 
 #include "settings/settings.h"
 #include "settings/theme.h"
+#include "ssh/sshsession.h"
 #include "terminal/terminalsetup.h"
 
 TerminalProfile TerminalProfile::fromSettings(const Settings *settings)
@@ -20,6 +21,16 @@ TerminalProfile TerminalProfile::fromSettings(const Settings *settings)
     profile.cursorStyle = settings->value(SettingKeys::cursorStyle);
     profile.cursorBlink = settings->value(SettingKeys::cursorBlink);
     profile.colorScheme = themeForName(settings->value(SettingKeys::theme)).colorScheme;
+    return profile;
+}
+
+TerminalProfile TerminalProfile::forSession(const Settings *settings, const SSHSession &session)
+{
+    TerminalProfile profile = fromSettings(settings);
+    // A name written by a later version, or by hand, is no reason to paint the terminal in
+    // the fallback theme's colours rather than the window's.
+    if (themeNames().contains(session.terminalTheme))
+        profile.colorScheme = themeForName(session.terminalTheme).colorScheme;
     return profile;
 }
 

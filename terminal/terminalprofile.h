@@ -6,10 +6,11 @@
 
 class QTermWidget;
 class Settings;
+struct SSHSession;
 
-// How a terminal looks: the global settings, with a session's own choices laid over them once
-// sessions have any. Every terminal holds the profile it was given; applyProfile() is the one
-// place a profile reaches a terminal.
+// How a terminal looks: the global settings, with a session's own choices laid over them.
+// Every terminal holds the profile it was given; applyProfile() is the one place a profile
+// reaches a terminal.
 struct TerminalProfile
 {
     QString fontFamily;
@@ -22,6 +23,10 @@ struct TerminalProfile
 
     // The profile the settings describe as they stand now.
     static TerminalProfile fromSettings(const Settings *settings);
+    // The settings' profile with the session's own choices over it: a session with a terminal
+    // theme of its own gets that theme's colours, while the window keeps its theme. A local
+    // terminal, a typed destination and a theme this version does not know take the window's.
+    static TerminalProfile forSession(const Settings *settings, const SSHSession &session);
 
     bool operator==(const TerminalProfile &other) const;
     bool operator!=(const TerminalProfile &other) const { return !(*this == other); }

@@ -46,6 +46,9 @@ public:
     const SSHSession &sshSession() const { return session; }
     // The saved session's colour changed while it is open.
     void setSshColor(const QString &color) { session.color = color; }
+    // The saved session's terminal theme changed while it is open; the caller gives the
+    // terminal the profile that follows from it.
+    void setSshTerminalTheme(const QString &theme) { session.terminalTheme = theme; }
     // The folder the program was started in.
     QString startDirectory() const { return directory; }
 

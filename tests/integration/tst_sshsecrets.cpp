@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QtTest>
 
@@ -21,8 +22,9 @@
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
 
-// Key passphrases asked by a real ssh in a real tab, answered through the askpass helper: from
-// the terminal without a keyring, then from a real gnome-keyring on a private session bus.
+// Key passphrases and session passwords asked by a real ssh in a real tab, answered through the
+// askpass helper: from the terminal without a keyring, then from a real gnome-keyring on a
+// private session bus. Passwords go to a real sshd that checks them (root only).
 // The functions run in this order: the first one must see no bus at all.
 class TestSSHSecrets : public QObject
 {
@@ -38,6 +40,7 @@ private slots:
     void hostKeyQuestionStaysWithUser();
     void sessionPassword_data();
     void sessionPassword();
+    void passwordReachesSplitAndReconnect();
     void deletedSessionLosesItsPassword();
 
 private:
@@ -47,6 +50,8 @@ private:
     // allowed to ask, and with `extra` settings ahead of it.
     void useClientConfig(const QByteArray &extra = QByteArray());
     QTermWidget *openTab(const QString &key, const QString &marker, const QString &id = QString());
+    // A "password" session of the password server, running `command` once logged in.
+    TerminalSession *openPasswordTab(const QString &id, const QString &command);
     QStringList keyAttributes(const QString &key) const
     {
         return {"application", "kelvora", "key-file", key};
@@ -55,6 +60,10 @@ private:
 
     TestHome home;
     SSHTestServer server;
+    // Takes a password, where the machine lets the test have such a server.
+    SSHTestServer passwordServer;
+    QString passwordUnavailable;
+    QByteArray pathBefore;
     QTemporaryDir runtime;
     QScopedPointer<KeyringTestBus> keyring;
     QScopedPointer<Settings> settings;
@@ -79,7 +88,14 @@ void TestSSHSecrets::initTestCase()
     writeScript(bin + "/ssh",
                 "exec /usr/bin/ssh -F \"" + server.scratchDir().toLocal8Bit() + "/config\" \"$@\"\n");
     qputenv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+    pathBefore = qgetenv("PATH");
     useClientConfig();
+    passwordUnavailable = SSHTestServer::passwordLoginUnavailable();
+    if (passwordUnavailable.isEmpty()) {
+        passwordServer.setClientConfigHasIdentity(false);
+        passwordServer.setPasswordLogin(true);
+        QVERIFY2(passwordServer.start(), qPrintable(passwordServer.errorText()));
+    }
     settings.reset(new Settings);
     prompter.reset(new SecretPrompter);
     prompter->setHelperProgram(QStringLiteral(KELVORA_ASKPASS));
@@ -91,6 +107,7 @@ void TestSSHSecrets::initTestCase()
 void TestSSHSecrets::cleanup()
 {
     tabs->closeAllTabs();
+    qputenv("PATH", pathBefore);
 }
 
 QString TestSSHSecrets::encryptedKey(const QString &name, const QByteArray &secret)
@@ -228,54 +245,39 @@ void TestSSHSecrets::hostKeyQuestionStaysWithUser()
 
 void TestSSHSecrets::sessionPassword_data()
 {
-    QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<QString>("user"); // what the dialogs get: a password, or "cancel"
+    QTest::addColumn<QByteArray>("stored"); // "right" stands for the server's password
+    QTest::addColumn<QString>("user");      // what the dialogs get: "right", or "cancel"
     QTest::addColumn<QString>("dialogs");
-    QTest::addColumn<QByteArray>("outcome");
+    QTest::addColumn<bool>("loggedIn");
     QTest::addColumn<QByteArray>("keptAfter");
     QTest::newRow("stored") << QByteArray("right") << ""
-                            << "" << QByteArray("first") << QByteArray("right");
-    QTest::newRow("stored one refused")
-        << QByteArray("stale") << "right"
-        << "refused=1 keep=Update checked=1" << QByteArray("second") << QByteArray("right");
+                            << "" << true << QByteArray("right");
+    QTest::newRow("stored one refused") << QByteArray("stale") << "right"
+                                        << "refused=1 keep=Update checked=1" << true << QByteArray("right");
     QTest::newRow("none stored, remembered")
         << QByteArray() << "right"
-        << "refused=0 keep=Remember checked=0" << QByteArray("first") << QByteArray("right");
-    QTest::newRow("none stored, cancelled")
-        << QByteArray() << "cancel"
-        << "refused=0 keep=Remember checked=0" << QByteArray("cancelled") << QByteArray();
+        << "refused=0 keep=Remember checked=0" << true << QByteArray("right");
+    QTest::newRow("none stored, cancelled") << QByteArray() << "cancel"
+                                            << "refused=0 keep=Remember checked=0" << false << QByteArray();
 }
 
 void TestSSHSecrets::sessionPassword()
 {
     QVERIFY(keyring);
+    if (!passwordUnavailable.isEmpty())
+        QSKIP(qPrintable(passwordUnavailable));
     QFETCH(QByteArray, stored);
     QFETCH(QString, user);
     QFETCH(QString, dialogs);
-    QFETCH(QByteArray, outcome);
+    QFETCH(bool, loggedIn);
     QFETCH(QByteArray, keptAfter);
-    // The test's sshd cannot check a password (it runs as this user), so a stand-in for ssh
-    // asks as ssh's password authentication does: once, and again after a refusal. The
-    // helper is its child, as it is ssh's.
-    const QString bin = server.scratchDir() + "/password-bin";
-    QDir().mkpath(bin);
-    writeScript(bin + "/ssh", R"(p="tester@db.example's password: "
-for try in first second; do
-  "$SSH_ASKPASS" "$p" > "$OUTCOME.answer" || { echo cancelled > "$OUTCOME"; exit 0; }
-  read -r a < "$OUTCOME.answer"; rm -f "$OUTCOME.answer"
-  [ "$a" = right ] && { echo $try > "$OUTCOME"; exit 0; }
-done
-echo refused > "$OUTCOME"
-)");
-    const QString out = server.scratchDir() + "/password-outcome";
-    QFile::remove(out);
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
-    qputenv("OUTCOME", QFile::encodeName(out));
+    auto real = [this](const QByteArray &value) {
+        return value == "right" ? passwordServer.password() : value;
+    };
     const QString id = QStringLiteral("s-pw-%1").arg(QTest::currentDataTag()).replace(' ', '-');
     const QStringList attributes{"application", "kelvora", "session-id", id};
     if (!stored.isEmpty())
-        QVERIFY(keyring->store(attributes, stored));
+        QVERIFY(keyring->store(attributes, real(stored)));
 
     QStringList seen;
     const auto answering =
@@ -293,22 +295,72 @@ echo refused > "$OUTCOME"
                 return;
             }
             check->setChecked(true);
-            dialog->findChild<QLineEdit *>("secretEdit")->setText(user);
+            dialog->findChild<QLineEdit *>("secretEdit")->setText(QString::fromUtf8(real(user.toUtf8())));
             dialog->accept();
         });
-    SSHSession session;
-    session.id = id;
-    session.host = "db.example";
-    session.username = "tester";
-    tabs->openSshTab(session, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 60000);
+    const QString marker = passwordServer.scratchDir() + "/" + id;
+    const QPointer<TerminalSession> session = openPasswordTab(id, "touch " + marker);
+    // A login runs the command and closes the pane; a refused one leaves the pane failed.
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker) || (session && session->isFailed()),
+                              qPrintable(QString::fromLocal8Bit(passwordServer.serverLog().right(2000))),
+                              60000);
     disconnect(answering);
-    qputenv("PATH", oldPath);
-    QCOMPARE(readFile(out).trimmed(), outcome);
+    QCOMPARE(QFileInfo::exists(marker), loggedIn);
     QCOMPARE(seen.join('|'), dialogs);
-    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(attributes), keptAfter, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(attributes), real(keptAfter), 30000);
 }
 
+void TestSSHSecrets::passwordReachesSplitAndReconnect()
+{
+    QVERIFY(keyring);
+    if (!passwordUnavailable.isEmpty())
+        QSKIP(qPrintable(passwordUnavailable));
+    const QString id = QStringLiteral("s-pw-panes");
+    QVERIFY(keyring->store({"application", "kelvora", "session-id", id}, passwordServer.password()));
+    const QString logins = passwordServer.scratchDir() + "/logins";
+    QVERIFY(QDir().mkpath(logins));
+    auto loginCount = [&] { return QDir(logins).entryList(QDir::Files).size(); };
+    const int dialogsBefore = dialogCount;
+    const int callsBefore = passwordServer.recordedCalls().size();
+
+    // Each login leaves a file and ends in failure, so the pane stays to be reconnected.
+    TerminalSession *first = openPasswordTab(id, "mktemp -p " + logins + " login.XXXXXX >/dev/null; exit 3");
+    QTRY_VERIFY_WITH_TIMEOUT(first->isFailed(), 60000);
+    QCOMPARE(loginCount(), 1);
+    TerminalSession *split = tabs->splitCurrent(Qt::Horizontal);
+    QVERIFY(split);
+    QTRY_VERIFY_WITH_TIMEOUT(split->isFailed(), 60000);
+    QCOMPARE(loginCount(), 2);
+    QVERIFY(first->reconnect());
+    QTRY_COMPARE_WITH_TIMEOUT(loginCount(), 3, 60000);
+    QCOMPARE(dialogCount, dialogsBefore);
+
+    // Every ssh went by password alone, offering no key.
+    const QList<QStringList> calls = passwordServer.recordedCalls().mid(callsBefore);
+    QCOMPARE(calls.size(), 3);
+    for (const QStringList &args : calls) {
+        const QString joined = args.join(' ');
+        QVERIFY2(joined.contains("-o PreferredAuthentications=keyboard-interactive,password "
+                                 "-o PubkeyAuthentication=no"),
+                 qPrintable(joined));
+        QVERIFY2(!args.contains("-i"), qPrintable(joined));
+    }
+}
+
+TerminalSession *TestSSHSecrets::openPasswordTab(const QString &id, const QString &command)
+{
+    SSHSession session;
+    session.id = id;
+    session.host = passwordServer.host();
+    session.port = passwordServer.port();
+    session.username = passwordServer.userName();
+    session.authMethod = "password";
+    session.startupCommand = command;
+    // The server's own wrapper, for this tab and the panes split from it (cleanup() puts PATH
+    // back): it records what ssh is given, and its client may ask.
+    qputenv("PATH", QFile::encodeName(passwordServer.wrapperDir()) + ':' + pathBefore);
+    return tabs->openSshTab(session, QString());
+}
 void TestSSHSecrets::deletedSessionLosesItsPassword()
 {
     QVERIFY(keyring);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QUuid>
 
 #include <pwd.h>
 #include <sys/types.h>
@@ -168,9 +169,56 @@ bool SSHTestServer::prepareFiles()
     return true;
 }
 
+QString SSHTestServer::passwordLoginUnavailable()
+{
+    // sshd checks a password against the shadow file, which only root can read.
+    if (getuid() != 0)
+        return QStringLiteral("password login needs a test run as root: sshd checks passwords only as root");
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("true")});
+    if (!probe.waitForFinished(scaledTimeout(30000)) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0)
+        return QStringLiteral(
+                   "password login needs a private mount namespace, and unshare --mount failed: ") +
+               QString::fromLocal8Bit(probe.readAllStandardError());
+    return QString();
+}
+
+bool SSHTestServer::preparePassword()
+{
+    const QString unavailable = passwordLoginUnavailable();
+    if (!unavailable.isEmpty()) {
+        error = unavailable;
+        return false;
+    }
+    // New for every server, so no password of the tests is ever known beforehand.
+    loginPassword = QUuid::createUuid().toByteArray(QUuid::Id128).left(20);
+    QProcess hash;
+    hash.start(QStringLiteral("openssl"),
+               {QStringLiteral("passwd"), QStringLiteral("-6"), QStringLiteral("-stdin")});
+    hash.write(loginPassword + '\n');
+    hash.closeWriteChannel();
+    if (!hash.waitForFinished(scaledTimeout(30000)) || hash.exitCode() != 0) {
+        error =
+            QStringLiteral("openssl passwd failed: ") + QString::fromLocal8Bit(hash.readAllStandardError());
+        return false;
+    }
+    // Only the test's user, with no ageing: an empty "last changed" asks for no change.
+    const QByteArray entry =
+        userName().toLocal8Bit() + ':' + hash.readAllStandardOutput().trimmed() + "::0:99999:7:::\n";
+    if (!writeText(filePath(QStringLiteral("shadow")), entry, QFile::ReadOwner | QFile::WriteOwner)) {
+        error = QStringLiteral("cannot write the shadow file");
+        return false;
+    }
+    return true;
+}
+
 bool SSHTestServer::launch(quint16 candidatePort)
 {
     const QByteArray d = dir.path().toLocal8Bit();
+    const QByteArray authentication = passwordLogin
+                                          ? "PermitRootLogin yes\nPasswordAuthentication yes\n"
+                                          : "PermitRootLogin prohibit-password\nPasswordAuthentication no\n";
     const QByteArray serverConfig = serverOptions +
                                     "ListenAddress 127.0.0.1:" + QByteArray::number(candidatePort) +
                                     "\n"
@@ -178,10 +226,8 @@ bool SSHTestServer::launch(quint16 candidatePort)
                                     d + "/host_key\nPidFile " + d + "/sshd.pid\nAuthorizedKeysFile " + d +
                                     "/authorized_keys\n"
                                     "AllowUsers " +
-                                    userName().toLocal8Bit() +
-                                    "\n"
-                                    "PermitRootLogin prohibit-password\n"
-                                    "PubkeyAuthentication yes\nPasswordAuthentication no\n"
+                                    userName().toLocal8Bit() + "\n" + authentication +
+                                    "PubkeyAuthentication yes\n"
                                     "KbdInteractiveAuthentication no\nUsePAM no\nStrictModes no\n"
                                     "PrintMotd no\nPrintLastLog no\nX11Forwarding no\n"
                                     "AllowTcpForwarding local\nAllowAgentForwarding no\nLogLevel INFO\n";
@@ -192,14 +238,17 @@ bool SSHTestServer::launch(quint16 candidatePort)
         const QByteArray port = QByteArray::number(candidatePort);
         known = "[127.0.0.1]:" + port + ' ' + key + "\n[localhost]:" + port + ' ' + key + '\n';
     }
-    QByteArray clientConfig = "Host *\n"
-                              "  UserKnownHostsFile " +
-                              d + "/known_hosts\n" +
-                              "  GlobalKnownHostsFile /dev/null\n"
-                              "  StrictHostKeyChecking yes\n  CheckHostIP no\n  UpdateHostKeys no\n"
-                              "  HashKnownHosts no\n  IdentityAgent none\n  IdentitiesOnly yes\n"
-                              "  BatchMode yes\n  PasswordAuthentication no\n  ConnectTimeout 30\n"
-                              "  ControlMaster no\n  ControlPath none\n  LogLevel ERROR\n";
+    QByteArray clientConfig =
+        "Host *\n"
+        "  UserKnownHostsFile " +
+        d + "/known_hosts\n" +
+        "  GlobalKnownHostsFile /dev/null\n"
+        "  StrictHostKeyChecking yes\n  CheckHostIP no\n  UpdateHostKeys no\n"
+        "  HashKnownHosts no\n  IdentityAgent none\n  IdentitiesOnly yes\n"
+        "  ConnectTimeout 30\n  ControlMaster no\n  ControlPath none\n  LogLevel ERROR\n";
+    // Without a password to give, the client must never wait for a question.
+    clientConfig += passwordLogin ? "  BatchMode no\n  PasswordAuthentication yes\n"
+                                  : "  BatchMode yes\n  PasswordAuthentication no\n";
     if (configIdentity)
         clientConfig += "  IdentityFile " + userKeyPath().toLocal8Bit() + '\n';
     if (!writeText(filePath(QStringLiteral("sshd_config")), serverConfig) ||
@@ -210,8 +259,20 @@ bool SSHTestServer::launch(quint16 candidatePort)
     }
 
     log.clear();
-    sshd.start(QLatin1String(sshdProgram), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"),
-                                            filePath(QStringLiteral("sshd_config"))});
+    const QStringList sshdArgs{QLatin1String(sshdProgram), QStringLiteral("-D"), QStringLiteral("-e"),
+                               QStringLiteral("-f"), filePath(QStringLiteral("sshd_config"))};
+    if (passwordLogin) {
+        // The shadow file is laid over the system's in sshd's own mount namespace only; unshare
+        // and the shell exec, so the process stopped later is sshd itself.
+        sshd.start(QStringLiteral("unshare"),
+                   QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                               QStringLiteral("private"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                               QStringLiteral("mount --bind \"$0\" /etc/shadow && exec \"$@\""),
+                               filePath(QStringLiteral("shadow"))} +
+                       sshdArgs);
+    } else {
+        sshd.start(sshdArgs.first(), sshdArgs.mid(1));
+    }
     if (!sshd.waitForStarted(scaledTimeout(30000))) {
         error = QStringLiteral("sshd did not start: ") + sshd.errorString();
         return false;
@@ -236,7 +297,7 @@ bool SSHTestServer::launch(quint16 candidatePort)
 
 bool SSHTestServer::start()
 {
-    if (!prepareFiles())
+    if (!prepareFiles() || (passwordLogin && !preparePassword()))
         return false;
     // The free port may be taken again before sshd binds it; try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {

@@ -36,6 +36,14 @@ public:
     // sshd_config lines (set before start()) put ahead of the defaults, so they win: sshd takes
     // the first value of each keyword. E.g. "MaxAuthTries 2\nPasswordAuthentication yes\n".
     void setServerOptions(const QByteArray &lines) { serverOptions = lines; }
+    // When true (set before start()), the server also takes password() for the current user,
+    // and the wrapper's client may ask for it (no batch mode). sshd then runs in a private mount
+    // namespace of its own, where /etc/shadow is a file of the test's naming the user with a
+    // fresh random password: the machine's accounts are never changed. Checking passwords
+    // needs root; passwordLoginUnavailable() says why it cannot be had, for a QSKIP.
+    void setPasswordLogin(bool on) { passwordLogin = on; }
+    QByteArray password() const { return loginPassword; }
+    static QString passwordLoginUnavailable();
 
     // Generates keys, writes the configurations and starts sshd; returns once it listens.
     bool start();
@@ -70,6 +78,7 @@ public:
 
 private:
     bool prepareFiles();
+    bool preparePassword();
     bool launch(quint16 candidatePort);
     QString filePath(const QString &name) const;
 
@@ -80,6 +89,8 @@ private:
     quint16 listenPort = 0;
     bool configIdentity = true;
     QByteArray serverOptions;
+    bool passwordLogin = false;
+    QByteArray loginPassword;
     bool pathChanged = false;
     QByteArray oldPath;
 };

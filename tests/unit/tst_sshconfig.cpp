@@ -430,6 +430,8 @@ void applyChanges(SSHSession &session, const QString &changes)
             session.serverAliveInterval = value.toInt();
         else if (field == "alias")
             session.sshAlias = value;
+        else if (field == "auth")
+            session.authMethod = value;
         else
             QFAIL(qPrintable("unknown field " + field));
     }
@@ -482,6 +484,13 @@ void TestSSHConfig::connectsThroughTheAlias_data()
                               << "identity=~/.ssh/other"
                               << "/ignored" << QStringList{"-i", "{HOME}/.ssh/other", "web1"}
                               << QStringList{"identityfile {HOME}/.ssh/other"};
+    QTest::newRow("password: no key, not even the default one")
+        << addresses << "web1"
+        << "auth=password"
+        << "~/.ssh/default"
+        << QStringList{"-o", "PreferredAuthentications=keyboard-interactive,password", "-o",
+                       "PubkeyAuthentication=no", "web1"}
+        << QStringList{"preferredauthentications keyboard-interactive,password", "pubkeyauthentication false"};
     QTest::newRow("jump added") << addresses << "gw-a"
                                 << "jump=hop.example:2200"
                                 << "" << QStringList{"-J", "hop.example:2200", "gw-a"}
