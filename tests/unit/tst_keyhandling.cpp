@@ -162,7 +162,11 @@ void TestKeyHandling::menuBarKeys()
     QVERIFY(focusSidebar);
     focusSidebar->trigger();
     // No session saved yet: the keyboard lands on the offer to add one.
-    QCOMPARE(QApplication::focusWidget()->objectName(), QString("addFirstSessionButton"));
+    // The window's own focus child: the application's may be none while a busy machine has
+    // briefly taken the activation elsewhere.
+    QWidget *focused = fixture->window->focusWidget();
+    QVERIFY(focused);
+    QCOMPARE(focused->objectName(), QString("addFirstSessionButton"));
     opened.clear();
     whenModalShown(noteMenu);
     press(Qt::Key_E, Qt::AltModifier);
