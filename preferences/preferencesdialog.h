@@ -11,7 +11,7 @@ class QLineEdit;
 class QSpinBox;
 class Settings;
 
-// Edits thirteen settings on three tabs. OK and Apply write all of them through the store,
+// Edits fifteen settings on three tabs. OK and Apply write all of them through the store,
 // whose change signal lets the window re-apply them.
 class PreferencesDialog : public QDialog
 {
@@ -32,6 +32,8 @@ private:
     QSpinBox *scrollbackSpin = nullptr;
     QCheckBox *confirmCloseCheck = nullptr;
     QCheckBox *splashCheck = nullptr;
+    QCheckBox *activityCheck = nullptr;
+    QCheckBox *bellCheck = nullptr;
     QComboBox *themeCombo = nullptr;
     QFontComboBox *fontFamilyBox = nullptr;
     QSpinBox *fontSizeSpin = nullptr;

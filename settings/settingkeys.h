@@ -64,12 +64,16 @@ inline constexpr Number lastUpdateCheck{"last_update_check", 0, anyMinimum, anyM
 inline constexpr Text defaultSshIdentityFile{"default_ssh_identity_file", ""};
 // Off: start-up shows the window as soon as it is ready, without the card and its wait.
 inline constexpr Flag showSplash{"show_splash", true};
+// A tab in the background marks output it got since it was last visited, and a bell it rang (a
+// bell also asks the desktop for attention while another window is active).
+inline constexpr Flag markTabActivity{"mark_tab_activity", true};
+inline constexpr Flag markTabBell{"mark_tab_bell", true};
 
 // The settings a fresh file is written with, all of them at their fallback.
 inline constexpr Text texts[] = {fontFamily,     theme,       cursorStyle,           shell,
                                  windowGeometry, windowState, defaultSshIdentityFile};
 inline constexpr Flag flags[] = {cursorBlink, confirmCloseRunning, autoSaveWorkspace, restoreWorkspace,
-                                 showSplash};
+                                 showSplash,  markTabActivity,     markTabBell};
 inline constexpr Number numbers[] = {fontSize, scrollbackLines, zoomLevel, terminalPadding, lastUpdateCheck};
 
 // The folder of a downloaded update whose install did not go through, removed at the next start.
