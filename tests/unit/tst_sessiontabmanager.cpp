@@ -282,6 +282,28 @@ private slots:
         QCOMPARE(titles.count(), 0);
     }
 
+    // A tab of several panes is named by the one that has the focus.
+    void tabFollowsItsFocusedPane()
+    {
+        SessionTabManager tabs(settings.get(), nullptr);
+        tabs.resize(800, 400);
+        tabs.show();
+        const QString count = home->path() + "/count";
+        const QString numbered =
+            script("numbered", "n=$(($(cat " + count + " 2>/dev/null || echo 0) + 1)); echo $n > " + count +
+                                   "; printf '\\033]0;pane %s\\007' $n; exec sleep 60");
+        TerminalSession *first = tabs.newTerminalTab(numbered, QString());
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabText(0), QString("pane 1"), 20000);
+        tabs.splitCurrent(Qt::Horizontal);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabText(0), QString("pane 2"), 20000);
+        tabs.tabAt(0)->focusSession(first);
+        QCOMPARE(tabs.tabText(0), QString("pane 1"));
+        // A name the user gave holds whichever pane has the focus.
+        tabs.setCustomTitle(0, "pair");
+        QVERIFY(tabs.focusNeighbour(TerminalTab::Direction::Right));
+        QCOMPARE(tabs.tabText(0), QString("pair"));
+    }
+
     void namesAreShortenedAndShownAsGiven_data()
     {
         QTest::addColumn<QString>("name");
