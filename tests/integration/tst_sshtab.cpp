@@ -11,6 +11,7 @@
 #include "support/sessionbuilders.h"
 #include "support/sshtestserver.h"
 #include "support/terminaltest.h"
+#include "support/modaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
