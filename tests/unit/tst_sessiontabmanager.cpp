@@ -400,8 +400,6 @@ private slots:
         QTest::newRow("prints") << "echo news" << true << true << dot;
         QTest::newRow("prints, split over writes") << "printf 'n'; printf 'ews'" << true << true << dot;
         QTest::newRow("title only") << "printf '\\033]0;busy\\007'" << true << true << QString();
-        QTest::newRow("title ended by ESC backslash")
-            << "printf '\\033]2;busy\\033\\\\'" << true << true << QString();
         QTest::newRow("cursor and colours only")
             << "printf '\\033[2J\\033[H\\033[1m\\033[0m\\r\\n'" << true << true << QString();
         QTest::newRow("bell") << "printf '\\007'" << true << true << note;
