@@ -130,7 +130,15 @@ QWidget *PreferencesDialog::createGeneralTab()
                               settings->value(SettingKeys::showSplash));
     form->addRow(splashCheck);
 
-    return newPage({shellGroup, behaviorGroup});
+    QGroupBox *tabsGroup = newGroup(QStringLiteral("Tabs"), &form);
+    activityCheck = newCheckBox("activityCheck", QStringLiteral("Mark background tabs that print"),
+                                settings->value(SettingKeys::markTabActivity));
+    form->addRow(activityCheck);
+    bellCheck = newCheckBox("bellCheck", QStringLiteral("Mark tabs that ring the bell and alert the desktop"),
+                            settings->value(SettingKeys::markTabBell));
+    form->addRow(bellCheck);
+
+    return newPage({shellGroup, behaviorGroup, tabsGroup});
 }
 
 QWidget *PreferencesDialog::createAppearanceTab()
@@ -215,6 +223,8 @@ void PreferencesDialog::apply()
     settings->setValue(SettingKeys::scrollbackLines, scrollbackSpin->value());
     settings->setValue(SettingKeys::confirmCloseRunning, confirmCloseCheck->isChecked());
     settings->setValue(SettingKeys::showSplash, splashCheck->isChecked());
+    settings->setValue(SettingKeys::markTabActivity, activityCheck->isChecked());
+    settings->setValue(SettingKeys::markTabBell, bellCheck->isChecked());
     settings->setValue(SettingKeys::theme, themeCombo->currentText());
     settings->setValue(SettingKeys::fontFamily, fontFamilyBox->currentFont().family());
     settings->setValue(SettingKeys::fontSize, fontSizeSpin->value());

@@ -32,6 +32,8 @@ private:
     QSpinBox *scrollbackSpin = nullptr;
     QCheckBox *confirmCloseCheck = nullptr;
     QCheckBox *splashCheck = nullptr;
+    QCheckBox *activityCheck = nullptr;
+    QCheckBox *bellCheck = nullptr;
     QComboBox *themeCombo = nullptr;
     QFontComboBox *fontFamilyBox = nullptr;
     QSpinBox *fontSizeSpin = nullptr;

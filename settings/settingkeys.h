@@ -67,12 +67,16 @@ inline constexpr Number sshConnectTimeout{"ssh_connect_timeout", 15, 0, 3600};
 inline constexpr Number sshServerAliveInterval{"ssh_server_alive_interval", 30, 0, 3600};
 // Off: start-up shows the window as soon as it is ready, without the card and its wait.
 inline constexpr Flag showSplash{"show_splash", true};
+// A tab in the background marks output it got since it was last visited, and a bell it rang (a
+// bell also asks the desktop for attention while another window is active).
+inline constexpr Flag markTabActivity{"mark_tab_activity", true};
+inline constexpr Flag markTabBell{"mark_tab_bell", true};
 
 // The settings a fresh file is written with, all of them at their fallback.
 inline constexpr Text texts[] = {fontFamily,     theme,       cursorStyle,           shell,
                                  windowGeometry, windowState, defaultSshIdentityFile};
 inline constexpr Flag flags[] = {cursorBlink, confirmCloseRunning, autoSaveWorkspace, restoreWorkspace,
-                                 showSplash};
+                                 showSplash,  markTabActivity,     markTabBell};
 inline constexpr Number numbers[] = {
     fontSize,          scrollbackLines,       zoomLevel, terminalPadding, lastUpdateCheck,
     sshConnectTimeout, sshServerAliveInterval};

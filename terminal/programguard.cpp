@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QUuid>
 
+#include <signal.h>
+
 #include <qtermwidget.h>
 
 namespace {
@@ -61,6 +63,20 @@ QString printable(const QString &text)
     return out;
 }
 
+// The guard's one child is the program (Linux lists a task's children in /proc); 0 for none.
+int programPid(QTermWidget *terminal)
+{
+    const int guard = terminal->getShellPID();
+    if (guard <= 0)
+        return 0;
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(guard));
+    if (!children.open(QIODevice::ReadOnly))
+        return 0;
+    bool ok = false;
+    const int child = children.readAll().trimmed().split(' ').value(0).toInt(&ok);
+    return ok && child > 0 ? child : 0;
+}
+
 } // namespace
 
 namespace ProgramGuard {
@@ -104,22 +120,19 @@ Report parseReport(const QString &text, const QString &token)
 
 QString workingDirectory(QTermWidget *terminal)
 {
-    const int guard = terminal->getShellPID();
-    if (guard > 0) {
-        // The guard's one child is the program (Linux lists a task's children in /proc).
-        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(guard));
-        if (children.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> pids = children.readAll().trimmed().split(' ');
-            bool ok = false;
-            const int child = pids.value(0).toInt(&ok);
-            if (ok && child > 0) {
-                const QString dir = QDir(QStringLiteral("/proc/%1/cwd").arg(child)).canonicalPath();
-                if (!dir.isEmpty())
-                    return dir;
-            }
-        }
+    const int child = programPid(terminal);
+    if (child > 0) {
+        const QString dir = QDir(QStringLiteral("/proc/%1/cwd").arg(child)).canonicalPath();
+        if (!dir.isEmpty())
+            return dir;
     }
     return terminal->workingDirectory();
+}
+
+bool stopProgram(QTermWidget *terminal)
+{
+    const int child = programPid(terminal);
+    return child > 0 && ::kill(child, SIGTERM) == 0;
 }
 
 } // namespace ProgramGuard

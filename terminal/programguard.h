@@ -37,4 +37,7 @@ Report parseReport(const QString &text, const QString &token);
 // The folder the guarded program is in now (the guard itself never changes folder).
 QString workingDirectory(QTermWidget *terminal);
 
+// Ends the guarded program (not the guard) as a hang-up would; false when none runs.
+bool stopProgram(QTermWidget *terminal);
+
 } // namespace ProgramGuard

@@ -4,11 +4,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTabBar>
 
 #include <functional>
@@ -28,6 +33,11 @@ namespace {
 
 const QString failedMark = QStringLiteral("\u26A0 ");
 const QString broadcastMark = QStringLiteral("\u21F6 ");
+const QString activityMark = QStringLiteral("\u2022 ");
+const QString bellMark = QStringLiteral("\u266A ");
+
+// Longer names are cut in the middle, where a path or a host name says least.
+constexpr int titleCharacters = 32;
 
 // A dot of the session's colour before the tab's text; no icon for no (or no valid) colour.
 QIcon colorMark(const QString &color)
@@ -59,6 +69,11 @@ SessionTabManager::SessionTabManager(Settings *settings, QWidget *parent)
     connect(tabBar(), &QTabBar::customContextMenuRequested, this, &SessionTabManager::showTabContextMenu);
     connect(this, &QTabWidget::tabCloseRequested, this, &SessionTabManager::closeTab);
     connect(this, &QTabWidget::currentChanged, this, &SessionTabManager::onCurrentChanged);
+    connect(this, &QTabWidget::tabBarDoubleClicked, this, [this](int index) {
+        if (index >= 0)
+            renameTab(index);
+    });
+    connect(settings, &Settings::settingsChanged, this, &SessionTabManager::onSettingChanged);
 }
 
 void SessionTabManager::setSessionStore(SSHSessionStore *store)
@@ -98,23 +113,36 @@ void SessionTabManager::startSsh(TerminalSession *session, const SSHSession &des
                       int(settings->value(SettingKeys::sshServerAliveInterval)));
 }
 
+QString SessionTabManager::nextLocalTitle() const
+{
+    static const QRegularExpression numbered(QStringLiteral("^Term ([1-9][0-9]{0,8})$"));
+    QSet<int> used;
+    for (const TerminalSession *session : sessions()) {
+        const QRegularExpressionMatch match = numbered.match(session->userTitle());
+        if (!session->isSsh() && match.hasMatch())
+            used.insert(match.captured(1).toInt());
+    }
+    int number = 1;
+    while (used.contains(number))
+        ++number;
+    return QStringLiteral("Term %1").arg(number);
+}
+
 TerminalSession *SessionTabManager::newTerminalTab(const QString &shell, const QString &workingDirectory)
 {
     TerminalSession *session = createSession();
     startLocal(session, shell, workingDirectory);
-    ++counter;
-    return addTab(session, QStringLiteral("Term %1").arg(counter));
+    return addTab(session, nextLocalTitle());
 }
 
 TerminalSession *SessionTabManager::openSshTab(const SSHSession &destination, const QString &title)
 {
     TerminalSession *session = createSession(destination);
     startSsh(session, destination);
-    ++counter;
     return addTab(session, title.isEmpty() ? destination.displayName() : title);
 }
 
-TerminalSession *SessionTabManager::addTab(TerminalSession *session, const QString &text)
+TerminalSession *SessionTabManager::addTab(TerminalSession *session, const QString &text, int position)
 {
     session->setUserTitle(text);
     auto *tab = new TerminalTab(session);
@@ -128,8 +156,10 @@ TerminalSession *SessionTabManager::addTab(TerminalSession *session, const QStri
         }
     });
     watch(session);
-    const int index = QTabWidget::addTab(tab, text);
+    const int index = QTabWidget::insertTab(position, tab, text);
+    refreshTab(tab);
     setCurrentIndex(index);
+    updateActivityWatch();
     emit tabCountChanged(count());
     return session;
 }
@@ -141,6 +171,8 @@ void SessionTabManager::watch(TerminalSession *session)
         if (auto *tab = qobject_cast<TerminalTab *>(session->parent()))
             refreshTab(tab);
     });
+    connect(session, &TerminalSession::activitySeen, this, [this, session] { onActivity(session); });
+    connect(session, &TerminalSession::bellRang, this, [this, session] { onBell(session); });
     connect(session, &TerminalSession::programTitleChanged, this, [this, session](const QString &title) {
         auto *tab = qobject_cast<TerminalTab *>(session->parent());
         if (!tab || tab->focusedSession() != session)
@@ -151,8 +183,18 @@ void SessionTabManager::watch(TerminalSession *session)
     });
 }
 
-// The tab shows its focused pane: its title, marked when a pane of the tab failed, and as a
-// tooltip the title its program set.
+QString SessionTabManager::tabTitle(int index) const
+{
+    const TerminalTab *tab = tabAt(index);
+    const TerminalSession *focused = tab ? tab->focusedSession() : nullptr;
+    if (!focused)
+        return QString();
+    return tab->customTitle().isEmpty() ? focused->displayTitle() : tab->customTitle();
+}
+
+// The tab shows its name, cut to a sensible length, after the marks of a failed or broadcasting
+// pane and of what happened while it was in the background; the tooltip has the whole name and
+// the title the program set.
 void SessionTabManager::refreshTab(TerminalTab *tab)
 {
     const int index = indexOf(tab);
@@ -162,24 +204,37 @@ void SessionTabManager::refreshTab(TerminalTab *tab)
     bool failed = false;
     for (const TerminalSession *session : tab->sessions())
         failed = failed || session->isFailed();
-    QString text = focused->userTitle();
+    const QString title = tabTitle(index);
+    QString shown = title;
+    if (shown.size() > titleCharacters) {
+        const int keep = (titleCharacters - 1) / 2;
+        shown = shown.left(titleCharacters - 1 - keep) + QChar(0x2026) + shown.right(keep);
+    }
+    // A lone ampersand would underline the next letter as a shortcut.
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+    const TerminalTab::Marks marks = tab->marks();
+    if (marks.activity)
+        shown.prepend(activityMark);
+    if (marks.bell)
+        shown.prepend(bellMark);
     if (failed)
-        text.prepend(failedMark);
+        shown.prepend(failedMark);
     if (tab->isBroadcasting())
-        text.prepend(broadcastMark);
-    setTabText(index, text);
+        shown.prepend(broadcastMark);
+    if (tabText(index) != shown)
+        setTabText(index, shown);
     setTabIcon(index, colorMark(focused->isSsh() ? focused->sshSession().color : QString()));
+    QString tip = title;
+    const QString programTitle = focused->programTitle().trimmed();
+    if (!programTitle.isEmpty() && programTitle != title)
+        tip += QLatin1Char('\n') + programTitle;
     // The title comes from whatever runs in the terminal, possibly a remote program. A tooltip
     // that looks like markup would be rendered as such; this one shows the characters as sent.
-    setTabToolTip(index, plainToolTip(focused->programTitle()));
+    setTabToolTip(index, plainToolTip(tip));
 }
 
-TerminalSession *SessionTabManager::splitCurrent(Qt::Orientation orientation)
+TerminalSession *SessionTabManager::startLike(const TerminalSession *source)
 {
-    TerminalTab *tab = tabAt(currentIndex());
-    TerminalSession *source = currentSession();
-    if (!tab || !source)
-        return nullptr;
     TerminalSession *added = nullptr;
     if (source->isSsh()) {
         // A saved session runs as the store has it now; a typed one as it was typed.
@@ -197,9 +252,61 @@ TerminalSession *SessionTabManager::splitCurrent(Qt::Orientation orientation)
         added->setZoom(source->zoom());
         startLocal(added, source->localProgram(), source->workingDirectory());
     }
+    return added;
+}
+
+TerminalSession *SessionTabManager::duplicateTab(int index)
+{
+    const TerminalSession *source = sessionAt(index);
+    if (!source)
+        return nullptr;
+    TerminalSession *added = startLike(source);
+    return addTab(added, source->isSsh() ? source->userTitle() : nextLocalTitle(), index + 1);
+}
+
+void SessionTabManager::setCustomTitle(int index, const QString &title)
+{
+    TerminalTab *tab = tabAt(index);
+    if (!tab)
+        return;
+    tab->setCustomTitle(title);
+    refreshTab(tab);
+}
+
+void SessionTabManager::renameTab(int index)
+{
+    const QPointer<TerminalTab> tab = tabAt(index);
+    if (!tab)
+        return;
+    const QString before = tabTitle(index);
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("renameTabDialog"));
+    dialog.setWindowTitle(QStringLiteral("Rename Tab"));
+    dialog.setLabelText(QStringLiteral("Name (empty: named by what runs in it):"));
+    dialog.setTextValue(before);
+    if (auto *edit = dialog.findChild<QLineEdit *>())
+        edit->setObjectName(QStringLiteral("renameTabEdit"));
+    // The tab may close while the dialog is up; the name then goes nowhere.
+    if (dialog.exec() != QDialog::Accepted || !tab)
+        return;
+    const QString name = dialog.textValue().trimmed();
+    // Taking the name as offered changes nothing: a tab named by its program stays so.
+    if (name == before && tab->customTitle().isEmpty())
+        return;
+    setCustomTitle(indexOf(tab), name);
+}
+
+TerminalSession *SessionTabManager::splitCurrent(Qt::Orientation orientation)
+{
+    TerminalTab *tab = tabAt(currentIndex());
+    TerminalSession *source = currentSession();
+    if (!tab || !source)
+        return nullptr;
+    TerminalSession *added = startLike(source);
     added->setUserTitle(source->userTitle());
     watch(added);
     tab->split(source, added, orientation);
+    updateActivityWatch();
     return added;
 }
 
@@ -356,6 +463,12 @@ QList<QTermWidget *> SessionTabManager::terminals() const
 
 void SessionTabManager::onCurrentChanged(int index)
 {
+    // Visiting a tab is seeing what it marked.
+    if (TerminalTab *tab = tabAt(index)) {
+        tab->setMarks({});
+        refreshTab(tab);
+    }
+    updateActivityWatch();
     TerminalSession *session = sessionAt(index);
     emit currentTerminalChanged(session ? session->terminal() : nullptr);
     emit broadcastingChanged(isBroadcasting(index));
@@ -371,8 +484,93 @@ bool SessionTabManager::isFailed(int index) const
 
 bool SessionTabManager::reconnect(int index)
 {
-    TerminalSession *session = sessionAt(index);
-    return session && session->reconnect();
+    return reconnectSession(sessionAt(index));
+}
+
+bool SessionTabManager::reconnectSession(TerminalSession *target)
+{
+    const QPointer<TerminalSession> session = target;
+    if (!session || !session->isSsh())
+        return false;
+    if (!session->isFailed() && settings->value(SettingKeys::confirmCloseRunning)) {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Reconnect"),
+                             QStringLiteral("Close the running connection to %1 and connect again?")
+                                 .arg(session->sshSession().displayName()),
+                             QMessageBox::Yes | QMessageBox::No, this);
+        question.setObjectName(QStringLiteral("reconnectQuestion"));
+        question.setTextFormat(Qt::PlainText);
+        question.setDefaultButton(QMessageBox::Yes);
+        // The connection may end by itself while the question is up.
+        if (question.exec() != QMessageBox::Yes || !session)
+            return false;
+    }
+    return session->reconnect();
+}
+
+void SessionTabManager::onActivity(TerminalSession *session)
+{
+    auto *tab = qobject_cast<TerminalTab *>(session->parent());
+    if (!tab || tab == currentWidget() || !settings->value(SettingKeys::markTabActivity))
+        return;
+    TerminalTab::Marks marks = tab->marks();
+    marks.activity = true;
+    tab->setMarks(marks);
+    refreshTab(tab);
+    // One mark is enough: the tab's panes stop looking until it is visited.
+    updateActivityWatch();
+}
+
+void SessionTabManager::onBell(TerminalSession *session)
+{
+    auto *tab = qobject_cast<TerminalTab *>(session->parent());
+    if (!tab || !settings->value(SettingKeys::markTabBell))
+        return;
+    if (tab != currentWidget() && !tab->marks().bell) {
+        TerminalTab::Marks marks = tab->marks();
+        marks.bell = true;
+        tab->setMarks(marks);
+        refreshTab(tab);
+    }
+    // Someone working in another window learns of it through the desktop (a blinking task bar
+    // entry) until they come back.
+    QWidget *top = window();
+    if (!top->isActiveWindow())
+        QApplication::alert(top);
+}
+
+void SessionTabManager::updateActivityWatch()
+{
+    const bool marking = settings->value(SettingKeys::markTabActivity);
+    for (int i = 0; i < count(); ++i) {
+        TerminalTab *tab = tabAt(i);
+        if (!tab)
+            continue;
+        const bool watching = marking && i != currentIndex() && !tab->marks().activity;
+        for (TerminalSession *session : tab->sessions())
+            session->setWatchingActivity(watching);
+    }
+}
+
+void SessionTabManager::onSettingChanged(const QString &key)
+{
+    const bool activity = key == QLatin1String(SettingKeys::markTabActivity.key);
+    const bool bell = key == QLatin1String(SettingKeys::markTabBell.key);
+    if (!activity && !bell)
+        return;
+    // Marks made before they were turned off go with them.
+    for (int i = 0; i < count(); ++i) {
+        TerminalTab *tab = tabAt(i);
+        if (!tab)
+            continue;
+        TerminalTab::Marks marks = tab->marks();
+        if (!settings->value(SettingKeys::markTabActivity))
+            marks.activity = false;
+        if (!settings->value(SettingKeys::markTabBell))
+            marks.bell = false;
+        tab->setMarks(marks);
+        refreshTab(tab);
+    }
+    updateActivityWatch();
 }
 
 namespace {
@@ -404,8 +602,9 @@ WorkspaceState SessionTabManager::workspaceState() const
         if (!focused)
             continue;
         WorkspaceState::Tab tab;
-        // The title as given, without the marks of a failed or broadcasting tab.
-        tab.title = focused->userTitle();
+        // The name as shown, whole and without marks, and the one the user gave.
+        tab.title = tabTitle(i);
+        tab.customTitle = page->customTitle();
         const WorkspaceState::Pane pane = describePane(focused);
         tab.cwd = pane.cwd;
         tab.sshSessionId = pane.sshSessionId;
@@ -460,20 +659,24 @@ bool SessionTabManager::restoreWorkspace(const WorkspaceState &state)
             tab.layout.isSplit()
                 ? tab.layout.panes()
                 : QVector<WorkspaceState::Pane>{{tab.cwd, tab.sshSessionId, tab.quickConnect}};
-        ++counter;
-        const QString localTitle = QStringLiteral("Term %1").arg(counter);
+        const QString localTitle = nextLocalTitle();
+        // A typed connection keeps the name it was opened with, unless the user gave one.
+        const QString typedTitle = tab.customTitle.isEmpty() ? tab.title : QString();
         QList<TerminalSession *> sessions;
         for (const WorkspaceState::Pane &pane : panes)
-            sessions << startPane(pane, tab.title, localTitle);
+            sessions << startPane(pane, typedTitle, localTitle);
         addTab(sessions.first(), sessions.first()->userTitle());
+        TerminalTab *page = tabAt(count() - 1);
+        page->setCustomTitle(tab.customTitle);
+        refreshTab(page);
         if (sessions.size() > 1) {
-            TerminalTab *page = tabAt(count() - 1);
             for (TerminalSession *session : sessions.mid(1))
                 watch(session);
             page->arrange(tab.layout, sessions);
             page->focusSession(sessions.value(tab.focusedPane, sessions.first()));
         }
     }
+    updateActivityWatch();
     // Every tab listed opened one tab; without an active one the last opened stays current.
     if (state.activeIndex >= 0 && first + state.activeIndex < count())
         setCurrentIndex(first + state.activeIndex);
@@ -504,16 +707,27 @@ void SessionTabManager::showTabContextMenu(const QPoint &pos)
             closeTab(i);
     });
     if (several)
-        add(QStringLiteral("Close Others"), "closeOtherTabsMenuAction", [this, pageIndex] {
+        add(QStringLiteral("Close Other Tabs"), "closeOtherTabsMenuAction", [this, pageIndex] {
             const int i = pageIndex();
             if (i >= 0)
                 closeOtherTabs(i);
         });
-    if (session && session->isFailed() && session->isSsh())
-        add(QStringLiteral("Reconnect"), "reconnectMenuAction", [session] {
-            if (session)
-                session->reconnect();
+    if (session) {
+        menu.addSeparator();
+        add(QStringLiteral("Rename Tab..."), "renameTabMenuAction", [this, pageIndex] {
+            const int i = pageIndex();
+            if (i >= 0)
+                renameTab(i);
         });
+        add(QStringLiteral("Duplicate Tab"), "duplicateTabMenuAction", [this, pageIndex] {
+            const int i = pageIndex();
+            if (i >= 0)
+                duplicateTab(i);
+        });
+        if (session->isSsh())
+            add(QStringLiteral("Reconnect"), "reconnectMenuAction",
+                [this, session] { reconnectSession(session); });
+    }
     menu.addSeparator();
     add(QStringLiteral("New Tab"), "newTabMenuAction", [this] { newTerminalTab(QString(), QString()); });
     if (several)

@@ -48,8 +48,20 @@ public:
 
     // True while the focused pane of the tab at `index` shows why its program ended.
     bool isFailed(int index) const;
-    // Runs the connection of that pane again, in the same pane. False when it is no failed SSH one.
+    // Runs the connection of that pane again, in the same pane; a live one is ended first, once
+    // the user agreed where closing a running terminal asks. False when it is no SSH pane or
+    // the user said no.
     bool reconnect(int index);
+
+    // The whole name of the tab at `index`, without marks: the name the user gave it, else its
+    // focused pane's (see TerminalSession::displayTitle).
+    QString tabTitle(int index) const;
+    // Names the tab; an empty name gives the naming back to its panes.
+    void setCustomTitle(int index, const QString &title);
+    // Asks the user for the tab's name.
+    void renameTab(int index);
+    // Opens a tab right of it that runs what its focused pane runs, in that pane's folder.
+    TerminalSession *duplicateTab(int index);
 
     // Closes the tab at `index` (-1: the current one). False when there is no such tab.
     bool closeTab(int index);
@@ -92,11 +104,22 @@ private slots:
     void showTabContextMenu(const QPoint &pos);
 
 private:
-    // Connects a session, adds it as the last tab and makes it current.
-    TerminalSession *addTab(TerminalSession *session, const QString &text);
+    // Connects a session, adds it as a tab (at `position`, -1: the last) and makes it current.
+    TerminalSession *addTab(TerminalSession *session, const QString &text, int position = -1);
     void watch(TerminalSession *session);
     void startLocal(TerminalSession *session, const QString &shell, const QString &directory);
     void startSsh(TerminalSession *session, const SSHSession &destination);
+    // A new terminal running what `source` runs, in its look and zoom: the same SSH destination
+    // (a saved one as the store has it now), or the same local program in the folder `source` is in.
+    TerminalSession *startLike(const TerminalSession *source);
+    // "Term N" with the lowest N no open local pane uses.
+    QString nextLocalTitle() const;
+    bool reconnectSession(TerminalSession *session);
+    void onActivity(TerminalSession *session);
+    void onBell(TerminalSession *session);
+    // Panes of background tabs watch their output while marking activity is on.
+    void updateActivityWatch();
+    void onSettingChanged(const QString &key);
     // A started session for a pane read from session.json, not yet in a tab.
     TerminalSession *startPane(const WorkspaceState::Pane &pane, const QString &typedTitle,
                                const QString &localTitle);
@@ -105,5 +128,4 @@ private:
     Settings *settings;
     SSHSessionStore *sessionStore = nullptr;
     SecretPrompter *secretPrompter = nullptr;
-    int counter = 0;
 };

@@ -27,6 +27,10 @@ namespace {
 // fails sooner never ran properly, and its pane stays to say why.
 constexpr qint64 earlyFailureMs = 1000;
 
+// What a program prints this soon after it started or its terminal changed size is its answer
+// to that (a first prompt, a redraw), not news for someone looking elsewhere.
+constexpr qint64 settleMs = 1500;
+
 qint64 monotonicMs()
 {
     QElapsedTimer clock;
@@ -68,6 +72,8 @@ TerminalSession::TerminalSession(const TerminalProfile &profile, int zoom, QObje
     connect(term, &QTermWidget::urlActivated, this,
             [](const QUrl &url, bool) { QDesktopServices::openUrl(url); });
     connect(term, &QTermWidget::profileChanged, this, &TerminalSession::onGuardReport);
+    connect(term, &QTermWidget::receivedData, this, &TerminalSession::onReceived);
+    connect(term, &QTermWidget::bell, this, &TerminalSession::bellRang);
     // Keys and clicks land on the terminal's inner display, its focus proxy.
     if (QWidget *display = term->focusProxy())
         display->installEventFilter(this);
@@ -89,6 +95,8 @@ bool TerminalSession::eventFilter(QObject *watched, QEvent *event)
             markFindResult();
     } else if (event->type() == QEvent::FocusIn) {
         emit focusReceived();
+    } else if (event->type() == QEvent::Resize) {
+        resizedMs = monotonicMs();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -110,6 +118,60 @@ void TerminalSession::markFindResult()
     findEdit->style()->polish(findEdit);
     restylingFindEdit = false;
     findEdit->update();
+}
+
+void TerminalSession::setWatchingActivity(bool on)
+{
+    watchingActivity = on;
+}
+
+// The output as it came (bytes as Latin-1). A chunk may end inside an escape sequence, so where
+// the scan stands is kept between chunks; the scan only runs while someone is watching.
+void TerminalSession::onReceived(const QString &data)
+{
+    enum { Text, Escape, ControlSequence, String, StringEscape };
+    if (!watchingActivity) {
+        escapeState = Text;
+        return;
+    }
+    bool printed = false;
+    for (const QChar c : data) {
+        const ushort u = c.unicode();
+        switch (escapeState) {
+        case Text:
+            if (u == 0x1b)
+                escapeState = Escape;
+            else if (u >= 0x20 && u != 0x7f && (u < 0x80 || u >= 0xa0))
+                printed = true;
+            break;
+        case Escape:
+            if (u == '[')
+                escapeState = ControlSequence;
+            else if (u == ']' || u == 'P' || u == '_' || u == '^' || u == 'X')
+                escapeState = String; // a title, or another string up to BEL or ESC backslash
+            else if (u < 0x20 || u > 0x2f)
+                escapeState = Text; // a two-character sequence; 0x20-0x2f are its middle bytes
+            break;
+        case ControlSequence:
+            if (u >= 0x40 && u <= 0x7e)
+                escapeState = Text;
+            break;
+        case String:
+            if (u == 0x07)
+                escapeState = Text;
+            else if (u == 0x1b)
+                escapeState = StringEscape;
+            break;
+        case StringEscape:
+            escapeState = u == '\\' ? Text : String;
+            break;
+        }
+    }
+    const qint64 now = monotonicMs();
+    if (printed && now - startedMs >= settleMs && now - resizedMs >= settleMs) {
+        watchingActivity = false;
+        emit activitySeen();
+    }
 }
 
 void TerminalSession::startLocal(const QString &localProgram, const QString &folder)
@@ -138,7 +200,7 @@ void TerminalSession::startSsh(const SSHSession &destination, const QString &def
     // The remote command travels only inside the argument vector; nothing is typed into the
     // terminal, and no shell ever parses the session's fields.
     token = ProgramGuard::newToken();
-    connect(term, &QTermWidget::receivedData, this, &TerminalSession::onReceived, Qt::UniqueConnection);
+    connect(term, &QTermWidget::receivedData, this, &TerminalSession::onConnectingOutput, Qt::UniqueConnection);
     showConnecting();
     startGuarded(
         ProgramGuard::sshArguments(token, session.displayName(), launched.sshArguments(defaultIdentityFile)));
@@ -165,7 +227,7 @@ void TerminalSession::showConnecting()
     connectingNotice->show();
 }
 
-void TerminalSession::onReceived(const QString &text)
+void TerminalSession::onConnectingOutput(const QString &text)
 {
     if (!connectingNotice || connectingNotice->isHidden())
         return;
@@ -191,6 +253,9 @@ void TerminalSession::onGuardReport(const QString &text)
     if (report.kind == ProgramGuard::Report::Retrying) {
         setState(State::Reconnecting);
         showConnecting();
+    } else if (report.kind == ProgramGuard::Report::Ended && restarting) {
+        restarting = false;
+        term->sendText(QStringLiteral("\r"));
     } else if (report.kind == ProgramGuard::Report::Ended) {
         if (connectingNotice)
             connectingNotice->hide();
@@ -214,16 +279,28 @@ void TerminalSession::setState(State state)
 
 bool TerminalSession::reconnect()
 {
-    if (!ssh || current != State::Ended)
+    if (!ssh || !frame || current == State::NotStarted)
         return false;
+    if (current != State::Ended) {
+        // The guard reports the end of the connection; the report then starts it again.
+        restarting = ProgramGuard::stopProgram(term);
+        return restarting;
+    }
     // The guard waits for a line; any line runs the same ssh vector again.
     term->sendText(QStringLiteral("\r"));
     return true;
 }
 
+QString TerminalSession::displayTitle() const
+{
+    const QString fromProgram = ssh ? QString() : programTitle().trimmed();
+    return fromProgram.isEmpty() ? ownTitle : fromProgram;
+}
+
 QString TerminalSession::programTitle() const
 {
-    return frame ? term->title() : QString();
+    // Until the program sets one, the terminal answers with a name of its own.
+    return frame && term->isTitleChanged() ? term->title() : QString();
 }
 
 void TerminalSession::setZoom(int steps)

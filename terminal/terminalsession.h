@@ -56,13 +56,22 @@ public:
     // The exit status of an ended program.
     int exitStatus() const { return status; }
     bool isFailed() const { return current == State::Ended; }
-    // Runs an ended SSH connection again, in this terminal. False when it is not one.
+    // Runs the SSH connection again, in this terminal: an ended one at once, a live one after
+    // ending it. False when it is no SSH connection or nothing could be ended.
     bool reconnect();
 
     // The title the program set (an escape sequence), and the one the window gave the tab.
     QString programTitle() const;
     QString userTitle() const { return ownTitle; }
     void setUserTitle(const QString &title) { ownTitle = title; }
+    // What names the pane: an SSH pane its destination, a local one its program's title, and
+    // failing that the title the window gave.
+    QString displayTitle() const;
+
+    // While on, the first output worth noticing emits activitySeen() and turns this off again.
+    // Escape sequences alone (a new title, cursor moves) and what the program prints just
+    // after its terminal was resized are not worth noticing.
+    void setWatchingActivity(bool on);
 
     // Font steps away from the profile's size, within the settings' bounds.
     int zoom() const { return zoomSteps; }
@@ -87,14 +96,20 @@ signals:
     void programTitleChanged(const QString &title);
     // The terminal got the keyboard focus.
     void focusReceived();
+    void activitySeen();
+    // The program rang the terminal's bell.
+    void bellRang();
 
 private:
     void startGuarded(const QStringList &guardArgs);
     void showConnecting();
     void markFindResult();
-    void onReceived(const QString &text);
+    // Takes the connecting notice away once ssh says anything.
+    void onConnectingOutput(const QString &text);
     void onGuardReport(const QString &text);
     void setState(State state);
+    // Notes output that printed something, for the background tab's activity mark.
+    void onReceived(const QString &data);
 
     QPointer<PaneFrame> frame;
     // A child of the frame: alive exactly as long as the frame.
@@ -119,4 +134,11 @@ private:
     int status = 0;
     qint64 startedMs = 0;
     QString ownTitle;
+    // A live connection was ended to be made again: its end report starts it at once.
+    bool restarting = false;
+
+    bool watchingActivity = false;
+    // Where the scan of the program's output stands between chunks (see onReceived).
+    int escapeState = 0;
+    qint64 resizedMs = 0;
 };

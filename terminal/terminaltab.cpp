@@ -289,6 +289,17 @@ TerminalSession *TerminalTab::neighbour(Direction direction) const
     return best;
 }
 
+void TerminalTab::setCustomTitle(const QString &title)
+{
+    // One line: a name read from a file may carry line breaks or other control characters.
+    QString line = title;
+    for (QChar &c : line) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    ownTitle = line.simplified();
+}
+
 void TerminalTab::setBroadcasting(bool on)
 {
     broadcasting = on;

@@ -43,6 +43,19 @@ public:
     bool isBroadcasting() const { return broadcasting; }
     void setBroadcasting(bool on);
 
+    // The name the user gave the tab; empty: it is named after its focused pane.
+    QString customTitle() const { return ownTitle; }
+    void setCustomTitle(const QString &title);
+
+    // Marks of what happened while the tab was in the background, until it is visited.
+    struct Marks
+    {
+        bool activity = false;
+        bool bell = false;
+    };
+    Marks marks() const { return seen; }
+    void setMarks(Marks marks) { seen = marks; }
+
     // The splitter that holds every pane of a split tab; null while it has one pane.
     QSplitter *rootSplitter() const;
 
@@ -67,4 +80,6 @@ private:
     QPointer<TerminalSession> focused;
     bool broadcasting = false;
     bool forwarding = false;
+    QString ownTitle;
+    Marks seen;
 };

@@ -10,6 +10,7 @@ const QString tabsKey = QStringLiteral("tabs");
 const QString activeIndexKey = QStringLiteral("active_index");
 const QString cwdKey = QStringLiteral("cwd");
 const QString titleKey = QStringLiteral("title");
+const QString customTitleKey = QStringLiteral("custom_title");
 const QString sessionIdKey = QStringLiteral("ssh_session_id");
 const QString quickConnectKey = QStringLiteral("ssh_quick_connect");
 const QString hostKey = QStringLiteral("host");
@@ -154,6 +155,7 @@ WorkspaceState WorkspaceState::fromJson(const QJsonObject &object)
         const QJsonObject entry = value.toObject();
         Tab tab;
         tab.title = entry.value(titleKey).toString();
+        tab.customTitle = entry.value(customTitleKey).toString().trimmed();
         const Pane focused = readPane(entry);
         tab.cwd = focused.cwd;
         tab.sshSessionId = focused.sshSessionId;
@@ -179,6 +181,9 @@ QJsonObject WorkspaceState::toJson() const
     for (const Tab &tab : tabs) {
         QJsonObject entry;
         entry.insert(titleKey, tab.title);
+        // Only when there is one, as older files never have it.
+        if (!tab.customTitle.isEmpty())
+            entry.insert(customTitleKey, tab.customTitle);
         writePane(entry, Pane{tab.cwd, tab.sshSessionId, tab.quickConnect});
         if (tab.layout.isSplit()) {
             entry.insert(panesKey, writeLayout(tab.layout));

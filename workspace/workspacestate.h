@@ -67,7 +67,10 @@ struct WorkspaceState
     // reader that knows nothing of panes opens the tab as that pane.
     struct Tab
     {
+        // The name the tab showed, and the one the user gave it (empty: none). Only the latter
+        // names a restored tab; a typed connection without it keeps `title`.
         QString title;
+        QString customTitle;
         QString cwd;
         QString sshSessionId;
         Destination quickConnect;
@@ -77,9 +80,9 @@ struct WorkspaceState
 
         bool operator==(const Tab &other) const
         {
-            return title == other.title && cwd == other.cwd && sshSessionId == other.sshSessionId &&
-                   quickConnect == other.quickConnect && layout == other.layout &&
-                   focusedPane == other.focusedPane;
+            return title == other.title && customTitle == other.customTitle && cwd == other.cwd &&
+                   sshSessionId == other.sshSessionId && quickConnect == other.quickConnect &&
+                   layout == other.layout && focusedPane == other.focusedPane;
         }
     };
 

@@ -49,8 +49,8 @@ check_session_file() {
   jq -e --arg id "$sid" --arg a "$dir_a" --arg b "$dir_b" '
     (.tabs | length) == 3 and .active_index == 1
     and .tabs[0].ssh_session_id == $id and .tabs[0].title == "e2e server"
-    and (.tabs[1] | has("ssh_session_id") | not) and .tabs[1].cwd == $a and .tabs[1].title == "Term 2"
-    and (.tabs[2] | has("ssh_session_id") | not) and .tabs[2].cwd == $b and .tabs[2].title == "Term 3"
+    and (.tabs[1] | has("ssh_session_id") | not) and .tabs[1].cwd == $a and .tabs[1].title == "Term 1"
+    and (.tabs[2] | has("ssh_session_id") | not) and .tabs[2].cwd == $b and .tabs[2].title == "Term 2"
   ' "$session" >/dev/null || e2e_fail "unexpected session.json: $(cat "$session")"
 }
 

@@ -15,6 +15,7 @@
 #include "support/sessionbuilders.h"
 #include "support/sshtestserver.h"
 #include "support/terminaltest.h"
+#include "support/modaltest.h"
 #include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
@@ -41,6 +42,7 @@ private slots:
     void unreachableHostStaysWithReasonAndRetriesSameVector();
     void refusedConnectionReconnectsOnEnter();
     void splitPaneRunsTheSameConnection();
+    void liveConnectionReconnectsInPlaceAndDuplicates();
 
 private:
     QString why() const { return QString::fromLocal8Bit(server.serverLog().right(2000)); }
@@ -229,7 +231,7 @@ void TestSSHTab::typedConnectionUsesTitleAndDefaultKey()
     tabs->newTerminalTab(QString(), QString());
     QCOMPARE(tabs->tabText(0), QStringLiteral("Term 1"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("typed@box"));
-    QCOMPARE(tabs->tabText(2), QStringLiteral("Term 3"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Term 2"));
     QVERIFY(typed->isSsh());
     QCOMPARE(typed->sshSession().id, QString());
 
@@ -363,3 +365,45 @@ void TestSSHTab::splitPaneRunsTheSameConnection()
 
 QTEST_MAIN(TestSSHTab)
 #include "tst_sshtab.moc"
+
+// A live connection is made again in the same pane once the user agrees, as closing a running
+// terminal asks; a duplicate tab opens the same saved session right of it.
+void TestSSHTab::liveConnectionReconnectsInPlaceAndDuplicates()
+{
+    const QString marker = server.scratchDir() + "/live-connections";
+    SSHSession session = loginSession(server, "echo up >> " + marker + "; exec sleep 60");
+    session.id = QStringLiteral("s-00000000cafe");
+    TerminalSession *opened = tabs->openSshTab(session, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(marker), QByteArray("up\n"), scaledTimeout(60000));
+
+    settings->setValue(SettingKeys::confirmCloseRunning, true);
+    QString asked;
+    whenModalShown([&asked](QWidget *box) {
+        asked = box->objectName();
+        QVERIFY(pressButton(box, "No"));
+    });
+    QVERIFY(!tabs->reconnect(0));
+    QCOMPARE(asked, QStringLiteral("reconnectQuestion"));
+    whenModalShown([](QWidget *box) { QVERIFY(pressButton(box, "Yes")); });
+    QVERIFY(tabs->reconnect(0));
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(marker), QByteArray("up\nup\n"), scaledTimeout(60000));
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(tabs->sessionAt(0), opened);
+    QVERIFY(!tabs->isFailed(0));
+
+    // Without the question setting it goes at once.
+    settings->setValue(SettingKeys::confirmCloseRunning, false);
+    QVERIFY(tabs->reconnect(0));
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(marker), QByteArray("up\nup\nup\n"), scaledTimeout(60000));
+    settings->setValue(SettingKeys::confirmCloseRunning, true);
+
+    tabs->newTerminalTab(QString(), QString());
+    tabs->setCurrentIndex(0);
+    TerminalSession *copy = tabs->duplicateTab(0);
+    QVERIFY(copy);
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->sessionAt(1), copy);
+    QCOMPARE(copy->sshSession().id, session.id);
+    QCOMPARE(tabs->tabText(1), session.displayName());
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(marker), QByteArray("up\nup\nup\nup\n"), scaledTimeout(60000));
+}

@@ -79,7 +79,7 @@ private slots:
         tabs.setSessionStore(&store);
         const int before = logins();
         QVERIFY(tabs.restoreWorkspace(WorkspaceStore().load()));
-        QCOMPARE(tabTexts(tabs), QStringList({"build box", "Term 2", "Term 3", unnamedText()}));
+        QCOMPARE(tabTexts(tabs), QStringList({"build box", "Term 1", "Term 2", unnamedText()}));
         QCOMPARE(tabs.currentIndex(), 3);
         QCOMPARE(sessionIdOf(tabs, 0), named);
         QCOMPARE(sessionIdOf(tabs, 1), QString());
@@ -142,7 +142,7 @@ private slots:
         SessionTabManager restored(&profile.settings, nullptr);
         const int calls = server.recordedCalls().size();
         QVERIFY(restored.restoreWorkspace(WorkspaceStore().load()));
-        QCOMPARE(tabTexts(restored), QStringList({"me@box", "evil", "Term 3"}));
+        QCOMPARE(tabTexts(restored), QStringList({"me@box", "evil", "Term 1"}));
         QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 2, server.serverLog().right(2000).constData(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(restored.isFailed(1), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 2, 20000);

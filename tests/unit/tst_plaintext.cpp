@@ -92,7 +92,8 @@ private slots:
         titleFile.write(text.toUtf8());
         titleFile.close();
         term->sendText("printf '\\033]0;%s\\007' \"$(cat '" + titleFile.fileName() + "')\"\n");
-        QTRY_COMPARE_WITH_TIMEOUT(window.tabs()->tabToolTip(0).isEmpty(), false, 20000);
+        // Until then it shows the tab's own name.
+        QTRY_VERIFY_WITH_TIMEOUT(window.tabs()->tabToolTip(0) != QString("Term 1"), 20000);
         QCOMPARE(seen(window.tabs()->tabToolTip(0), Qt::AutoText), text);
 
         // The status bar: the folder, and on a tab of the session its name.

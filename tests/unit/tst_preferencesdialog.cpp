@@ -29,8 +29,8 @@ private slots:
     void storedValuesAreNormalised_data();
     void storedValuesAreNormalised();
     void applyThenCancel();
-    void splashChoice_data();
-    void splashChoice();
+    void checkBoxChoice_data();
+    void checkBoxChoice();
     void browseForKey_data();
     void browseForKey();
     void fontSizeReachesOpenTerminals();
@@ -58,6 +58,8 @@ void TestPreferencesDialog::okWritesFifteenKeysInOrder()
         {"scrollback_lines", 10000},
         {"confirm_close_running", true},
         {"show_splash", true},
+        {"mark_tab_activity", true},
+        {"mark_tab_bell", true},
         {"theme", QString("Dark")},
         {"font_family", family},
         {"font_size", 11},
@@ -165,18 +167,42 @@ void TestPreferencesDialog::applyThenCancel()
     QCOMPARE(settings.value(SettingKeys::theme), QStringLiteral("Dark"));
 }
 
-void TestPreferencesDialog::splashChoice_data()
+void TestPreferencesDialog::checkBoxChoice_data()
 {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("fresh: on") << QByteArray() << true;
-    QTest::newRow("turned off") << QByteArray(R"({"show_splash": false})") << false;
-    QTest::newRow("turned on") << QByteArray(R"({"show_splash": true})") << true;
+    const QString splash = "Show splash screen at start";
+    const QString activity = "Mark background tabs that print";
+    const QString bell = "Mark tabs that ring the bell and alert the desktop";
+    QTest::newRow("splash, fresh: on") << "splashCheck"
+                                       << "show_splash" << splash << QByteArray() << true;
+    QTest::newRow("splash turned off")
+        << "splashCheck"
+        << "show_splash" << splash << QByteArray(R"({"show_splash": false})") << false;
+    QTest::newRow("splash turned on")
+        << "splashCheck"
+        << "show_splash" << splash << QByteArray(R"({"show_splash": true})") << true;
+    QTest::newRow("activity, fresh: on") << "activityCheck"
+                                         << "mark_tab_activity" << activity << QByteArray() << true;
+    QTest::newRow("activity turned off")
+        << "activityCheck"
+        << "mark_tab_activity" << activity << QByteArray(R"({"mark_tab_activity": false})") << false;
+    QTest::newRow("bell, fresh: on") << "bellCheck"
+                                     << "mark_tab_bell" << bell << QByteArray() << true;
+    QTest::newRow("bell turned off") << "bellCheck"
+                                     << "mark_tab_bell" << bell << QByteArray(R"({"mark_tab_bell": false})")
+                                     << false;
 }
 
-// The box shows the stored choice and writes the one the user makes.
-void TestPreferencesDialog::splashChoice()
+// Each box shows the stored choice and writes the one the user makes.
+void TestPreferencesDialog::checkBoxChoice()
 {
+    QFETCH(QString, box);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
     QFETCH(QByteArray, file);
     QFETCH(bool, shown);
     TestHome home;
@@ -184,15 +210,20 @@ void TestPreferencesDialog::splashChoice()
         home.writeFile(".config/Kelvora/settings.json", file);
     Settings settings;
     PreferencesDialog dialog(&settings, nullptr);
-    auto *check = dialog.findChild<QCheckBox *>("splashCheck");
+    auto *check = dialog.findChild<QCheckBox *>(box);
     QVERIFY(check);
-    QCOMPARE(check->text(), QStringLiteral("Show splash screen at start"));
+    QCOMPARE(check->text(), text);
     QCOMPARE(check->isChecked(), shown);
     check->setChecked(!shown);
     click(dialog, QDialogButtonBox::Ok);
-    QCOMPARE(settings.value(SettingKeys::showSplash), !shown);
-    QCOMPARE(QJsonDocument::fromJson(readFile(Settings::filePath())).object().value("show_splash").toBool(),
-             !shown);
+    const SettingKeys::Flag *flag = nullptr;
+    for (const SettingKeys::Flag &each : SettingKeys::flags) {
+        if (key == QLatin1String(each.key))
+            flag = &each;
+    }
+    QVERIFY(flag);
+    QCOMPARE(settings.value(*flag), !shown);
+    QCOMPARE(QJsonDocument::fromJson(readFile(Settings::filePath())).object().value(key).toBool(), !shown);
 }
 
 void TestPreferencesDialog::browseForKey_data()

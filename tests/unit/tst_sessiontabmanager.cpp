@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QApplication>
 #include <QClipboard>
+#include <QInputDialog>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QPointer>
@@ -58,6 +59,8 @@ private:
             QAction *chosen = nullptr;
             for (QAction *action : menu->actions()) {
                 entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                if (!action->isSeparator() && action->objectName().isEmpty())
+                    entries << QStringLiteral("(no object name)");
                 if (action->objectName() == choose)
                     chosen = action;
             }
@@ -85,6 +88,22 @@ private:
     {
         const TerminalSession *session = tabs.sessionAt(index);
         return session ? session->terminal()->workingDirectory() : QString();
+    }
+    // Answers the next rename dialog with `name`, after checking that it offered `offered`.
+    static void whenRenaming(const QString &offered, const QString &name)
+    {
+        whenModalShown([offered, name](QWidget *window) {
+            auto *dialog = qobject_cast<QInputDialog *>(window);
+            // The tab menu that leads to it comes first.
+            if (!dialog) {
+                whenRenaming(offered, name);
+                return;
+            }
+            QCOMPARE(dialog->objectName(), QString("renameTabDialog"));
+            QCOMPARE(dialog->textValue(), offered);
+            dialog->findChild<QLineEdit *>("renameTabEdit")->setText(name);
+            dialog->accept();
+        });
     }
     static QByteArray describe(const WorkspaceState &state)
     {
@@ -114,7 +133,8 @@ private slots:
         QVERIFY(!tabs.closeTab(0));
     }
 
-    void numbersCountEveryTabEverOpened()
+    // A new local tab takes the lowest number no open tab has, so two tabs never read "Term 4".
+    void numbersTakeTheLowestFree()
     {
         SessionTabManager tabs(settings.get(), nullptr);
         QSignalSpy counts(&tabs, &SessionTabManager::tabCountChanged);
@@ -126,10 +146,14 @@ private slots:
         QVERIFY(!tabs.closeTab(2));
         QVERIFY(!tabs.closeTab(7));
         tabs.newTerminalTab(sleeper(), QString());
-        QCOMPARE(tabTexts(tabs), QStringList({"Term 1", "Term 3", "Term 4"}));
+        QCOMPARE(tabTexts(tabs), QStringList({"Term 1", "Term 3", "Term 2"}));
         QCOMPARE(tabs.currentTerminal(), tabs.sessionAt(2)->terminal());
         QCOMPARE(counts.count(), 5);
         QCOMPARE(counts.at(3).at(0).toInt(), 2);
+        // A tab the user named still holds its number.
+        tabs.setCustomTitle(0, "mine");
+        tabs.newTerminalTab(sleeper(), QString());
+        QCOMPARE(tabTexts(tabs), QStringList({"mine", "Term 3", "Term 2", "Term 4"}));
     }
 
     void closeOthersAndCloseAll()
@@ -235,13 +259,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, scaledTimeout(20000));
     }
 
-    void titleGoesToTooltipAndOnlyCurrentTabAnnouncesIt()
+    void localTabIsNamedByItsProgramAndOnlyCurrentTabAnnouncesIt()
     {
         SessionTabManager tabs(settings.get(), nullptr);
         QSignalSpy titles(&tabs, &SessionTabManager::terminalTitleChanged);
         tabs.newTerminalTab(script("t1", "printf '\\033]0;first title\\007'; exec sleep 60"), QString());
         QTRY_COMPARE_WITH_TIMEOUT(tabs.tabToolTip(0), QString("first title"), scaledTimeout(20000));
-        QCOMPARE(tabs.tabText(0), QString("Term 1"));
+        QCOMPARE(tabs.tabText(0), QString("first title"));
         QCOMPARE(titles.count(), 1);
         QCOMPARE(titles.at(0).at(0).toString(), QString("first title"));
 
@@ -255,8 +279,191 @@ private slots:
         titles.clear();
         home->writeFile("go", "");
         QTRY_COMPARE_WITH_TIMEOUT(tabs.tabToolTip(1), QString("late title"), scaledTimeout(20000));
-        QCOMPARE(tabs.tabText(1), QString("Term 2"));
+        // A new title alone is no activity: the tab carries no mark.
+        QCOMPARE(tabs.tabText(1), QString("late title"));
         QCOMPARE(titles.count(), 0);
+    }
+
+    // A tab of several panes is named by the one that has the focus.
+    void tabFollowsItsFocusedPane()
+    {
+        SessionTabManager tabs(settings.get(), nullptr);
+        tabs.resize(800, 400);
+        tabs.show();
+        const QString count = home->path() + "/count";
+        const QString numbered =
+            script("numbered", "n=$(($(cat " + count + " 2>/dev/null || echo 0) + 1)); echo $n > " + count +
+                                   "; printf '\\033]0;pane %s\\007' $n; exec sleep 60");
+        TerminalSession *first = tabs.newTerminalTab(numbered, QString());
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabText(0), QString("pane 1"), scaledTimeout(20000));
+        tabs.splitCurrent(Qt::Horizontal);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabText(0), QString("pane 2"), scaledTimeout(20000));
+        tabs.tabAt(0)->focusSession(first);
+        QCOMPARE(tabs.tabText(0), QString("pane 1"));
+        // A name the user gave holds whichever pane has the focus.
+        tabs.setCustomTitle(0, "pair");
+        QVERIFY(tabs.focusNeighbour(TerminalTab::Direction::Right));
+        QCOMPARE(tabs.tabText(0), QString("pair"));
+    }
+
+    void namesAreShortenedAndShownAsGiven_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tip");
+        const QString path = "/var/log/services/frontend/current/access.log"; // 46 characters
+        QTest::newRow("short") << "logs"
+                               << "logs"
+                               << "logs";
+        QTest::newRow("exactly the length") << QString(32, 'x') << QString(32, 'x') << QString(32, 'x');
+        QTest::newRow("long: cut in the middle")
+            << path << path.left(16) + QChar(0x2026) + path.right(15) << path;
+        QTest::newRow("ampersand is no shortcut") << "R&D"
+                                                  << "R&&D"
+                                                  << "R&D";
+        QTest::newRow("line break from a file") << "  one\ntwo\t"
+                                                << "one two"
+                                                << "one two";
+        QTest::newRow("markup stays text") << "<b>bold</b>"
+                                           << "<b>bold</b>"
+                                           << "&lt;b&gt;bold&lt;/b&gt;";
+    }
+    void namesAreShortenedAndShownAsGiven()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, tip);
+        SessionTabManager tabs(settings.get(), nullptr);
+        tabs.newTerminalTab(sleeper(), QString());
+        tabs.setCustomTitle(0, name);
+        QCOMPARE(tabs.tabText(0), text);
+        QVERIFY2(tabs.tabToolTip(0).contains(tip), qPrintable(tabs.tabToolTip(0)));
+        // The workspace keeps the whole name.
+        QCOMPARE(tabs.workspaceState().tabs.value(0).customTitle, QString(name).simplified());
+        tabs.setCustomTitle(0, QString());
+        QCOMPARE(tabs.tabText(0), QString("Term 1"));
+    }
+
+    // A name the user gives wins over the program's titles, comes back with the workspace and,
+    // cleared, gives the naming back to the program.
+    void renamedTabKeepsItsName()
+    {
+        const QString go = home->path() + "/go";
+        SessionTabManager tabs(settings.get(), nullptr);
+        tabs.resize(800, 400);
+        tabs.show();
+        tabs.newTerminalTab(script("titled", "printf '\\033]0;from program\\007'; while [ ! -e " + go +
+                                                 " ]; do sleep 0.1; done; printf '\\033]0;later title\\007';"
+                                                 " exec sleep 60"),
+                            QString());
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabText(0), QString("from program"), scaledTimeout(20000));
+        whenRenaming("from program", "  build logs ");
+        menuAt(tabs, 0, "renameTabMenuAction");
+        QCOMPARE(tabs.tabText(0), QString("build logs"));
+        home->writeFile("go", "");
+        QTRY_VERIFY_WITH_TIMEOUT(tabs.tabToolTip(0).contains("later title"), scaledTimeout(20000));
+        QCOMPARE(tabs.tabText(0), QString("build logs"));
+
+        // Taken as offered, a program's title stays the program's.
+        tabs.newTerminalTab(script("other", "printf '\\033]0;second\\007'; exec sleep 60"), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabText(1), QString("second"), scaledTimeout(20000));
+        whenRenaming("second", "second");
+        QTest::mouseDClick(tabs.tabBar(), Qt::LeftButton, {}, tabs.tabBar()->tabRect(1).center());
+        QCOMPARE(tabs.workspaceState().tabs.value(1).customTitle, QString());
+
+        const WorkspaceState state = tabs.workspaceState();
+        QCOMPARE(state.tabs.value(0).customTitle, QString("build logs"));
+        QCOMPARE(state.tabs.value(0).title, QString("build logs"));
+        settings->setValue(SettingKeys::shell, "/bin/sh");
+        SessionTabManager restored(settings.get(), nullptr);
+        restored.resize(800, 400);
+        restored.show();
+        QVERIFY(restored.restoreWorkspace(state));
+        QCOMPARE(tabTexts(restored), QStringList({"build logs", "Term 2"}));
+
+        // A double-click renames too; an empty name hands the tab back to its program.
+        whenRenaming("build logs", "");
+        QTest::mouseDClick(restored.tabBar(), Qt::LeftButton, {}, restored.tabBar()->tabRect(0).center());
+        QCOMPARE(tabTexts(restored), QStringList({"Term 1", "Term 2"}));
+        QCOMPARE(restored.workspaceState().tabs.value(0).customTitle, QString());
+    }
+
+    // Output of a tab in the background marks it until it is visited; a bell marks it too.
+    // Each script prints its part after the tab settled, then names itself "done".
+    void backgroundTabMarksWhatHappened_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("markActivity");
+        QTest::addColumn<bool>("markBell");
+        QTest::addColumn<QString>("marks");
+        const QString dot = QString::fromUtf8("\u2022 ");
+        const QString note = QString::fromUtf8("\u266A ");
+        QTest::newRow("prints") << "echo news" << true << true << dot;
+        QTest::newRow("prints, split over writes") << "printf 'n'; printf 'ews'" << true << true << dot;
+        QTest::newRow("title only") << "printf '\\033]0;busy\\007'" << true << true << QString();
+        QTest::newRow("cursor and colours only")
+            << "printf '\\033[2J\\033[H\\033[1m\\033[0m\\r\\n'" << true << true << QString();
+        QTest::newRow("bell") << "printf '\\007'" << true << true << note;
+        QTest::newRow("bell and output") << "printf 'x\\007'" << true << true << note + dot;
+        QTest::newRow("activity turned off") << "echo news" << false << true << QString();
+        QTest::newRow("bell turned off") << "printf '\\007'" << true << false << QString();
+    }
+    void backgroundTabMarksWhatHappened()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, markActivity);
+        QFETCH(bool, markBell);
+        QFETCH(QString, marks);
+        settings->setValue(SettingKeys::markTabActivity, markActivity);
+        settings->setValue(SettingKeys::markTabBell, markBell);
+        const QString go = home->path() + "/go";
+        SessionTabManager tabs(settings.get(), nullptr);
+        tabs.resize(800, 400);
+        tabs.show();
+        // Past the time in which a started program's output counts as its start.
+        tabs.newTerminalTab(script("busy", "printf '\\033]0;waiting\\007'; while [ ! -e " + go +
+                                               " ]; do sleep 0.1; done; sleep 2; " + body +
+                                               "; printf '\\033]0;done\\007'; exec sleep 60"),
+                            QString());
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabText(0), QString("waiting"), scaledTimeout(20000));
+        tabs.newTerminalTab(sleeper(), QString());
+        home->writeFile("go", "");
+        QTRY_VERIFY_WITH_TIMEOUT(tabs.tabText(0).endsWith("done"), scaledTimeout(20000));
+        QCOMPARE(tabs.tabText(0), marks + "done");
+        QCOMPARE(tabs.workspaceState().tabs.value(0).title, QString("done"));
+
+        // Visiting clears the marks; the tab in view never gets any.
+        tabs.setCurrentIndex(0);
+        QCOMPARE(tabs.tabText(0), QString("done"));
+        tabs.sessionAt(0)->terminal()->sendText("x");
+        tabs.setCurrentIndex(1);
+        QCOMPARE(tabs.tabText(0), QString("done"));
+        settings->setValue(SettingKeys::markTabActivity, true);
+        settings->setValue(SettingKeys::markTabBell, true);
+    }
+
+    // A tab's redraw after its own resize is no news, even when it arrives once the user left.
+    void redrawAfterResizeIsNoActivity()
+    {
+        const QString ready = home->path() + "/ready";
+        SessionTabManager tabs(settings.get(), nullptr);
+        tabs.resize(800, 400);
+        tabs.show();
+        // Redraws only once ready: the first layout of the terminal resizes it as well.
+        const QString body = "trap '[ -e " + ready +
+                             " ] && { sleep 0.3; echo redrawn; "
+                             "printf \"\\033]0;redrawn\\007\"; }' WINCH; sleep 2; touch " +
+                             ready + "; while :; do sleep 0.1 & wait $!; done";
+        QTermWidget *term = tabs.newTerminalTab(script("redraws", body), QString())->terminal();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), scaledTimeout(20000));
+        tabs.newTerminalTab(sleeper(), QString());
+        const int columns = term->screenColumnsCount();
+        tabs.setCurrentIndex(0);
+        tabs.resize(600, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(term->screenColumnsCount() != columns, scaledTimeout(20000));
+        tabs.setCurrentIndex(1);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.tabToolTip(0), QString("redrawn"), scaledTimeout(20000));
+        QCOMPARE(tabs.tabText(0), QString("redrawn"));
     }
 
     void contextMenuForOneTab()
@@ -265,7 +472,8 @@ private slots:
         tabs.resize(800, 400);
         tabs.show();
         tabs.newTerminalTab(sleeper(), home->path());
-        QCOMPARE(menuAt(tabs, 0), QStringList({"Close", "-", "New Tab", "-", "Copy Working Directory"}));
+        QCOMPARE(menuAt(tabs, 0), QStringList({"Close", "-", "Rename Tab...", "Duplicate Tab", "-", "New Tab",
+                                               "-", "Copy Working Directory"}));
         QCOMPARE(tabs.count(), 1);
 
         QApplication::clipboard()->clear();
@@ -299,18 +507,40 @@ private slots:
         tabs.show();
         for (int i = 0; i < 3; ++i)
             tabs.newTerminalTab(sleeper(), QString());
-        QCOMPARE(menuAt(tabs, 1), QStringList({"Close", "Close Others", "-", "New Tab", "Close All", "-",
-                                               "Copy Working Directory"}));
+        QCOMPARE(menuAt(tabs, 1),
+                 QStringList({"Close", "Close Other Tabs", "-", "Rename Tab...", "Duplicate Tab", "-",
+                              "New Tab", "Close All", "-", "Copy Working Directory"}));
         QCOMPARE(tabs.currentIndex(), 2);
         menuAt(tabs, 0, "closeTabMenuAction");
         QCOMPARE(tabTexts(tabs), QStringList({"Term 2", "Term 3"}));
         menuAt(tabs, 1, "newTabMenuAction");
-        QCOMPARE(tabTexts(tabs), QStringList({"Term 2", "Term 3", "Term 4"}));
+        QCOMPARE(tabTexts(tabs), QStringList({"Term 2", "Term 3", "Term 1"}));
         menuAt(tabs, 1, "closeOtherTabsMenuAction");
         QCOMPARE(tabTexts(tabs), QStringList({"Term 3"}));
         tabs.newTerminalTab(sleeper(), QString());
         menuAt(tabs, 0, "closeAllTabsMenuAction");
         QCOMPARE(tabs.count(), 0);
+    }
+
+    // The copy runs the same program in the folder the original is in now, right of it.
+    void duplicateRunsTheSameProgramInItsFolder()
+    {
+        const QString there = folder("there");
+        const QString marker = home->path() + "/started-in";
+        SessionTabManager tabs(settings.get(), nullptr);
+        tabs.resize(800, 400);
+        tabs.show();
+        const QString program = script("records", "pwd >> " + marker + "; exec sleep 60");
+        tabs.newTerminalTab(program, there);
+        tabs.newTerminalTab(sleeper(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), scaledTimeout(20000));
+        menuAt(tabs, 0, "duplicateTabMenuAction");
+        QCOMPARE(tabTexts(tabs), QStringList({"Term 1", "Term 3", "Term 2"}));
+        QCOMPARE(tabs.currentIndex(), 1);
+        QCOMPARE(tabs.sessionAt(1)->localProgram(), program);
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readFile(marker)), there + "\n" + there + "\n", scaledTimeout(20000));
+        // A local tab has nothing to reconnect.
+        QVERIFY(!tabs.reconnect(1));
     }
 
     // The tabs session.json keeps, taken from real tabs and reopened as real tabs.
@@ -390,6 +620,10 @@ private slots:
         titled.tabs[0].title = "$(rm -rf ~)";
         titled.tabs[0].cwd = "$DIR";
         QTest::newRow("saved title ignored") << titled << QStringList{"Term 1"} << 0 << QStringList{"$DIR"};
+        WorkspaceState named = tabs(2, 0);
+        named.tabs[1].customTitle = "$(rm -rf ~)";
+        QTest::newRow("user's name restored as text")
+            << named << QStringList{"Term 1", "$(rm -rf ~)"} << 0 << none;
         WorkspaceState unknown = tabs(1, 0);
         unknown.tabs[0].cwd = "$DIR";
         unknown.tabs[0].sshSessionId = "s-0123456789ab";

@@ -418,6 +418,8 @@ private slots:
         row("autoSaveWorkspace", typed(autoSaveWorkspace), "auto_save_session", true, false);
         row("restoreWorkspace", typed(restoreWorkspace), "restore_session", true, false);
         row("showSplash", typed(showSplash), "show_splash", true, false);
+        row("markTabActivity", typed(markTabActivity), "mark_tab_activity", true, false);
+        row("markTabBell", typed(markTabBell), "mark_tab_bell", true, false);
         row("windowGeometry", typed(windowGeometry), "window_geometry", QString(), QString("AdnQywADAAA="));
         row("windowState", typed(windowState), "window_state", QString(), QString("AAAA/wAAAAD9"));
         row("zoomLevel", typed(zoomLevel), "zoom_level", 0, -3, -10, 30);

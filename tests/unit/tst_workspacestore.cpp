@@ -33,6 +33,14 @@ Tab localTab(const QString &title, const QString &cwd)
     return tab;
 }
 
+// A tab the user named; the title shows that name.
+Tab namedTab(const QString &name, const QString &cwd)
+{
+    Tab tab = localTab(name, cwd);
+    tab.customTitle = name;
+    return tab;
+}
+
 Tab sessionTab(const QString &title, const QString &cwd, const QString &id)
 {
     Tab tab = localTab(title, cwd);
@@ -115,6 +123,10 @@ private slots:
             << QByteArray(R"({"active_index": 1, "tabs": [{"cwd": "/home/me/first dir", "title": "Term 1"},
                                                          {"cwd": "/srv", "title": "Term 2"}]})");
         QTest::newRow("no tab") << WorkspaceState() << QByteArray(R"({"active_index": -1, "tabs": []})");
+        QTest::newRow("named by the user")
+            << state({namedTab("logs", "/srv")}, 0)
+            << QByteArray(
+                   R"({"active_index": 0, "tabs": [{"cwd": "/srv", "title": "logs", "custom_title": "logs"}]})");
         QTest::newRow("saved session by id only")
             << state({sessionTab("build box", "/", "s-0123456789ab")}, 0) << QByteArray(R"({"active_index": 0,
                               "tabs": [{"cwd": "/", "title": "build box", "ssh_session_id": "s-0123456789ab"}]})");
@@ -190,6 +202,12 @@ private slots:
         QTest::newRow("hostile title kept as text")
             << QByteArray(R"x({"tabs": [{"cwd": "/srv", "title": "$(rm -rf ~)"}], "active_index": 0})x")
             << state({localTab("$(rm -rf ~)", "/srv")}, 0);
+        QTest::newRow("user's name trimmed")
+            << QByteArray(R"({"tabs": [{"cwd": "/srv", "title": "logs", "custom_title": " logs\t"}]})")
+            << state({namedTab("logs", "/srv")}, 0);
+        QTest::newRow("user's name not text")
+            << QByteArray(R"({"tabs": [{"cwd": "/srv", "title": "logs", "custom_title": ["x"]}]})")
+            << state({localTab("logs", "/srv")}, 0);
         QTest::newRow("unknown session id")
             << QByteArray(R"({"tabs": [{"cwd": "/srv", "ssh_session_id": "s-0123456789ab"}]})")
             << state({sessionTab(QString(), "/srv", "s-0123456789ab")}, 0);
