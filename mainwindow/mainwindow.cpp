@@ -99,7 +99,7 @@ MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *pare
     updateChecker->setObjectName(QStringLiteral("updateChecker"));
 
     commands = new TerminalCommands(settings, tabManager, this);
-    keyFilter = new TerminalKeyFilter(commands, this);
+    keyFilter = new TerminalKeyFilter(settings, commands, this);
     sessions = new SSHSessionController(sessionStore, tabManager, this);
     connect(sessions, &SSHSessionController::sessionDeleted, secretPrompter, &SecretPrompter::forgetSession);
     imports = new SSHImportController(sessionStore, sidebar, this);

@@ -121,7 +121,18 @@ QWidget *PreferencesDialog::createGeneralTab()
                               settings->value(SettingKeys::showSplash));
     form->addRow(splashCheck);
 
-    return newPage({shellGroup, behaviorGroup});
+    QGroupBox *keysGroup = newGroup(QStringLiteral("Keys"), &form);
+    ctrlCopyPasteCheck = newCheckBox("ctrlCopyPasteCheck", QStringLiteral("Ctrl+C and Ctrl+V copy and paste"),
+                                     settings->value(SettingKeys::ctrlCopyPaste));
+    ctrlCopyPasteCheck->setToolTip(QStringLiteral(
+        "Off: Ctrl+C and Ctrl+V go to the program; Ctrl+Shift+C and Ctrl+Shift+V copy and paste"));
+    form->addRow(ctrlCopyPasteCheck);
+    f10MenuCheck = newCheckBox("f10MenuCheck", QStringLiteral("F10 opens the menu bar"),
+                               settings->value(SettingKeys::f10OpensMenu));
+    f10MenuCheck->setToolTip(QStringLiteral("Off: F10 goes to the program in the terminal"));
+    form->addRow(f10MenuCheck);
+
+    return newPage({shellGroup, behaviorGroup, keysGroup});
 }
 
 QWidget *PreferencesDialog::createAppearanceTab()
@@ -201,6 +212,8 @@ void PreferencesDialog::apply()
     settings->setValue(SettingKeys::scrollbackLines, scrollbackSpin->value());
     settings->setValue(SettingKeys::confirmCloseRunning, confirmCloseCheck->isChecked());
     settings->setValue(SettingKeys::showSplash, splashCheck->isChecked());
+    settings->setValue(SettingKeys::ctrlCopyPaste, ctrlCopyPasteCheck->isChecked());
+    settings->setValue(SettingKeys::f10OpensMenu, f10MenuCheck->isChecked());
     settings->setValue(SettingKeys::theme, themeCombo->currentText());
     settings->setValue(SettingKeys::fontFamily, fontFamilyBox->currentFont().family());
     settings->setValue(SettingKeys::fontSize, fontSizeSpin->value());

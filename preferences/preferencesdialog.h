@@ -32,6 +32,8 @@ private:
     QSpinBox *scrollbackSpin = nullptr;
     QCheckBox *confirmCloseCheck = nullptr;
     QCheckBox *splashCheck = nullptr;
+    QCheckBox *ctrlCopyPasteCheck = nullptr;
+    QCheckBox *f10MenuCheck = nullptr;
     QComboBox *themeCombo = nullptr;
     QFontComboBox *fontFamilyBox = nullptr;
     QSpinBox *fontSizeSpin = nullptr;

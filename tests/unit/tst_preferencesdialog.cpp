@@ -24,7 +24,7 @@ class TestPreferencesDialog : public QObject
 {
     Q_OBJECT
 private slots:
-    void okWritesThirteenKeysInOrder();
+    void okWritesFifteenKeysInOrder();
     void storedValuesAreNormalised_data();
     void storedValuesAreNormalised();
     void applyThenCancel();
@@ -42,7 +42,7 @@ private:
     }
 };
 
-void TestPreferencesDialog::okWritesThirteenKeysInOrder()
+void TestPreferencesDialog::okWritesFifteenKeysInOrder()
 {
     TestHome home;
     Settings settings;
@@ -57,6 +57,8 @@ void TestPreferencesDialog::okWritesThirteenKeysInOrder()
         {"scrollback_lines", 10000},
         {"confirm_close_running", true},
         {"show_splash", true},
+        {"ctrl_copy_paste", true},
+        {"f10_opens_menu", true},
         {"theme", QString("Dark")},
         {"font_family", family},
         {"font_size", 11},

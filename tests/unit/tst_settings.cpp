@@ -93,7 +93,7 @@ private slots:
         QSignalSpy spy(&settings, &Settings::settingsChanged);
         settings.setValue(SettingKeys::zoomLevel, 2);
         const QJsonObject saved = fileObject();
-        QCOMPARE(saved.size(), 17);
+        QCOMPARE(saved.size(), 19);
         for (const QString &key : Settings::defaults().keys())
             QVERIFY2(saved.contains(key), qPrintable(key));
         QCOMPARE(saved.value("zoom_level").toInt(), 2);
@@ -418,6 +418,8 @@ private slots:
         row("autoSaveWorkspace", typed(autoSaveWorkspace), "auto_save_session", true, false);
         row("restoreWorkspace", typed(restoreWorkspace), "restore_session", true, false);
         row("showSplash", typed(showSplash), "show_splash", true, false);
+        row("ctrlCopyPaste", typed(ctrlCopyPaste), "ctrl_copy_paste", true, false);
+        row("f10OpensMenu", typed(f10OpensMenu), "f10_opens_menu", true, false);
         row("windowGeometry", typed(windowGeometry), "window_geometry", QString(), QString("AdnQywADAAA="));
         row("windowState", typed(windowState), "window_state", QString(), QString("AAAA/wAAAAD9"));
         row("zoomLevel", typed(zoomLevel), "zoom_level", 0, -3, -10, 30);
