@@ -60,7 +60,8 @@ jq -e --arg id "$sid" --argjson port "$closed_port" '
 e2e_start --new -e /bin/true
 stays_then_closes "Kelvora" noask
 
-# One that fails at once keeps its tab, which says why.
+# One that fails at once keeps its tab, which says why; nothing runs in it, so closing asks
+# nothing.
 e2e_start --new -e /bin/false
-stays_then_closes "Kelvora" ask
+stays_then_closes "Kelvora" noask
 echo "PASS"

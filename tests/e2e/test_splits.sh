@@ -6,6 +6,7 @@
 # (with the orange border on screen), Ctrl+Shift+W closes one pane, and session.json brings the
 # panes back at the next start.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/windows.sh"
 e2e_setup
 export SHELL=/bin/sh
 
@@ -78,6 +79,8 @@ xdotool key ctrl+shift+w
 box=$(e2e_wait_window "Confirm Close" 20)
 xdotool windowfocus --sync "$box"
 xdotool key alt+y
+# The keyboard back to the window once the question has gone (nothing else gives it back here).
+e2e_wait_until 20 "the question stayed" e2e_has_no_window "$E2E_APP_PID" DIALOG
 xdotool windowfocus --sync "$win"
 type_line "$win" "pwd > after-close"
 e2e_wait_file "$dir_b/after-close" 20
