@@ -8,10 +8,10 @@
 
 #include <qtermwidget.h>
 
-#include "app/commandline.h"
+#include "startup/commandline.h"
 #include "app/x11activation.h"
 #include "mainwindow/mainwindow.h"
-#include "settings/plaintext.h"
+#include "ui/plaintext.h"
 #include "ssh/sshlaunchtargets.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #pragma once
 
-#include "app/instanceprotocol.h"
+#include "startup/instanceprotocol.h"
 
 class MainWindow;
 

@@ -13,7 +13,7 @@
 #include <QtTest>
 
 #include "ssh/sshsessionstore.h"
-#include "ssh/sshsidebarpanel.h"
+#include "sshui/sshsidebarpanel.h"
 
 namespace {
 

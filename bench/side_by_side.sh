@@ -14,7 +14,8 @@
 # it. Memory is also measured like for like, with the baseline started without OpenGL too:
 # the difference there is what Kelvora's window, sidebar, menus and styles cost.
 #   bench/side_by_side.sh [build-dir]        (IDLE_SECONDS=20, RUNS=3,
-#                                            SCROLLBACK=10000 by default; RUNS=0: memory only)
+#                                            SCROLLBACK=10000 by default; RUNS=0 STARTUP_RUNS=0:
+#                                            memory only)
 # Targets: idle CPU at most twice the baseline's; cat time within 10 %; memory with one tab
 # and per further tab within 5 %; a further pane no dearer than a further tab. Start-up is
 # reported, with no target of its own.
@@ -223,11 +224,13 @@ if [ "$runs" -gt 0 ]; then
   runs_row "idle context switches" "${idle_switches[kelvora]}" "${idle_switches[baseline]}"
   runs_row "cat 40 MiB, s" "${cat_s[kelvora]}" "${cat_s[baseline]}"
 fi
-runs_row "usable window with splash, ms" "${startup_ms[splash]}" "${startup_ms[baseline]}"
-runs_row "usable window without splash, ms" "${startup_ms[nosplash]}" "${startup_ms[baseline]}"
-runs_row "  bare widget without OpenGL, ms" "${startup_ms[bare]}" "${startup_ms[baseline]}"
-echo "like for like, both without OpenGL:"
-row "usable window without splash, ms" "$(median "${startup_ms[nosplash]}")" "$(median "${startup_ms[bare]}")"
+if [ "$startup_runs" -gt 0 ]; then
+  runs_row "usable window with splash, ms" "${startup_ms[splash]}" "${startup_ms[baseline]}"
+  runs_row "usable window without splash, ms" "${startup_ms[nosplash]}" "${startup_ms[baseline]}"
+  runs_row "  bare widget without OpenGL, ms" "${startup_ms[bare]}" "${startup_ms[baseline]}"
+  echo "like for like, both without OpenGL:"
+  row "usable window without splash, ms" "$(median "${startup_ms[nosplash]}")" "$(median "${startup_ms[bare]}")"
+fi
 [ "$only" = startup ] && exit 0
 row "RSS with 1 tab, KiB" "${rss1[kelvora]}" "${rss1[baseline]}"
 row "RSS with 10 tabs, KiB" "${rss10[kelvora]}" "${rss10[baseline]}"

@@ -7,7 +7,7 @@
 #include <QVariant>
 
 #include "ssh/sshsession.h"
-#include "terminal/workspacestore.h"
+#include "workspace/workspacestore.h"
 
 class AppearanceController;
 class QAction;

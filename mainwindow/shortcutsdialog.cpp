@@ -22,7 +22,7 @@
 #include <qtermwidget.h>
 
 #include "mainwindow/terminalkeyfilter.h"
-#include "ssh/sshsidebarpanel.h"
+#include "sshui/sshsidebarpanel.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <functional>
 
-#include "settings/plaintext.h"
-#include "ssh/sshimportdialog.h"
+#include "ui/plaintext.h"
+#include "sshui/sshimportdialog.h"
 #include "ssh/sshsessionstore.h"
-#include "ssh/sshsidebarpanel.h"
+#include "sshui/sshsidebarpanel.h"
 
 namespace {
 

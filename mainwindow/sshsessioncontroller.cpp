@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "sshsessioncontroller.h"
 
-#include "settings/plaintext.h"
-#include "ssh/sshgroupdialog.h"
-#include "ssh/sshsessiondialog.h"
+#include "ui/plaintext.h"
+#include "sshui/sshgroupdialog.h"
+#include "sshui/sshsessiondialog.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
 

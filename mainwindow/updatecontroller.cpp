@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "settings/plaintext.h"
+#include "ui/plaintext.h"
 #include "update/updatechecker.h"
 
 namespace {

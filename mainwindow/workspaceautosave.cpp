@@ -7,7 +7,7 @@
 
 #include "settings/settings.h"
 #include "terminal/sessiontabmanager.h"
-#include "terminal/workspacestore.h"
+#include "workspace/workspacestore.h"
 
 WorkspaceAutosave::WorkspaceAutosave(Settings *settings, SessionTabManager *tabs, const WorkspaceStore *store,
                                      QObject *parent)

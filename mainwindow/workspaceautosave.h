@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "terminal/workspacestate.h"
+#include "workspace/workspacestate.h"
 
 class QTimer;
 class SessionTabManager;

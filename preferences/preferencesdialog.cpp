@@ -19,7 +19,7 @@
 
 #include "settings/settings.h"
 #include "settings/theme.h"
-#include "ssh/sshkeybrowse.h"
+#include "sshui/sshkeybrowse.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include <qtermwidget.h>
 
-#include "secrets/secretprompter.h"
-#include "settings/plaintext.h"
+#include "secretsui/secretprompter.h"
+#include "ui/plaintext.h"
 #include "settings/settings.h"
 #include "ssh/sshsession.h"
 #include "ssh/sshsessionstore.h"

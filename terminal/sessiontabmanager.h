@@ -5,7 +5,7 @@
 #include <QTabWidget>
 
 #include "terminal/terminaltab.h"
-#include "terminal/workspacestate.h"
+#include "workspace/workspacestate.h"
 
 class QTermWidget;
 class SecretPrompter;

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "terminal/workspacestate.h"
+#include "workspace/workspacestate.h"
 
 class QKeyEvent;
 class QSplitter;

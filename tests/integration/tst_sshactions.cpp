@@ -14,6 +14,7 @@
 #include "settings/settings.h"
 #include "ssh/sshsessionstore.h"
 #include "support/sshtestserver.h"
+#include "support/modaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"

@@ -10,8 +10,8 @@
 
 #include <qtermwidget.h>
 
-#include "secrets/passworddialog.h"
-#include "secrets/secretprompter.h"
+#include "secretsui/passworddialog.h"
+#include "secretsui/secretprompter.h"
 #include "settings/settings.h"
 #include "ssh/sshsession.h"
 #include "support/keyringtestbus.h"

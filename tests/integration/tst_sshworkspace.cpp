@@ -15,7 +15,7 @@
 #include "support/testprofile.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
-#include "terminal/workspacestore.h"
+#include "workspace/workspacestore.h"
 
 // SSH tabs in session.json and in the status bar, against a real sshd on 127.0.0.1.
 class TestSSHWorkspace : public QObject

@@ -13,6 +13,7 @@
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/httpstestserver.h"
+#include "support/modaltest.h"
 #include "support/testenv.h"
 #include "support/updatetestkit.h"
 #include "update/updatechecker.h"

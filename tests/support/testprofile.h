@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "settings/settings.h"
+#include "support/modaltest.h"
 #include "support/testenv.h"
 
 // A private home with a settings store whose local tabs run /bin/sh, for tests that open

@@ -7,6 +7,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
+#include "modaltest.h"
 #include "testenv.h"
 
 class QAction;

@@ -18,10 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/instanceclient.h"
-#include "app/instanceprotocol.h"
-#include "app/instanceserver.h"
-#include "app/singleinstance.h"
+#include "startup/instanceclient.h"
+#include "startup/instanceprotocol.h"
+#include "startup/instanceserver.h"
+#include "startup/singleinstance.h"
 
 Q_DECLARE_METATYPE(InstanceProtocol::Decoded)
 

@@ -12,6 +12,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
+#include "support/modaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 

@@ -17,6 +17,7 @@
 #include "preferences/preferencesdialog.h"
 #include "settings/settings.h"
 #include "support/settingstest.h"
+#include "support/modaltest.h"
 #include "support/testenv.h"
 #include "support/windowtest.h"
 

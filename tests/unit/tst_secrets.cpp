@@ -12,7 +12,7 @@
 
 #include "secrets/askpassprompt.h"
 #include "secrets/askpassserver.h"
-#include "secrets/passworddialog.h"
+#include "secretsui/passworddialog.h"
 #include "support/testenv.h"
 
 // What ssh's questions are taken for, the password dialog, and the askpass helper talking to

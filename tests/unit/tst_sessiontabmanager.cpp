@@ -13,6 +13,7 @@
 
 #include "settings/settings.h"
 #include "support/terminaltest.h"
+#include "support/modaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"

@@ -13,10 +13,11 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "ssh/sshgroupdialog.h"
-#include "ssh/sshimportdialog.h"
-#include "ssh/sshsessiondialog.h"
+#include "sshui/sshgroupdialog.h"
+#include "sshui/sshimportdialog.h"
+#include "sshui/sshsessiondialog.h"
 #include "ssh/sshsessionstore.h"
+#include "support/modaltest.h"
 #include "support/testenv.h"
 
 namespace {

@@ -14,10 +14,11 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "ssh/sshimportdialog.h"
+#include "sshui/sshimportdialog.h"
 #include "ssh/sshroute.h"
-#include "ssh/sshsessiondialog.h"
+#include "sshui/sshsessiondialog.h"
 #include "ssh/sshsessionstore.h"
+#include "support/modaltest.h"
 #include "support/testenv.h"
 
 using SSHRoute::ForwardKind;

@@ -11,9 +11,10 @@
 #include <QtTest>
 
 #include "ssh/sshsessionstore.h"
-#include "ssh/sshsessiontree.h"
-#include "ssh/sshsidebarpanel.h"
+#include "sshui/sshsessiontree.h"
+#include "sshui/sshsidebarpanel.h"
 #include "support/sessionbuilders.h"
+#include "support/modaltest.h"
 #include "support/testenv.h"
 
 namespace {

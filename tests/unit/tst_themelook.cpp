@@ -23,7 +23,7 @@
 #include "preferences/preferencesdialog.h"
 #include "settings/theme.h"
 #include "ssh/sshsessionstore.h"
-#include "ssh/sshsidebarpanel.h"
+#include "sshui/sshsidebarpanel.h"
 #include "support/terminaltest.h"
 #include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"

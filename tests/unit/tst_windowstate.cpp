@@ -15,11 +15,12 @@
 #include "mainwindow/windowplacement.h"
 #include "settings/settings.h"
 #include "ssh/sshsessionstore.h"
+#include "support/modaltest.h"
 #include "support/testenv.h"
 #include "support/testprofile.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
-#include "terminal/workspacestore.h"
+#include "workspace/workspacestore.h"
 
 // Geometry kept across runs, and what closing the window saves and asks.
 class TestWindowState : public QObject

@@ -11,7 +11,7 @@
 #include "mainwindow/workspaceautosave.h"
 #include "support/testprofile.h"
 #include "terminal/sessiontabmanager.h"
-#include "terminal/workspacestore.h"
+#include "workspace/workspacestore.h"
 
 class TestWorkspaceAutosave : public QObject
 {

@@ -7,8 +7,8 @@
 #include <QtTest>
 
 #include "support/testenv.h"
-#include "terminal/workspacestate.h"
-#include "terminal/workspacestore.h"
+#include "workspace/workspacestate.h"
+#include "workspace/workspacestore.h"
 
 using Tab = WorkspaceState::Tab;
 using Tabs = QVector<WorkspaceState::Tab>;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-#include "app/instanceserver.h"
+#include "startup/instanceserver.h"
 
 #include <QFile>
 #include <QSocketNotifier>

@@ -10,7 +10,7 @@
 
 #include <sys/types.h>
 
-#include "app/instanceprotocol.h"
+#include "startup/instanceprotocol.h"
 
 class QSocketNotifier;
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/instanceclient.h"
+#include "startup/instanceclient.h"
 
 class InstanceServer;
 class QObject;

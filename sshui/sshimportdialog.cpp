@@ -10,7 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "settings/plaintext.h"
+#include "ui/plaintext.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshsessionstore.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-#include "app/commandline.h"
+#include "startup/commandline.h"
 
 CommandLine::CommandLine()
     : execute({QStringLiteral("e"), QStringLiteral("execute")}, QStringLiteral("Shell to execute"),

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "terminal/workspacestate.h"
+#include "workspace/workspacestate.h"
 
 // Reads and writes session.json, the open tabs of the last run. Holds no state.
 class WorkspaceStore

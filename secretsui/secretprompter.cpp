@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-#include "secrets/secretprompter.h"
+#include "secretsui/secretprompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +13,7 @@
 #include "secrets/askpassprompt.h"
 #include "secrets/askpassserver.h"
 #include "secrets/keyring.h"
-#include "secrets/passworddialog.h"
+#include "secretsui/passworddialog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-#include "terminal/workspacestore.h"
+#include "workspace/workspacestore.h"
 
 #include "settings/jsonfile.h"
 #include "settings/settings.h"

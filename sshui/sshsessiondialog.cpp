@@ -13,12 +13,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "settings/plaintext.h"
+#include "ui/plaintext.h"
 #include "settings/theme.h"
-#include "ssh/sshcolorchooser.h"
-#include "ssh/sshkeybrowse.h"
+#include "sshui/sshcolorchooser.h"
+#include "sshui/sshkeybrowse.h"
 #include "ssh/sshroute.h"
-#include "ssh/sshrouteeditor.h"
+#include "sshui/sshrouteeditor.h"
 #include "ssh/sshsessionstore.h"
 
 namespace {

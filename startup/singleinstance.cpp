@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-#include "app/singleinstance.h"
+#include "startup/singleinstance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,7 +16,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "app/instanceserver.h"
+#include "startup/instanceserver.h"
 
 namespace {
 

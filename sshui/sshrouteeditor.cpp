@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "settings/plaintext.h"
+#include "ui/plaintext.h"
 #include "ssh/sshroute.h"
 
 using SSHRoute::ForwardKind;

@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-#include "ssh/sshcolorchooser.h"
+#include "sshui/sshcolorchooser.h"
 
 namespace {
 

@@ -23,12 +23,12 @@
 
 #include <functional>
 
-#include "settings/plaintext.h"
+#include "ui/plaintext.h"
 #include "ssh/naturalorder.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshsessionfilter.h"
 #include "ssh/sshsessionstore.h"
-#include "ssh/sshsessiontree.h"
+#include "sshui/sshsessiontree.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/instanceprotocol.h"
+#include "startup/instanceprotocol.h"
 
 // A later launch's end of the instance socket: sends its request to the running Kelvora and
 // waits for the answer, without an event loop.
