@@ -9,6 +9,7 @@
 
 #include "settings/settings.h"
 #include "ssh/sshsession.h"
+#include "support/modaltest.h"
 #include "support/sessionbuilders.h"
 #include "support/sshtestserver.h"
 #include "support/terminaltest.h"

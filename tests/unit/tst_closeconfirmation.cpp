@@ -9,6 +9,7 @@
 #include <qtermwidget.h>
 
 #include "settings/settings.h"
+#include "support/modaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
@@ -113,7 +114,6 @@ private slots:
         session->terminal()->sendText(QStringLiteral("\x03"));
         runToEnd(session, QStringLiteral("sleep 300 &"));
         QTRY_VERIFY_WITH_TIMEOUT(!session->isBusy(), 20000);
-
     }
 
     void closingAsksWhileProgramsRun_data()
