@@ -37,6 +37,7 @@
 #include "ssh/recentdestinations.h"
 #include "ssh/sshsessionstore.h"
 #include "sshui/sshsidebarpanel.h"
+#include "terminal/closeconfirmation.h"
 #include "terminal/sessiontabmanager.h"
 #include "update/updatechecker.h"
 
@@ -99,7 +100,7 @@ MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *pare
     updateChecker->setObjectName(QStringLiteral("updateChecker"));
 
     commands = new TerminalCommands(settings, tabManager, this);
-    keyFilter = new TerminalKeyFilter(commands, this);
+    keyFilter = new TerminalKeyFilter(settings, commands, this);
     sessions = new SSHSessionController(sessionStore, tabManager, this);
     connect(sessions, &SSHSessionController::sessionDeleted, secretPrompter, &SecretPrompter::forgetSession);
     imports = new SSHImportController(sessionStore, sidebar, this);
@@ -365,11 +366,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     windowState->save();
 
-    const int terminals = tabManager->terminals().size();
-    if (terminals > 0 && !closingKeepingTabs && settings->value(SettingKeys::confirmCloseRunning)) {
+    // Idle prompts close without a word; tabs where a command runs or a connection is up count.
+    const int running = closingKeepingTabs || !settings->value(SettingKeys::confirmCloseRunning)
+                            ? 0
+                            : tabManager->busyTabCount();
+    if (running > 0) {
         QMessageBox question(QMessageBox::Question, QStringLiteral("Confirm Exit"),
-                             QStringLiteral("There are %1 active terminal(s). Close anyway?").arg(terminals),
-                             QMessageBox::Yes | QMessageBox::No, this);
+                             CloseConfirmation::question(running), QMessageBox::Yes | QMessageBox::No, this);
         closeQuestion = &question;
         const int answer = question.exec();
         closeQuestion = nullptr;

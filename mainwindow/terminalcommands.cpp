@@ -22,7 +22,7 @@ void TerminalCommands::newTab()
 
 void TerminalCommands::closeTab()
 {
-    tabs->closeTab(-1);
+    tabs->requestCloseTab(-1);
 }
 
 void TerminalCommands::onCurrent(void (QTermWidget::*command)())
@@ -100,7 +100,7 @@ void TerminalCommands::splitDown()
 
 void TerminalCommands::closePane()
 {
-    tabs->closePane(tabs->currentSession());
+    tabs->requestClosePane(tabs->currentSession());
 }
 
 void TerminalCommands::focusPaneLeft()

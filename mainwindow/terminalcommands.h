@@ -17,6 +17,7 @@ public:
 
 public slots:
     void newTab();
+    // Asks first while a program runs in it (see SessionTabManager::requestCloseTab).
     void closeTab();
     // These act on the current terminal, and do nothing without one.
     void copy();
@@ -34,7 +35,8 @@ public slots:
     // A new pane beside or below the current one, running what it runs.
     void splitRight();
     void splitDown();
-    // Closes the current pane; the tab goes with its last pane.
+    // Closes the current pane, asking first while a program runs in it; the tab goes with its
+    // last pane.
     void closePane();
     // The focus to the pane next to the current one.
     void focusPaneLeft();

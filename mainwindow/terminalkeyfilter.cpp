@@ -2,14 +2,17 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "terminalkeyfilter.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <qtermwidget.h>
 
 #include "mainwindow/terminalcommands.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -22,8 +25,12 @@ const struct Binding
     Command command;
     const char *description;
 } bindings[] = {
-    {Qt::Key_C, CopySelection, "Copy the selection; without one, interrupt the program as usual"},
-    {Qt::Key_V, Paste, "Paste"},
+    {Qt::Key_C, CopySelection,
+     "Copy the selection and drop it; without one, interrupt the program as usual (with \"Ctrl+C "
+     "and Ctrl+V copy and paste\" off in Preferences: always interrupt; Ctrl+Shift+C copies)"},
+    {Qt::Key_V, Paste,
+     "Paste (with \"Ctrl+C and Ctrl+V copy and paste\" off in Preferences: goes to the program; "
+     "Ctrl+Shift+V pastes)"},
 };
 
 bool isShellAltKey(const QKeyEvent *key)
@@ -31,10 +38,31 @@ bool isShellAltKey(const QKeyEvent *key)
     return key->modifiers() == Qt::AltModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
 }
 
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr || key == Qt::Key_Super_L || key == Qt::Key_Super_R ||
+           key == Qt::Key_CapsLock || key == Qt::Key_NumLock;
+}
+
+// Shift with a paging key scrolls the history: looking back is not typing, so the selection stays.
+bool isScrollKey(const QKeyEvent *key)
+{
+    static const int scrolling[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
+                                    Qt::Key_End,    Qt::Key_Up,       Qt::Key_Down};
+    if (key->modifiers() != Qt::ShiftModifier)
+        return false;
+    for (int each : scrolling) {
+        if (key->key() == each)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-TerminalKeyFilter::TerminalKeyFilter(TerminalCommands *commands, QObject *parent)
-    : QObject(parent), commands(commands)
+TerminalKeyFilter::TerminalKeyFilter(Settings *settings, TerminalCommands *commands, QObject *parent)
+    : QObject(parent), settings(settings), commands(commands)
 {
 }
 
@@ -67,19 +95,25 @@ bool TerminalKeyFilter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ShortcutOverride) {
         // Alt+letter belongs to the shell (forward-word, transpose...) while a terminal has
         // focus; the menus stay one F10 away, and keep their access keys everywhere else.
+        // F10 too, when the user gave it to the programs that quit with it.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isShellAltKey(key)) {
+        const bool programF10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier &&
+                                !settings->value(SettingKeys::f10OpensMenu);
+        if (isShellAltKey(key) || programF10) {
             key->accept();
             return true;
         }
     } else if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() == Qt::ControlModifier) {
+        if (key->modifiers() == Qt::ControlModifier && settings->value(SettingKeys::ctrlCopyPaste)) {
             for (const Binding &binding : bindings) {
-                if (key->key() == binding.key)
-                    return runBinding(binding.command);
+                if (key->key() == binding.key && runBinding(binding.command))
+                    return true;
             }
         }
+        // Typing makes an old selection stale; dropping it also frees Ctrl+C to interrupt.
+        if (!isModifierKey(key->key()) && !isScrollKey(key) && selectionPresent())
+            clearSelection();
     } else if (event->type() == QEvent::ContextMenu && current) {
         showContextMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
@@ -94,12 +128,32 @@ bool TerminalKeyFilter::runBinding(int command)
         if (!selectionPresent())
             return false;
         commands->copy();
+        // Copied once is enough: the next Ctrl+C reaches a runaway program.
+        clearSelection();
         return true;
     case Paste:
         commands->paste();
         return true;
     }
     return false;
+}
+
+// The library offers no call to drop a selection; a Shift+click does it without the click
+// reaching a program that reads the mouse, wherever it lands.
+void TerminalKeyFilter::clearSelection()
+{
+    announced = false;
+    QWidget *display = current ? current->focusProxy() : nullptr;
+    if (!display)
+        return;
+    const QPoint at(1, 1);
+    const QPoint global = display->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::ShiftModifier);
+    QApplication::sendEvent(display, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::ShiftModifier);
+    QApplication::sendEvent(display, &release);
 }
 
 QVector<TerminalKeyFilter::Key> TerminalKeyFilter::keys()
@@ -112,6 +166,9 @@ QVector<TerminalKeyFilter::Key> TerminalKeyFilter::keys()
     keys.append(
         {QStringLiteral("Alt+A \u2026 Alt+Z"),
          QStringLiteral("Go to the shell (word moves and edits), not to the menus; F10 opens the menus")});
+    keys.append({QStringLiteral("F10"),
+                 QStringLiteral("Go to the program, not to the menus, with \"F10 opens the menu bar\" off in "
+                                "Preferences")});
     keys.append(
         {QStringLiteral("Right click"), QStringLiteral("The terminal's menu: Copy, Paste, Clear, Find")});
     return keys;

@@ -9,15 +9,17 @@
 #include <QVector>
 
 class QTermWidget;
+class Settings;
 class TerminalCommands;
 
 // The keys and clicks the window handles on a focused terminal: plain Ctrl+C with a selection,
-// Ctrl+V, the context menu, and Alt+letter kept for the shell.
+// Ctrl+V (both as Preferences say), the context menu, and Alt+letter (and F10, when the user
+// chose so) kept for the program.
 class TerminalKeyFilter : public QObject
 {
     Q_OBJECT
 public:
-    TerminalKeyFilter(TerminalCommands *commands, QObject *parent);
+    TerminalKeyFilter(Settings *settings, TerminalCommands *commands, QObject *parent);
 
     // A key the filter handles differently from the terminal, as Keyboard Shortcuts lists it.
     struct Key
@@ -39,8 +41,11 @@ private:
     bool selectionPresent() const;
     // Runs the command bound to the key; false when the key goes on to the terminal after all.
     bool runBinding(int command);
+    // Drops the current terminal's selection.
+    void clearSelection();
     void showContextMenu(const QPoint &globalPos);
 
+    Settings *settings;
     TerminalCommands *commands;
     QPointer<QTermWidget> current;
     QMetaObject::Connection selection;

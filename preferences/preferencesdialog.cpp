@@ -138,7 +138,18 @@ QWidget *PreferencesDialog::createGeneralTab()
                             settings->value(SettingKeys::markTabBell));
     form->addRow(bellCheck);
 
-    return newPage({shellGroup, behaviorGroup, tabsGroup});
+    QGroupBox *keysGroup = newGroup(QStringLiteral("Keys"), &form);
+    ctrlCopyPasteCheck = newCheckBox("ctrlCopyPasteCheck", QStringLiteral("Ctrl+C and Ctrl+V copy and paste"),
+                                     settings->value(SettingKeys::ctrlCopyPaste));
+    ctrlCopyPasteCheck->setToolTip(QStringLiteral(
+        "Off: Ctrl+C and Ctrl+V go to the program; Ctrl+Shift+C and Ctrl+Shift+V copy and paste"));
+    form->addRow(ctrlCopyPasteCheck);
+    f10MenuCheck = newCheckBox("f10MenuCheck", QStringLiteral("F10 opens the menu bar"),
+                               settings->value(SettingKeys::f10OpensMenu));
+    f10MenuCheck->setToolTip(QStringLiteral("Off: F10 goes to the program in the terminal"));
+    form->addRow(f10MenuCheck);
+
+    return newPage({shellGroup, behaviorGroup, tabsGroup, keysGroup});
 }
 
 QWidget *PreferencesDialog::createAppearanceTab()
@@ -225,6 +236,8 @@ void PreferencesDialog::apply()
     settings->setValue(SettingKeys::showSplash, splashCheck->isChecked());
     settings->setValue(SettingKeys::markTabActivity, activityCheck->isChecked());
     settings->setValue(SettingKeys::markTabBell, bellCheck->isChecked());
+    settings->setValue(SettingKeys::ctrlCopyPaste, ctrlCopyPasteCheck->isChecked());
+    settings->setValue(SettingKeys::f10OpensMenu, f10MenuCheck->isChecked());
     settings->setValue(SettingKeys::theme, themeCombo->currentText());
     settings->setValue(SettingKeys::fontFamily, fontFamilyBox->currentFont().family());
     settings->setValue(SettingKeys::fontSize, fontSizeSpin->value());

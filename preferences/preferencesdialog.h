@@ -34,6 +34,8 @@ private:
     QCheckBox *splashCheck = nullptr;
     QCheckBox *activityCheck = nullptr;
     QCheckBox *bellCheck = nullptr;
+    QCheckBox *ctrlCopyPasteCheck = nullptr;
+    QCheckBox *f10MenuCheck = nullptr;
     QComboBox *themeCombo = nullptr;
     QFontComboBox *fontFamilyBox = nullptr;
     QSpinBox *fontSizeSpin = nullptr;

@@ -51,6 +51,10 @@ inline constexpr Flag cursorBlink{"cursor_blink", true};
 // Empty: $SHELL, else /bin/bash (Settings::shellProgram).
 inline constexpr Text shell{"shell", ""};
 inline constexpr Flag confirmCloseRunning{"confirm_close_running", true};
+// Off: plain Ctrl+C and Ctrl+V reach the program; Ctrl+Shift+C and Ctrl+Shift+V still copy and paste.
+inline constexpr Flag ctrlCopyPaste{"ctrl_copy_paste", true};
+// Off: F10 reaches the program in a terminal (full-screen programs quit with it).
+inline constexpr Flag f10OpensMenu{"f10_opens_menu", true};
 inline constexpr Flag autoSaveWorkspace{"auto_save_session", true};
 inline constexpr Flag restoreWorkspace{"restore_session", true};
 // Base64 of QMainWindow::saveGeometry() and saveState(); empty until the first close.
@@ -76,7 +80,7 @@ inline constexpr Flag markTabBell{"mark_tab_bell", true};
 inline constexpr Text texts[] = {fontFamily,     theme,       cursorStyle,           shell,
                                  windowGeometry, windowState, defaultSshIdentityFile};
 inline constexpr Flag flags[] = {cursorBlink, confirmCloseRunning, autoSaveWorkspace, restoreWorkspace,
-                                 showSplash,  markTabActivity,     markTabBell};
+                                 showSplash,  markTabActivity,     markTabBell, ctrlCopyPaste, f10OpensMenu};
 inline constexpr Number numbers[] = {
     fontSize,          scrollbackLines,       zoomLevel, terminalPadding, lastUpdateCheck,
     sshConnectTimeout, sshServerAliveInterval};

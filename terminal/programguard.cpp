@@ -63,12 +63,31 @@ QString printable(const QString &text)
     return out;
 }
 
-// The guard's one child is the program (Linux lists a task's children in /proc); 0 for none.
-int programPid(QTermWidget *terminal)
+// The foreground process group of the terminal that `pid` has as its own; 0 when unknown.
+// Read from /proc: asking the terminal itself needs it as this process's controlling one.
+int foregroundGroup(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return 0;
+    // "pid (name) state ppid pgrp session tty_nr tpgid ...": the name may hold spaces and ')'.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    const int group = fields.value(5).toInt(&ok);
+    return ok && group > 0 ? group : 0;
+}
+
+} // namespace
+
+namespace ProgramGuard {
+
+int guardedProgram(QTermWidget *terminal)
 {
     const int guard = terminal->getShellPID();
     if (guard <= 0)
         return 0;
+    // The guard's one child is the program (Linux lists a task's children in /proc).
     QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(guard));
     if (!children.open(QIODevice::ReadOnly))
         return 0;
@@ -76,10 +95,6 @@ int programPid(QTermWidget *terminal)
     const int child = children.readAll().trimmed().split(' ').value(0).toInt(&ok);
     return ok && child > 0 ? child : 0;
 }
-
-} // namespace
-
-namespace ProgramGuard {
 
 QString newToken()
 {
@@ -120,9 +135,9 @@ Report parseReport(const QString &text, const QString &token)
 
 QString workingDirectory(QTermWidget *terminal)
 {
-    const int child = programPid(terminal);
-    if (child > 0) {
-        const QString dir = QDir(QStringLiteral("/proc/%1/cwd").arg(child)).canonicalPath();
+    const int program = guardedProgram(terminal);
+    if (program > 0) {
+        const QString dir = QDir(QStringLiteral("/proc/%1/cwd").arg(program)).canonicalPath();
         if (!dir.isEmpty())
             return dir;
     }
@@ -131,8 +146,23 @@ QString workingDirectory(QTermWidget *terminal)
 
 bool stopProgram(QTermWidget *terminal)
 {
-    const int child = programPid(terminal);
-    return child > 0 && ::kill(child, SIGTERM) == 0;
+    const int program = guardedProgram(terminal);
+    return program > 0 && ::kill(program, SIGTERM) == 0;
+}
+
+bool isBusy(QTermWidget *terminal, bool ssh)
+{
+    const int program = guardedProgram(terminal);
+    // The guard alone: the program has ended and the guard only shows why.
+    if (program <= 0)
+        return false;
+    // ssh runs only while it connects or is connected.
+    if (ssh)
+        return true;
+    // A shell with job control gives the terminal to each command it runs and takes it back at
+    // its prompt; a program that never takes it runs as the guard's own foreground.
+    const int foreground = foregroundGroup(terminal->getShellPID());
+    return foreground > 0 && foreground != program && foreground != terminal->getShellPID();
 }
 
 } // namespace ProgramGuard

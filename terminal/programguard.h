@@ -34,10 +34,16 @@ QStringList localArguments(const QString &token, const QString &program);
 // Reads a report meant for the tab with `token`; anything else gives Kind::None.
 Report parseReport(const QString &text, const QString &token);
 
+// The process id of the program the guard runs (a local shell, or ssh); 0 when none runs.
+int guardedProgram(QTermWidget *terminal);
+
 // The folder the guarded program is in now (the guard itself never changes folder).
 QString workingDirectory(QTermWidget *terminal);
 
 // Ends the guarded program (not the guard) as a hang-up would; false when none runs.
 bool stopProgram(QTermWidget *terminal);
+// Whether closing the terminal would stop something the user may still want: a local shell's
+// foreground is a command rather than its prompt, or an `ssh` one's connection is up.
+bool isBusy(QTermWidget *terminal, bool ssh);
 
 } // namespace ProgramGuard

@@ -25,6 +25,7 @@
 #include "settings/settings.h"
 #include "ssh/sshsession.h"
 #include "ssh/sshsessionstore.h"
+#include "terminal/closeconfirmation.h"
 #include "terminal/terminalprofile.h"
 #include "terminal/terminalsession.h"
 #include "terminal/terminalsetup.h"
@@ -67,7 +68,7 @@ SessionTabManager::SessionTabManager(Settings *settings, QWidget *parent)
     setDocumentMode(true);
     tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tabBar(), &QTabBar::customContextMenuRequested, this, &SessionTabManager::showTabContextMenu);
-    connect(this, &QTabWidget::tabCloseRequested, this, &SessionTabManager::closeTab);
+    connect(this, &QTabWidget::tabCloseRequested, this, &SessionTabManager::requestCloseTab);
     connect(this, &QTabWidget::currentChanged, this, &SessionTabManager::onCurrentChanged);
     connect(this, &QTabWidget::tabBarDoubleClicked, this, [this](int index) {
         if (index >= 0)
@@ -359,6 +360,51 @@ bool SessionTabManager::closePane(TerminalSession *session)
     return true;
 }
 
+bool SessionTabManager::requestClosePane(TerminalSession *session)
+{
+    // The question runs an event loop, in which the pane may close by itself.
+    const QPointer<TerminalSession> asked = session;
+    return session && CloseConfirmation::mayClose(this, settings, {session}) && asked && closePane(asked);
+}
+
+bool SessionTabManager::requestCloseTab(int index)
+{
+    if (index < 0)
+        index = currentIndex();
+    return requestCloseTabs({widget(index)}) > 0;
+}
+
+int SessionTabManager::requestCloseTabs(const QList<QWidget *> &pages)
+{
+    QList<QPointer<QWidget>> asked;
+    QList<TerminalSession *> panes;
+    for (QWidget *page : pages) {
+        if (!page || indexOf(page) < 0)
+            continue;
+        asked << page;
+        if (auto *tab = qobject_cast<TerminalTab *>(page))
+            panes += tab->sessions();
+    }
+    if (asked.isEmpty() || !CloseConfirmation::mayClose(this, settings, panes))
+        return 0;
+    int closed = 0;
+    for (const QPointer<QWidget> &page : asked) {
+        if (page && closeTab(indexOf(page)))
+            ++closed;
+    }
+    return closed;
+}
+
+int SessionTabManager::busyTabCount() const
+{
+    int busy = 0;
+    for (int i = 0; i < count(); ++i) {
+        if (const TerminalTab *tab = tabAt(i))
+            busy += CloseConfirmation::busyCount(tab->sessions()) > 0 ? 1 : 0;
+    }
+    return busy;
+}
+
 bool SessionTabManager::focusNeighbour(TerminalTab::Direction direction)
 {
     TerminalTab *tab = tabAt(currentIndex());
@@ -492,7 +538,7 @@ bool SessionTabManager::reconnectSession(TerminalSession *target)
     const QPointer<TerminalSession> session = target;
     if (!session || !session->isSsh())
         return false;
-    if (!session->isFailed() && settings->value(SettingKeys::confirmCloseRunning)) {
+    if (session->isBusy() && settings->value(SettingKeys::confirmCloseRunning)) {
         QMessageBox question(QMessageBox::Question, QStringLiteral("Reconnect"),
                              QStringLiteral("Close the running connection to %1 and connect again?")
                                  .arg(session->sshSession().displayName()),
@@ -701,16 +747,17 @@ void SessionTabManager::showTabContextMenu(const QPoint &pos)
         QAction *action = menu.addAction(text, this, run);
         action->setObjectName(QLatin1String(name));
     };
-    add(QStringLiteral("Close"), "closeTabMenuAction", [this, pageIndex] {
-        const int i = pageIndex();
-        if (i >= 0)
-            closeTab(i);
-    });
+    add(QStringLiteral("Close"), "closeTabMenuAction", [this, page] { requestCloseTabs({page}); });
     if (several)
-        add(QStringLiteral("Close Other Tabs"), "closeOtherTabsMenuAction", [this, pageIndex] {
-            const int i = pageIndex();
-            if (i >= 0)
-                closeOtherTabs(i);
+        add(QStringLiteral("Close Other Tabs"), "closeOtherTabsMenuAction", [this, page] {
+            if (!page)
+                return;
+            QList<QWidget *> others;
+            for (int i = count() - 1; i >= 0; --i) {
+                if (widget(i) != page)
+                    others << widget(i);
+            }
+            requestCloseTabs(others);
         });
     if (session) {
         menu.addSeparator();
@@ -731,7 +778,12 @@ void SessionTabManager::showTabContextMenu(const QPoint &pos)
     menu.addSeparator();
     add(QStringLiteral("New Tab"), "newTabMenuAction", [this] { newTerminalTab(QString(), QString()); });
     if (several)
-        add(QStringLiteral("Close All"), "closeAllTabsMenuAction", [this] { closeAllTabs(); });
+        add(QStringLiteral("Close All"), "closeAllTabsMenuAction", [this] {
+            QList<QWidget *> all;
+            for (int i = 0; i < count(); ++i)
+                all << widget(i);
+            requestCloseTabs(all);
+        });
     if (session) {
         menu.addSeparator();
         add(QStringLiteral("Copy Working Directory"), "copyWorkingDirectoryMenuAction", [session] {

@@ -65,6 +65,14 @@ public:
 
     // Closes the tab at `index` (-1: the current one). False when there is no such tab.
     bool closeTab(int index);
+    // Close as the user asked for it: when a program still runs in one of the panes (and the
+    // settings say to ask), only after the user agrees. False when nothing closed.
+    bool requestCloseTab(int index);
+    bool requestClosePane(TerminalSession *session);
+    // One question for all these tabs (the right-clicked tab's others, or all); the number closed.
+    int requestCloseTabs(const QList<QWidget *> &pages);
+    // The tabs with a pane in which a program runs (see TerminalSession::isBusy).
+    int busyTabCount() const;
     void closeOtherTabs(int index);
     void closeAllTabs();
 

@@ -321,6 +321,11 @@ QString TerminalSession::workingDirectory() const
     return frame ? ProgramGuard::workingDirectory(term) : directory;
 }
 
+bool TerminalSession::isBusy() const
+{
+    return frame && current != State::NotStarted && ProgramGuard::isBusy(term, ssh);
+}
+
 void TerminalSession::toggleFindBar()
 {
     if (QWidget *bar = shelvedFindBar) {

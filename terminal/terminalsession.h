@@ -79,6 +79,9 @@ public:
 
     // The folder the program is in now.
     QString workingDirectory() const;
+    // Whether a command runs in the foreground instead of the shell's prompt, or the SSH
+    // connection is up: what closing would stop.
+    bool isBusy() const;
 
     const TerminalProfile &profile() const { return look; }
     void setProfile(const TerminalProfile &profile);

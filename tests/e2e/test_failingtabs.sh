@@ -45,9 +45,10 @@ stays_then_closes() {
   e2e_wait_exit 20
 }
 
-# Both restored SSH tabs fail before the window is shown, and stay.
+# Both restored SSH tabs fail before the window is shown, and stay; with no connection up,
+# closing asks nothing.
 e2e_start
-stays_then_closes "Kelvora (2 tabs)" ask
+stays_then_closes "Kelvora (2 tabs)" noask
 # Both failed tabs are still the user's tabs: saved again, the typed one as it was.
 jq -e --arg id "$sid" --argjson port "$closed_port" '
   (.tabs | length) == 2 and .tabs[0].ssh_session_id == $id and .tabs[0].title == "offline"
@@ -59,7 +60,8 @@ jq -e --arg id "$sid" --argjson port "$closed_port" '
 e2e_start --new -e /bin/true
 stays_then_closes "Kelvora" noask
 
-# One that fails at once keeps its tab, which says why.
+# One that fails at once keeps its tab, which says why; nothing runs in it, so closing asks
+# nothing.
 e2e_start --new -e /bin/false
-stays_then_closes "Kelvora" ask
+stays_then_closes "Kelvora" noask
 echo "PASS"

@@ -6,6 +6,7 @@
 # (with the orange border on screen), Ctrl+Shift+W closes one pane, and session.json brings the
 # panes back at the next start.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/windows.sh"
 e2e_setup
 export SHELL=/bin/sh
 
@@ -21,13 +22,10 @@ type_line() {
   xdotool key Return
 }
 
-close_and_confirm() {
+# Idle shells only: closing asks nothing.
+close_idle() {
   xdotool windowfocus --sync "$1"
   xdotool key alt+F4
-  local box
-  box=$(e2e_wait_window "Confirm Exit" 20)
-  xdotool windowfocus --sync "$box"
-  xdotool key alt+y
   e2e_wait_exit 20
 }
 
@@ -72,13 +70,22 @@ xdotool key ctrl+shift+b
 type_line "$win" 'echo $$ > one.$$'
 wait_count "$dir_a" 'one.*' 1
 
-# Ctrl+Shift+W closes the left pane; the column of two is what the tab keeps. What is typed
-# next goes to the upper right pane, which had no line of the unbroadcast echo.
+# Ctrl+Shift+W closes the left pane, after asking, as a command runs in it; the column of two
+# is what the tab keeps. What is typed next goes to the upper right pane, which had no line of
+# the unbroadcast echo.
+type_line "$win" "sh -c 'echo \$\$ > foreground; exec sleep 300'"
+e2e_wait_file "$dir_a/foreground" 20
 xdotool key ctrl+shift+w
+box=$(e2e_wait_window "Confirm Close" 20)
+xdotool windowfocus --sync "$box"
+xdotool key alt+y
+# The keyboard back to the window once the question has gone (nothing else gives it back here).
+e2e_wait_until 20 "the question stayed" e2e_has_no_window "$E2E_APP_PID" DIALOG
+xdotool windowfocus --sync "$win"
 type_line "$win" "pwd > after-close"
 e2e_wait_file "$dir_b/after-close" 20
 [ "$(count "$dir_b" 'one.*')" -eq 0 ] || e2e_fail "broadcast did not stop"
-close_and_confirm "$win"
+close_idle "$win"
 jq -e --arg b "$dir_b" '
   (.tabs | length) == 1 and .tabs[0].cwd == $b and .tabs[0].focused_pane == 0
   and .tabs[0].panes.orientation == "vertical" and (.tabs[0].panes.parts | length) == 2
@@ -97,5 +104,5 @@ wait_count "$dir_b" 'lower.*' 1
 upper=$(find "$dir_b" -maxdepth 1 -name 'upper.*' | head -n1)
 lower=$(find "$dir_b" -maxdepth 1 -name 'lower.*' | head -n1)
 [ -n "$upper" ] && [ "${upper##*.}" != "${lower##*.}" ] || e2e_fail "the two lines did not reach two shells"
-close_and_confirm "$win"
+close_idle "$win"
 echo "PASS"

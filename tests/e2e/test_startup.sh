@@ -63,8 +63,12 @@ xdotool type --delay 30 "exit"
 xdotool key Return
 e2e_wait_window "Kelvora" 20 >/dev/null
 
+# A command runs in the terminal still open, so closing asks first. The command writes its
+# file once it is the terminal's foreground job.
+xdotool type --delay 30 "sh -c 'echo \$\$ > $E2E_HOME/foreground; exec sleep 300'"
+xdotool key Return
+e2e_wait_file "$E2E_HOME/foreground"
 xdotool key alt+F4
-# One terminal is still open, so closing asks first.
 box=$(e2e_wait_window "Confirm Exit" 20)
 xdotool windowfocus --sync "$box"
 xdotool key alt+y

@@ -117,7 +117,9 @@ e2e_start --new
 win=$(e2e_wait_window "Kelvora" 30)
 type_line "$win" "pwd > fresh-tab"
 e2e_wait_file "$dir_a/fresh-tab" 20
-close_and_answer "$win" alt+y
+# Only an idle prompt is open: closing asks nothing.
+xdotool windowfocus --sync "$win"
+xdotool key alt+F4
 e2e_wait_exit 20
 [ "$(e2e_ssh_logins)" -eq 2 ] || e2e_fail "--new reconnected the SSH tab"
 jq -e '(.tabs | length) == 1 and .active_index == 0 and (.tabs[0] | has("ssh_session_id") | not)' \

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTcpServer>
+#include <QMessageBox>
 #include <QtTest>
 
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include "settings/settings.h"
 #include "ssh/sshsession.h"
+#include "support/modaltest.h"
 #include "support/sessionbuilders.h"
 #include "support/sshtestserver.h"
 #include "support/terminaltest.h"
@@ -43,6 +45,7 @@ private slots:
     void refusedConnectionReconnectsOnEnter();
     void splitPaneRunsTheSameConnection();
     void liveConnectionReconnectsInPlaceAndDuplicates();
+    void liveConnectionAsksBeforeClosing();
 
 private:
     QString why() const { return QString::fromLocal8Bit(server.serverLog().right(2000)); }
@@ -361,6 +364,46 @@ void TestSSHTab::splitPaneRunsTheSameConnection()
     QCOMPARE(readFile(marker), QByteArray("pane\n"));
     QVERIFY(first->isFailed());
     QCOMPARE(tabs->currentSession(), first);
+}
+
+// A connection that is up counts as a running program: closing its pane asks. Once it has
+// dropped and the pane only says so, the pane closes without a question.
+void TestSSHTab::liveConnectionAsksBeforeClosing()
+{
+    const QString up = server.scratchDir() + "/live-up";
+    const QString drop = server.scratchDir() + "/live-drop";
+    // Dropping the connection from the server's side: ssh itself fails.
+    const SSHSession session = loginSession(
+        server,
+        QStringLiteral("touch %1; while [ ! -e %2 ]; do sleep 0.2; done; kill -9 $PPID").arg(up, drop));
+    TerminalSession *opened = tabs->openSshTab(session, QStringLiteral("live"));
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(up), qPrintable(why()), scaledTimeout(60000));
+    QVERIFY(opened->isBusy());
+    QCOMPARE(tabs->busyTabCount(), 1);
+
+    QStringList asked;
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, this, [&asked] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            asked << box->windowTitle() + ": " + box->text();
+            pressButton(box, "&No");
+        }
+    });
+    answering.start(20);
+    QVERIFY(!tabs->requestClosePane(opened));
+    QVERIFY(!tabs->requestCloseTab(0));
+    const QString question = "Confirm Close: There are 1 active terminal(s). Close anyway?";
+    QCOMPARE(asked, QStringList({question, question}));
+    QCOMPARE(tabs->count(), 1);
+
+    QVERIFY(QFile(drop).open(QIODevice::WriteOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(opened->isFailed(), scaledTimeout(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(!opened->isBusy(), scaledTimeout(20000));
+    QCOMPARE(tabs->busyTabCount(), 0);
+    QVERIFY(tabs->requestClosePane(opened));
+    QCOMPARE(tabs->count(), 0);
+    QCOMPARE(asked.size(), 2);
 }
 
 QTEST_MAIN(TestSSHTab)

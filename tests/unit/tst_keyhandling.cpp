@@ -4,11 +4,13 @@
 
 #include <QClipboard>
 #include <QMenu>
+#include <QMenuBar>
 
 #include <qtermwidget.h>
 
 #include "support/terminaltest.h"
 #include "support/testdeadline.h"
+#include "settings/settings.h"
 #include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
@@ -27,6 +29,10 @@ private slots:
     void ctrlCInterruptsWithoutSelection();
     void ctrlCCopiesSelection_data();
     void ctrlCCopiesSelection();
+    void typingDropsSelection_data();
+    void typingDropsSelection();
+    void ctrlKeysToTheProgramWhenTurnedOff();
+    void f10ToTheProgramWhenTurnedOff();
     void ctrlVPastes();
     void selectionDoesNotFollowTabSwitch();
     void contextMenu_data();
@@ -39,7 +45,6 @@ private:
     // every interrupt and every input line in files of the temporary directory.
     QTermWidget *openScriptTab();
     void selectFirstWord(QTermWidget *terminal, bool announce = true);
-    void dropSelection(QTermWidget *terminal);
     // The keys, other than modifiers, that reached the terminal while `action` ran.
     QList<int> keysSeen(QTermWidget *terminal, const std::function<void()> &action);
     void press(int key, Qt::KeyboardModifiers modifiers);
@@ -99,14 +104,6 @@ void TestKeyHandling::selectFirstWord(QTermWidget *terminal, bool announce)
     QCOMPARE(terminal->selectedText(true).trimmed(), QString::fromLatin1(firstWord));
     if (announce)
         QVERIFY(QMetaObject::invokeMethod(terminal, "selectionChanged", Q_ARG(bool, true)));
-}
-
-// A click in the terminal drops the selection, as for a user.
-void TestKeyHandling::dropSelection(QTermWidget *terminal)
-{
-    QTest::mouseClick(terminalDisplay(terminal), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
-    QVERIFY(QMetaObject::invokeMethod(terminal, "selectionChanged", Q_ARG(bool, false)));
-    QVERIFY(terminal->selectedText(true).isEmpty());
 }
 
 QList<int> TestKeyHandling::keysSeen(QTermWidget *terminal, const std::function<void()> &action)
@@ -206,10 +203,89 @@ void TestKeyHandling::ctrlCCopiesSelection()
     QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_C, Qt::ControlModifier); }), QList<int>{});
     QCOMPARE(QGuiApplication::clipboard()->text().trimmed(), QString::fromLatin1(firstWord));
 
-    // Once the selection is gone, Ctrl+C is an interrupt again.
-    dropSelection(terminal);
+    // Copied once, the selection is gone, so the next Ctrl+C stops the program instead of
+    // copying again.
+    QVERIFY(terminal->selectedText(true).isEmpty());
+    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard-after"));
     QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_C, Qt::ControlModifier); }), QList<int>{Qt::Key_C});
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath("interrupts")), scaledTimeout(30000));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clipboard-after"));
+}
+
+void TestKeyHandling::typingDropsSelection_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a letter") << int(Qt::Key_X) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("an arrow") << int(Qt::Key_Left) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    // Looking back through the history, or a modifier on its own, is not typing.
+    QTest::newRow("Shift+PgUp") << int(Qt::Key_PageUp) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << Qt::KeyboardModifiers() << true;
+}
+
+void TestKeyHandling::typingDropsSelection()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, kept);
+    QTermWidget *terminal = openScriptTab();
+    selectFirstWord(terminal, false);
+    press(key, modifiers);
+    QCOMPARE(terminal->selectedText(true).trimmed(), kept ? QString::fromLatin1(firstWord) : QString());
+    // Ctrl+C then copies only what is still selected, and otherwise interrupts.
+    QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_C, Qt::ControlModifier); }),
+             kept ? QList<int>{} : QList<int>{Qt::Key_C});
+    QCOMPARE(QGuiApplication::clipboard()->text().trimmed(),
+             kept ? QString::fromLatin1(firstWord) : QStringLiteral("clipboard-before"));
+}
+
+// With "Ctrl+C and Ctrl+V copy and paste" off, both keys reach the program, also with a
+// selection; Ctrl+Shift+C and Ctrl+Shift+V copy and paste.
+void TestKeyHandling::ctrlKeysToTheProgramWhenTurnedOff()
+{
+    fixture->settings->setValue(SettingKeys::ctrlCopyPaste, false);
+    QTermWidget *terminal = openScriptTab();
+    selectFirstWord(terminal);
+    QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); }),
+             QList<int>{});
+    QCOMPARE(QGuiApplication::clipboard()->text().trimmed(), QString::fromLatin1(firstWord));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted-line"));
+    QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_V, Qt::ControlModifier); }), QList<int>{Qt::Key_V});
+    QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); }),
+             QList<int>{});
+    press(Qt::Key_Return, Qt::NoModifier);
+    // The terminal took Ctrl+V as "insert the next character as it is", which changes nothing here.
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(dir->filePath("input")), QByteArray("pasted-line\n"), scaledTimeout(30000));
+
+    selectFirstWord(terminal);
+    QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_C, Qt::ControlModifier); }), QList<int>{Qt::Key_C});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir->filePath("interrupts")), scaledTimeout(30000));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("pasted-line"));
+}
+
+// With "F10 opens the menu bar" off, F10 reaches the program and no menu opens; turned on
+// again, F10 opens the menus at once.
+void TestKeyHandling::f10ToTheProgramWhenTurnedOff()
+{
+    fixture->settings->setValue(SettingKeys::f10OpensMenu, false);
+    QTermWidget *terminal = openScriptTab();
+    QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_F10, Qt::NoModifier); }), QList<int>{Qt::Key_F10});
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(!fixture->window->menuBar()->activeAction());
+
+    fixture->settings->setValue(SettingKeys::f10OpensMenu, true);
+    QString opened;
+    whenModalShown([&opened](QWidget *popup) {
+        if (auto *menu = qobject_cast<QMenu *>(popup))
+            opened = menu->title();
+        popup->close();
+    });
+    QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_F10, Qt::NoModifier); }), QList<int>{});
+    QTRY_COMPARE(opened, QString("&File"));
 }
 
 void TestKeyHandling::ctrlVPastes()

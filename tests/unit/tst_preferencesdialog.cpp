@@ -60,6 +60,8 @@ void TestPreferencesDialog::okWritesFifteenKeysInOrder()
         {"show_splash", true},
         {"mark_tab_activity", true},
         {"mark_tab_bell", true},
+        {"ctrl_copy_paste", true},
+        {"f10_opens_menu", true},
         {"theme", QString("Dark")},
         {"font_family", family},
         {"font_size", 11},

@@ -420,6 +420,8 @@ private slots:
         row("showSplash", typed(showSplash), "show_splash", true, false);
         row("markTabActivity", typed(markTabActivity), "mark_tab_activity", true, false);
         row("markTabBell", typed(markTabBell), "mark_tab_bell", true, false);
+        row("ctrlCopyPaste", typed(ctrlCopyPaste), "ctrl_copy_paste", true, false);
+        row("f10OpensMenu", typed(f10OpensMenu), "f10_opens_menu", true, false);
         row("windowGeometry", typed(windowGeometry), "window_geometry", QString(), QString("AdnQywADAAA="));
         row("windowState", typed(windowState), "window_state", QString(), QString("AAAA/wAAAAD9"));
         row("zoomLevel", typed(zoomLevel), "zoom_level", 0, -3, -10, 30);

@@ -147,7 +147,11 @@ void TestShortcutsDialog::listsTheTerminalsKeys()
     const QStringList rows = shownRows(ShortcutsDialog(fixture->window.data()));
     const QStringList terminal = rows.filter(QRegularExpression("^Terminal / "));
     QVERIFY(terminal.filter(QRegularExpression(" / Ctrl\\+C$")).value(0).contains("Copy the selection"));
-    QVERIFY(terminal.contains("Terminal / Paste / Ctrl+V"));
+    QVERIFY(terminal.filter(QRegularExpression(" / Ctrl\\+V$")).value(0).startsWith("Terminal / Paste ("));
+    // Both keys, and F10, say which preference hands them to the program.
+    QCOMPARE(terminal.filter("copy and paste\" off in Preferences").size(), 2);
+    QVERIFY(
+        terminal.filter(QRegularExpression(" / F10$")).value(0).contains("\"F10 opens the menu bar\" off"));
     QVERIFY(!terminal.filter(QRegularExpression(" / Alt\\+A .* Alt\\+Z$")).isEmpty());
     QVERIFY(!ShortcutsDialog::keytabPath("default").isEmpty());
     QVERIFY2(terminal.contains(
@@ -157,7 +161,7 @@ void TestShortcutsDialog::listsTheTerminalsKeys()
                  .isEmpty());
 
     // A missing key-binding file still leaves the key filter's keys.
-    QCOMPARE(ShortcutsDialog::terminalRows(QString()).size(), 4);
+    QCOMPARE(ShortcutsDialog::terminalRows(QString()).size(), 5);
     QCOMPARE(ShortcutsDialog::keytabPath("no-such-layout"), QString());
 }
 
@@ -226,9 +230,12 @@ void TestShortcutsDialog::opensFromTheHelpMenuAndFilters()
                       "Terminal / Scroll the history up a page (not in full-screen programs) / Shift+PgUp"}));
         QCOMPARE(tree->topLevelItem(0)->isHidden(), true); // File
         filter->setText("paste");
-        QCOMPARE(shownRows(*dialog),
-                 QStringList({"Edit / Paste / Ctrl+Shift+V", "Terminal / Paste / Ctrl+V",
-                              "Terminal / The terminal's menu: Copy, Paste, Clear, Find / Right click"}));
+        QStringList pasteKeys;
+        for (const QString &row : shownRows(*dialog))
+            pasteKeys << row.section(" / ", 0, 0) + " / " + row.section(" / ", -1);
+        // Ctrl+C's own text names the preference "Ctrl+C and Ctrl+V copy and paste".
+        QCOMPARE(pasteKeys, QStringList({"Edit / Ctrl+Shift+V", "Terminal / Ctrl+C", "Terminal / Ctrl+V",
+                                         "Terminal / Right click"}));
         filter->setText("nothing like this");
         QVERIFY(shownRows(*dialog).isEmpty());
         filter->clear();

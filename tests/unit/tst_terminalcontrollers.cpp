@@ -24,7 +24,7 @@ private slots:
         settings.reset(new Settings);
         tabs.reset(new SessionTabManager(settings.data(), nullptr));
         commands = new TerminalCommands(settings.data(), tabs.data(), tabs.data());
-        filter = new TerminalKeyFilter(commands, tabs.data());
+        filter = new TerminalKeyFilter(settings.data(), commands, tabs.data());
         for (int i = 0; i < 3; ++i)
             tabs->newTerminalTab(QStringLiteral("/bin/sh"), QString());
     }

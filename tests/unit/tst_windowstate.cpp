@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <qtermwidget.h>
+
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/windowplacement.h"
 #include "settings/settings.h"
@@ -17,6 +19,7 @@
 #include "support/testenv.h"
 #include "support/testprofile.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 #include "workspace/workspacestore.h"
 
 // Geometry kept across runs, and what closing the window saves and asks.
@@ -65,31 +68,41 @@ private slots:
     void init() { profile = std::make_unique<TestProfile>(); }
     void cleanup() { profile.reset(); }
 
+    // Only tabs where a command runs count: idle prompts close without a question.
     void closing_data()
     {
         QTest::addColumn<bool>("confirm");
-        QTest::addColumn<int>("tabCount");
+        QTest::addColumn<int>("idleTabs");
+        QTest::addColumn<int>("busyTabs");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("closed");
 
-        QTest::newRow("two tabs, answer No") << true << 2 << "&No" << true << false;
-        QTest::newRow("two tabs, answer Yes") << true << 2 << "&Yes" << true << true;
-        QTest::newRow("two tabs, no confirmation") << false << 2 << QString() << false << true;
-        QTest::newRow("no tab") << true << 0 << QString() << false << true;
+        QTest::newRow("two busy tabs, answer No") << true << 1 << 2 << "&No" << true << false;
+        QTest::newRow("two busy tabs, answer Yes") << true << 1 << 2 << "&Yes" << true << true;
+        QTest::newRow("two busy tabs, no confirmation") << false << 0 << 2 << QString() << false << true;
+        QTest::newRow("two idle tabs") << true << 2 << 0 << QString() << false << true;
+        QTest::newRow("no tab") << true << 0 << 0 << QString() << false << true;
     }
     void closing()
     {
         QFETCH(bool, confirm);
-        QFETCH(int, tabCount);
+        QFETCH(int, idleTabs);
+        QFETCH(int, busyTabs);
         QFETCH(QString, answer);
         QFETCH(bool, asked);
         QFETCH(bool, closed);
 
         profile->settings.setValue(SettingKeys::confirmCloseRunning, confirm);
         MainWindow window(&profile->settings, "2.2.0");
-        for (int i = 0; i < tabCount; ++i)
-            window.tabs()->newTerminalTab(QString(), QString());
+        for (int i = 0; i < idleTabs + busyTabs; ++i) {
+            TerminalSession *session = window.tabs()->newTerminalTab(QString(), QString());
+            if (i < busyTabs)
+                session->terminal()->sendText(QStringLiteral("sleep 300\n"));
+        }
+        for (int i = 0; i < busyTabs; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(window.tabs()->sessionAt(i)->isBusy(), 20000);
+        const int tabCount = idleTabs + busyTabs;
         const QByteArray geometry = window.saveGeometry();
         const QByteArray state = window.saveState(0);
         Question question;
@@ -123,6 +136,10 @@ private slots:
         }
         MainWindow window(&profile->settings, "2.2.0");
         window.openInitialTab(QString(), QString());
+        // A command runs, so closing asks, and the answer No keeps the window.
+        TerminalSession *session = window.tabs()->currentSession();
+        session->terminal()->sendText(QStringLiteral("sleep 300\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(session->isBusy(), 20000);
         auto *tree = window.findChild<QTreeWidget *>("sessionTree");
         QVERIFY(tree->topLevelItem(0)->isExpanded());
         tree->topLevelItem(0)->setExpanded(false);

@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QAbstractButton>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QtTest>
+
+#include <qtermwidget.h>
+
+#include "settings/settings.h"
+#include "support/modaltest.h"
+#include "support/testdeadline.h"
+#include "support/testenv.h"
+#include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
+
+// What counts as a running program in a terminal of a real shell, and the question asked before
+// a tab or pane with one closes.
+class TestCloseConfirmation : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Question
+    {
+        int shown = 0;
+        QString title, text;
+    };
+
+    // Answers every question box with `answer` while the returned watcher lives, noting them.
+    static QObject *answerQuestions(Question &question, const QString &answer)
+    {
+        auto *timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, timer, [&question, answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            ++question.shown;
+            question.title = box->windowTitle();
+            question.text = box->text();
+            pressButton(box, answer);
+        });
+        timer->start(20);
+        return timer;
+    }
+
+    // Waits until the shell ran `command` to its end: it touches a file in the next step.
+    void runToEnd(TerminalSession *session, const QString &command)
+    {
+        const QString marker = home->path() + QStringLiteral("/done-%1").arg(++markers);
+        session->terminal()->sendText(command + QStringLiteral("\ntouch '%1'\n").arg(marker));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), scaledTimeout(20000));
+    }
+
+    // A tab of `panes` panes; the first `busy` of them run a command in the foreground.
+    QList<TerminalSession *> openTab(int panes, int busy)
+    {
+        QList<TerminalSession *> opened{tabs->newTerminalTab(QString(), QString())};
+        while (opened.size() < panes)
+            opened << tabs->splitCurrent(Qt::Horizontal);
+        for (int i = 0; i < busy; ++i)
+            opened.at(i)->terminal()->sendText(QStringLiteral("sleep 300\n"));
+        for (int i = 0; i < panes; ++i) {
+            const bool running = i < busy;
+            [&] { QTRY_COMPARE_WITH_TIMEOUT(opened.at(i)->isBusy(), running, 20000); }();
+        }
+        return opened;
+    }
+
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<SessionTabManager> tabs;
+    int markers = 0;
+
+private slots:
+    void init()
+    {
+        home = std::make_unique<TestHome>();
+        settings = std::make_unique<Settings>();
+        settings->setValue(SettingKeys::shell, QStringLiteral("/bin/bash"));
+        tabs = std::make_unique<SessionTabManager>(settings.get(), nullptr);
+        tabs->resize(900, 600);
+        tabs->show();
+    }
+    void cleanup()
+    {
+        tabs.reset();
+        settings.reset();
+        home.reset();
+    }
+
+    // The shell's prompt is idle; a command it waits for is running, until it ends or is
+    // interrupted; one left in the background is not in the way.
+    void busyFollowsTheForeground_data()
+    {
+        QTest::addColumn<QString>("shell");
+        QTest::newRow("bash") << "/bin/bash";
+        QTest::newRow("sh") << "/bin/sh";
+    }
+    void busyFollowsTheForeground()
+    {
+        QFETCH(QString, shell);
+        TerminalSession *session = tabs->newTerminalTab(shell, QString());
+        runToEnd(session, QStringLiteral("true"));
+        QTRY_VERIFY_WITH_TIMEOUT(!session->isBusy(), scaledTimeout(20000));
+
+        session->terminal()->sendText(QStringLiteral("sleep 300\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(session->isBusy(), scaledTimeout(20000));
+        session->terminal()->sendText(QStringLiteral("\x03"));
+        QTRY_VERIFY_WITH_TIMEOUT(!session->isBusy(), scaledTimeout(20000));
+
+        session->terminal()->sendText(QStringLiteral("sleep 300 | cat\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(session->isBusy(), scaledTimeout(20000));
+        session->terminal()->sendText(QStringLiteral("\x03"));
+        runToEnd(session, QStringLiteral("sleep 300 &"));
+        QTRY_VERIFY_WITH_TIMEOUT(!session->isBusy(), scaledTimeout(20000));
+    }
+
+    void closingAsksWhileProgramsRun_data()
+    {
+        QTest::addColumn<QString>("target"); // "tab" (menu), "button" (the tab's X), "pane"
+        QTest::addColumn<int>("panes");
+        QTest::addColumn<int>("busy");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("asked"); // the question's text, empty when none
+        QTest::addColumn<bool>("closed");
+        const QString one = "There are 1 active terminal(s). Close anyway?";
+        QTest::newRow("idle tab") << "tab" << 1 << 0 << true << "&No" << QString() << true;
+        QTest::newRow("busy tab, No") << "tab" << 1 << 1 << true << "&No" << one << false;
+        QTest::newRow("busy tab, Yes") << "tab" << 1 << 1 << true << "&Yes" << one << true;
+        QTest::newRow("busy tab, question off") << "tab" << 1 << 1 << false << "&No" << QString() << true;
+        QTest::newRow("two busy panes of three, No")
+            << "tab" << 3 << 2 << true << "&No"
+            << "There are 2 active terminal(s). Close anyway?" << false;
+        QTest::newRow("busy tab by its button, No") << "button" << 1 << 1 << true << "&No" << one << false;
+        QTest::newRow("idle tab by its button") << "button" << 2 << 0 << true << "&No" << QString() << true;
+        QTest::newRow("busy pane, No") << "pane" << 2 << 1 << true << "&No" << one << false;
+        QTest::newRow("busy pane, Yes") << "pane" << 2 << 1 << true << "&Yes" << one << true;
+        QTest::newRow("idle pane") << "pane" << 2 << 0 << true << "&No" << QString() << true;
+        QTest::newRow("last busy pane, Yes") << "pane" << 1 << 1 << true << "&Yes" << one << true;
+    }
+    void closingAsksWhileProgramsRun()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, panes);
+        QFETCH(int, busy);
+        QFETCH(bool, confirm);
+        QFETCH(QString, answer);
+        QFETCH(QString, asked);
+        QFETCH(bool, closed);
+        settings->setValue(SettingKeys::confirmCloseRunning, confirm);
+        TerminalSession *other = tabs->newTerminalTab(QString(), QString());
+        const QList<TerminalSession *> opened = openTab(panes, busy);
+        QPointer<TerminalSession> first = opened.first();
+
+        Question question;
+        QScopedPointer<QObject> answering(answerQuestions(question, answer));
+        if (target == "pane") {
+            QCOMPARE(tabs->requestClosePane(first), closed);
+        } else if (target == "button") {
+            QTabBar *bar = tabs->tabBar();
+            QAbstractButton *button = qobject_cast<QAbstractButton *>(bar->tabButton(1, QTabBar::RightSide));
+            if (!button)
+                button = qobject_cast<QAbstractButton *>(bar->tabButton(1, QTabBar::LeftSide));
+            QVERIFY(button);
+            button->click();
+        } else {
+            QCOMPARE(tabs->requestCloseTab(1), closed);
+        }
+        QCOMPARE(question.shown, asked.isEmpty() ? 0 : 1);
+        if (!asked.isEmpty()) {
+            QCOMPARE(question.title, QString("Confirm Close"));
+            QCOMPARE(question.text, asked);
+        }
+        // The pane or tab asked about is gone or intact; nothing else changed.
+        const bool tabGone = closed && (target != "pane" || panes == 1);
+        QCOMPARE(tabs->count(), tabGone ? 1 : 2);
+        QCOMPARE(tabs->sessionAt(0), other);
+        if (!tabGone)
+            QCOMPARE(tabs->tabAt(1)->sessions().size(), closed ? panes - 1 : panes);
+        QCOMPARE(first.isNull() || !tabs->sessions().contains(first), closed);
+    }
+
+    // Close All and Close Others ask once, counting the running terminals of all the tabs
+    // they would close.
+    void tabMenuAsksOnce_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<int>("left");
+        QTest::newRow("Close All, No") << "closeAllTabsMenuAction"
+                                       << "&No"
+                                       << "There are 2 active terminal(s). Close anyway?" << 3;
+        QTest::newRow("Close All, Yes") << "closeAllTabsMenuAction"
+                                        << "&Yes"
+                                        << "There are 2 active terminal(s). Close anyway?" << 0;
+        QTest::newRow("Close Others of a busy tab, Yes")
+            << "closeOtherTabsMenuAction"
+            << "&Yes"
+            << "There are 1 active terminal(s). Close anyway?" << 1;
+    }
+    void tabMenuAsksOnce()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, answer);
+        QFETCH(QString, asked);
+        QFETCH(int, left);
+        openTab(1, 1);
+        openTab(1, 0);
+        openTab(1, 1);
+        Question question;
+        QScopedPointer<QObject> answering(answerQuestions(question, answer));
+        whenModalShown([choice](QWidget *popup) {
+            auto *menu = qobject_cast<QMenu *>(popup);
+            QAction *chosen = menu ? menu->findChild<QAction *>(choice) : nullptr;
+            QTimer::singleShot(0, popup, [popup, chosen] {
+                if (chosen)
+                    chosen->trigger();
+                popup->close();
+            });
+        });
+        emit tabs->tabBar()->customContextMenuRequested(tabs->tabBar()->tabRect(0).center());
+        QCOMPARE(question.shown, 1);
+        QCOMPARE(question.text, asked);
+        QCOMPARE(tabs->count(), left);
+    }
+};
+
+QTEST_MAIN(TestCloseConfirmation)
+#include "tst_closeconfirmation.moc"
