@@ -144,7 +144,8 @@ void TerminalTab::split(TerminalSession *beside, TerminalSession *added, Qt::Ori
             splitter->show();
             parentSplitter->setSizes(sizes);
         } else {
-            layout()->replaceWidget(old, splitter);
+            // The layout hands back the item it held the pane by; it is ours to delete.
+            delete layout()->replaceWidget(old, splitter);
             splitter->show();
             setFocusProxy(nullptr);
         }
@@ -189,7 +190,7 @@ int TerminalTab::remove(TerminalSession *session)
             grand->replaceWidget(grand->indexOf(parentSplitter), last);
             grand->setSizes(sizes);
         } else {
-            layout()->replaceWidget(parentSplitter, last);
+            delete layout()->replaceWidget(parentSplitter, last);
         }
         last->show();
         parentSplitter->deleteLater();

@@ -323,8 +323,10 @@ void TestSSHSecrets::passwordReachesSplitAndReconnect()
     const int dialogsBefore = dialogCount;
     const int callsBefore = passwordServer.recordedCalls().size();
 
-    // Each login leaves a file and ends in failure, so the pane stays to be reconnected.
-    TerminalSession *first = openPasswordTab(id, "mktemp -p " + logins + " login.XXXXXX >/dev/null; exit 3");
+    // Each login leaves a file, then drops its own connection (ssh ends with 255), so the pane
+    // stays to be reconnected.
+    TerminalSession *first =
+        openPasswordTab(id, "mktemp -p " + logins + " login.XXXXXX >/dev/null; kill -TERM $PPID; sleep 30");
     QTRY_VERIFY_WITH_TIMEOUT(first->isFailed(), 60000);
     QCOMPARE(loginCount(), 1);
     TerminalSession *split = tabs->splitCurrent(Qt::Horizontal);

@@ -9,6 +9,7 @@
 #include "settings/theme.h"
 #include "ssh/sshsessionstore.h"
 #include "sshui/sshsidebarpanel.h"
+#include "support/testdeadline.h"
 #include "support/terminaltest.h"
 #include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
@@ -63,9 +64,12 @@ void TestSessionLook::sessionThemeFollowsItsTerminals()
     QCOMPARE(painted(split), background("Light"));
 
     // The same terminal runs ssh again, in the same look.
-    QTRY_VERIFY_WITH_TIMEOUT(themed->isFailed(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(themed->isFailed(), scaledTimeout(30000));
+    // Nothing listens, so the new attempt fails again at once (too soon for its state to show):
+    // its second message says that it ran.
     QVERIFY(themed->reconnect());
-    QTRY_VERIFY_WITH_TIMEOUT(themed->state() != TerminalSession::State::Ended, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(terminalText(themed->terminal()).count("Press Enter to reconnect"), 2,
+                              scaledTimeout(30000));
     QCOMPARE(painted(themed), background("Light"));
 
     // The window's theme moves the other terminals only.
