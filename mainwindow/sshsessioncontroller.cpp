@@ -37,7 +37,8 @@ bool SSHSessionController::quickConnect(const QString &input)
     const SSHSession session = sessionForDestination(input);
     if (session.host.isEmpty())
         return false;
-    tabs->openSshTab(session, input);
+    // Named user@host as parsed, whatever spelling was typed.
+    tabs->openSshTab(session, QString());
     return true;
 }
 

@@ -168,7 +168,9 @@ QString SSHSession::displayName() const
     QString text;
     if (!username.isEmpty())
         text = username + QLatin1Char('@');
-    text += host;
+    // An IPv6 address goes in brackets where a port follows, so the port reads as one.
+    const bool bracket = hasOwnPort(port) && host.contains(QLatin1Char(':'));
+    text += bracket ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     if (hasOwnPort(port))
         text += QLatin1Char(':') + QString::number(port);
     return text;

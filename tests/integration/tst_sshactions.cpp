@@ -38,27 +38,32 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QStringList>("args"); // empty: no tab at all
+        QTest::addColumn<QString>("title");
         // A typed address takes the preferences' connect timeout and keep-alive.
         const QStringList timeouts{"-o", "ConnectTimeout=15", "-o", "ServerAliveInterval=30"};
         QTest::newRow("user, host, port")
-            << "deploy@build01:2222"
-            << (QStringList{"-p", "2222"} + timeouts + QStringList{"deploy@build01"});
-        QTest::newRow("host alone") << "build01" << (timeouts + QStringList{"build01"});
+            << "deploy@build01:2222" << (QStringList{"-p", "2222"} + timeouts + QStringList{"deploy@build01"})
+            << "deploy@build01:2222";
+        QTest::newRow("host alone") << "build01" << (timeouts + QStringList{"build01"}) << "build01";
         QTest::newRow("two at signs")
-            << "a@b@c:2200" << (QStringList{"-p", "2200"} + timeouts + QStringList{"a@b@c"});
-        QTest::newRow("word after the colon") << "build01:ssh" << (timeouts + QStringList{"build01:ssh"});
-        QTest::newRow("bare colon") << "build01:" << (timeouts + QStringList{"build01:"});
-        QTest::newRow("port 0 is the default") << "build01:0" << (timeouts + QStringList{"build01"});
-        QTest::newRow("bare IPv6") << "::1" << (timeouts + QStringList{"::1"});
+            << "a@b@c:2200" << (QStringList{"-p", "2200"} + timeouts + QStringList{"a@b@c"}) << "a@b@c:2200";
+        QTest::newRow("word after the colon")
+            << "build01:ssh" << (timeouts + QStringList{"build01:ssh"}) << "build01:ssh";
+        QTest::newRow("bare colon") << "build01:" << (timeouts + QStringList{"build01:"}) << "build01:";
+        QTest::newRow("port 0 is the default")
+            << "build01:0" << (timeouts + QStringList{"build01"}) << "build01";
+        QTest::newRow("bare IPv6") << "::1" << (timeouts + QStringList{"::1"}) << "::1";
         QTest::newRow("user, IPv6, port")
-            << "deploy@[::1]:2200" << (QStringList{"-p", "2200"} + timeouts + QStringList{"deploy@::1"});
-        QTest::newRow("user only") << "deploy@" << QStringList{};
-        QTest::newRow("port only") << ":2222" << QStringList{};
+            << "deploy@[::1]:2200" << (QStringList{"-p", "2200"} + timeouts + QStringList{"deploy@::1"})
+            << "deploy@[::1]:2200";
+        QTest::newRow("user only") << "deploy@" << QStringList{} << QString();
+        QTest::newRow("port only") << ":2222" << QStringList{} << QString();
     }
     void quickConnect()
     {
         QFETCH(QString, input);
         QFETCH(QStringList, args);
+        QFETCH(QString, title);
         TestHome home;
         Settings settings;
         MainWindow window(&settings, "2.2.0");
@@ -72,7 +77,7 @@ private slots:
         }
         // The tab exists at once; ssh may fail and close it later.
         QCOMPARE(window.tabs()->count(), 1);
-        QCOMPARE(window.tabs()->tabText(0), input);
+        QCOMPARE(window.tabs()->tabText(0), title);
         QCOMPARE(window.tabs()->sessionAt(0)->sshSession().id, QString());
         QVERIFY(window.tabs()->sessionAt(0)->isSsh());
         QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 1, 20000);

@@ -130,6 +130,18 @@ void TestSSHSession::displayNameAndArguments_data()
                                                 << "ls -la"
                                                 << ""
                                                 << "h" << QStringList{"h", "ls -la"};
+    QTest::newRow("IPv6 with a port") << ""
+                                      << "u"
+                                      << "::1" << 2200 << ""
+                                      << ""
+                                      << ""
+                                      << "u@[::1]:2200" << QStringList{"-p", "2200", "u@::1"};
+    QTest::newRow("IPv6 alone") << ""
+                                << ""
+                                << "::1" << 22 << ""
+                                << ""
+                                << ""
+                                << "::1" << QStringList{"::1"};
     // Values from imported files must never become ssh options.
     QTest::newRow("hostile host") << ""
                                   << ""
