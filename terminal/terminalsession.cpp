@@ -56,8 +56,10 @@ TerminalSession::TerminalSession(const TerminalProfile &profile, int zoom, QObje
         bar->setParent(nullptr);
         shelvedFindBar = bar;
         findEdit = bar->findChild<QLineEdit *>(QStringLiteral("searchTextEdit"));
-        if (findEdit)
+        if (findEdit) {
+            findEditObject = findEdit;
             findEdit->installEventFilter(this);
+        }
     }
     applyProfile(term, look, zoomSteps);
     term->setScrollBarPosition(QTermWidget::ScrollBarRight);
@@ -90,7 +92,7 @@ TerminalSession::~TerminalSession()
 
 bool TerminalSession::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == findEdit) {
+    if (watched == findEditObject) {
         if (event->type() == QEvent::PaletteChange && !restylingFindEdit)
             markFindResult();
     } else if (event->type() == QEvent::FocusIn) {
@@ -200,7 +202,8 @@ void TerminalSession::startSsh(const SSHSession &destination, const QString &def
     // The remote command travels only inside the argument vector; nothing is typed into the
     // terminal, and no shell ever parses the session's fields.
     token = ProgramGuard::newToken();
-    connect(term, &QTermWidget::receivedData, this, &TerminalSession::onConnectingOutput, Qt::UniqueConnection);
+    connect(term, &QTermWidget::receivedData, this, &TerminalSession::onConnectingOutput,
+            Qt::UniqueConnection);
     showConnecting();
     startGuarded(
         ProgramGuard::sshArguments(token, session.displayName(), launched.sshArguments(defaultIdentityFile)));

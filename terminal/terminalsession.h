@@ -121,6 +121,9 @@ private:
     QWidget *shelvedFindBar = nullptr;
     // Its text field, marked when the text is nowhere in the terminal.
     QPointer<QLineEdit> findEdit;
+    // The same field as a plain object, for the event filter: it also sees the field's last
+    // events, when it is part way through its destruction and no longer a QLineEdit.
+    const QObject *findEditObject = nullptr;
     bool restylingFindEdit = false;
     // "Connecting to ..." over the terminal until ssh says anything or ends.
     QLabel *connectingNotice = nullptr;

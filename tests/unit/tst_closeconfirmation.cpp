@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTabBar>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <qtermwidget.h>
@@ -105,14 +106,27 @@ private slots:
         runToEnd(session, QStringLiteral("true"));
         QTRY_VERIFY_WITH_TIMEOUT(!session->isBusy(), scaledTimeout(20000));
 
+        // The command is busy from the moment the shell hands it the terminal, a moment before
+        // the forked shell becomes the program and stops catching Ctrl+C as the shell does: so
+        // Ctrl+C goes again, a second later, if the first did not land, as a user would press it.
+        QElapsedTimer sinceCtrlC;
+        auto interrupted = [&] {
+            if (!sinceCtrlC.isValid() || sinceCtrlC.elapsed() > 1000) {
+                session->terminal()->sendText(QStringLiteral("\x03"));
+                sinceCtrlC.start();
+            }
+            return !session->isBusy();
+        };
         session->terminal()->sendText(QStringLiteral("sleep 300\n"));
         QTRY_VERIFY_WITH_TIMEOUT(session->isBusy(), scaledTimeout(20000));
-        session->terminal()->sendText(QStringLiteral("\x03"));
-        QTRY_VERIFY_WITH_TIMEOUT(!session->isBusy(), scaledTimeout(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(interrupted(), scaledTimeout(20000));
+        // Back at a prompt that takes a command again.
+        runToEnd(session, QStringLiteral("true"));
 
+        sinceCtrlC.invalidate();
         session->terminal()->sendText(QStringLiteral("sleep 300 | cat\n"));
         QTRY_VERIFY_WITH_TIMEOUT(session->isBusy(), scaledTimeout(20000));
-        session->terminal()->sendText(QStringLiteral("\x03"));
+        QTRY_VERIFY_WITH_TIMEOUT(interrupted(), scaledTimeout(20000));
         runToEnd(session, QStringLiteral("sleep 300 &"));
         QTRY_VERIFY_WITH_TIMEOUT(!session->isBusy(), scaledTimeout(20000));
     }
