@@ -17,6 +17,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "system/peercredentials.h"
+
 namespace {
 
 void wipe(std::string &text)
@@ -53,11 +55,9 @@ std::string askKelvora(const char *socketPath, const char *token, const char *pr
     if (fd < 0)
         return {};
     std::string reply;
-    ucred peer{};
-    socklen_t size = sizeof(peer);
     // Only a Kelvora of this same user hears the prompt.
     if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
-        getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid()) {
+        PeerCredentials::isSameUser(fd)) {
         const std::string request = std::string(token) + '\n' + prompt;
         if (writeAll(fd, request.data(), request.size()) && shutdown(fd, SHUT_WR) == 0) {
             char buffer[1024];

@@ -14,18 +14,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "system/peercredentials.h"
+#include "system/privatefolder.h"
+
 namespace {
 
 // A request is a token and a prompt; anything longer is not from the helper.
 constexpr int maxRequest = 16 * 1024;
-
-// A folder only this user can enter: ours, a real folder (no link), no access for others.
-bool isPrivateFolder(const QByteArray &path)
-{
-    struct stat info;
-    return lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-           (info.st_mode & 077) == 0;
-}
 
 } // namespace
 
@@ -53,14 +48,14 @@ bool AskpassServer::listen(QString *error)
         return false;
     };
     QByteArray base = qgetenv("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !isPrivateFolder(base))
+    if (base.isEmpty() || !PrivateFolder::check(QFile::decodeName(base)))
         base = QFile::encodeName(QDir::tempPath());
     // mkdtemp makes a new folder, mode 0700, under a name nobody could have taken before.
     QByteArray name = base + "/kelvora-askpass-XXXXXX";
     if (!mkdtemp(name.data()))
         return fail(QStringLiteral("cannot create a private folder in %1: %2")
                         .arg(QFile::decodeName(base), QString::fromLocal8Bit(std::strerror(errno))));
-    if (!isPrivateFolder(name)) {
+    if (!PrivateFolder::check(QFile::decodeName(name))) {
         rmdir(name.constData());
         return fail(QStringLiteral("%1 is not private").arg(QFile::decodeName(name)));
     }
@@ -97,16 +92,15 @@ void AskpassServer::acceptConnections()
         if (fd < 0)
             return;
         // The folder already keeps others out; the kernel's word on the peer settles it.
-        ucred peer{};
-        socklen_t size = sizeof(peer);
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) {
+        pid_t peerPid = 0;
+        if (!PeerCredentials::isSameUser(fd, &peerPid)) {
             ::close(fd);
             continue;
         }
         const quint64 id = nextId++;
         Connection &connection = connections[id];
         connection.fd = fd;
-        connection.pid = peer.pid;
+        connection.pid = peerPid;
         connection.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(connection.notifier, &QSocketNotifier::activated, this, [this, id] { readFrom(id); });
     }

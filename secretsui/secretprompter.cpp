@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -14,22 +13,7 @@
 #include "secrets/askpassserver.h"
 #include "secrets/keyring.h"
 #include "secretsui/passworddialog.h"
-
-namespace {
-
-// The parent of process `pid`, from /proc; 0 when it is gone.
-qint64 parentPid(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return 0;
-    // "pid (name) state ppid …": the name may hold spaces and parentheses.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.value(1).toLongLong();
-}
-
-} // namespace
+#include "system/processinfo.h"
 
 SecretPrompter::SecretPrompter(QObject *parent)
     : QObject(parent), helper(QCoreApplication::applicationDirPath() + QStringLiteral("/kelvora-askpass")),
@@ -80,7 +64,7 @@ void SecretPrompter::onRequest(quint64 id, const QString &token, const QString &
         server->askInTerminal(id, asked.kind == AskpassPrompt::Confirmation);
         return;
     }
-    const qint64 ssh = parentPid(peerPid);
+    const qint64 ssh = ProcessInfo::parentPid(peerPid);
     QMap<QString, QString> attributes;
     QString label;
     if (asked.kind == AskpassPrompt::Passphrase) {
@@ -88,10 +72,10 @@ void SecretPrompter::onRequest(quint64 id, const QString &token, const QString &
         QString keyFile = asked.keyFile;
         if (QFileInfo(keyFile).isRelative())
             keyFile =
-                QDir(QStringLiteral("/proc/%1/cwd").arg(ssh)).canonicalPath() + QLatin1Char('/') + keyFile;
+                ProcessInfo::workingDirectory(ssh) + QLatin1Char('/') + keyFile;
         attributes = Keyring::keyFileAttributes(QDir::cleanPath(keyFile));
         label = QStringLiteral("Kelvora: passphrase of %1").arg(QDir::cleanPath(keyFile));
-    } else if (!tab->sessionId.isEmpty() && parentPid(ssh) == tab->terminal->getShellPID()) {
+    } else if (!tab->sessionId.isEmpty() && ProcessInfo::parentPid(ssh) == tab->terminal->getShellPID()) {
         // Only the tab's own ssh gets the session's password, never one for a jump host.
         attributes = Keyring::sessionAttributes(tab->sessionId);
         label = QStringLiteral("Kelvora: password of %1").arg(tab->name);

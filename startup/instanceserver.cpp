@@ -14,6 +14,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "system/peercredentials.h"
+
 struct InstanceServer::Connection
 {
     int fd = -1;
@@ -76,9 +78,7 @@ void InstanceServer::acceptConnections()
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0)
             return;
-        ucred peer{};
-        socklen_t size = sizeof(peer);
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
+        if (!PeerCredentials::isSameUser(fd)) {
             ::close(fd);
             emit dropped(QStringLiteral("a process of another user"));
             continue;

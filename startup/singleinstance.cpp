@@ -7,46 +7,14 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <cerrno>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "startup/instanceserver.h"
-
-namespace {
-
-// Makes `folder` unless it exists, then accepts it only as a real folder (not a link) of this
-// user that no one else may enter or write to.
-bool privateFolder(const QString &folder, QString *problem)
-{
-    const QByteArray name = QFile::encodeName(folder);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-        *problem =
-            QStringLiteral("cannot create %1: %2").arg(folder, QString::fromLocal8Bit(strerror(errno)));
-        return false;
-    }
-    struct stat info;
-    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        *problem = QStringLiteral("%1 is not a folder").arg(folder);
-        return false;
-    }
-    if (info.st_uid != ::getuid()) {
-        *problem = QStringLiteral("%1 belongs to another user").arg(folder);
-        return false;
-    }
-    if (info.st_mode & 0077) {
-        *problem = QStringLiteral("%1 is open to other users").arg(folder);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
+#include "system/privatefolder.h"
 
 QString SingleInstance::displayKey(const QString &platform, const QString &x11Display,
                                    const QString &waylandDisplay)
@@ -75,11 +43,11 @@ QString SingleInstance::socketPath(const QString &key, QString *problem)
     QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
     if (runtime.isEmpty() || !runtime.startsWith(QLatin1Char('/'))) {
         runtime = QDir::tempPath() + QStringLiteral("/kelvora-%1").arg(::getuid());
-        if (!privateFolder(runtime, problem))
+        if (!PrivateFolder::make(runtime, problem))
             return QString();
     }
     const QString folder = runtime + QStringLiteral("/kelvora-") + key;
-    if (!privateFolder(folder, problem))
+    if (!PrivateFolder::make(folder, problem))
         return QString();
     const QString path = folder + QStringLiteral("/socket");
     if (QFile::encodeName(path).size() >= int(sizeof(sockaddr_un::sun_path))) {

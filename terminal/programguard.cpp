@@ -2,13 +2,13 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "programguard.h"
 
-#include <QDir>
-#include <QFile>
 #include <QUuid>
 
 #include <signal.h>
 
 #include <qtermwidget.h>
+
+#include "system/processinfo.h"
 
 namespace {
 
@@ -63,37 +63,14 @@ QString printable(const QString &text)
     return out;
 }
 
-// The foreground process group of the terminal that `pid` has as its own; 0 when unknown.
-// Read from /proc: asking the terminal itself needs it as this process's controlling one.
-int foregroundGroup(int pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return 0;
-    // "pid (name) state ppid pgrp session tty_nr tpgid ...": the name may hold spaces and ')'.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    bool ok = false;
-    const int group = fields.value(5).toInt(&ok);
-    return ok && group > 0 ? group : 0;
-}
-
 } // namespace
 
 namespace ProgramGuard {
 
 int guardedProgram(QTermWidget *terminal)
 {
-    const int guard = terminal->getShellPID();
-    if (guard <= 0)
-        return 0;
-    // The guard's one child is the program (Linux lists a task's children in /proc).
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(guard));
-    if (!children.open(QIODevice::ReadOnly))
-        return 0;
-    bool ok = false;
-    const int child = children.readAll().trimmed().split(' ').value(0).toInt(&ok);
-    return ok && child > 0 ? child : 0;
+    // The guard's one child is the program.
+    return int(ProcessInfo::firstChild(terminal->getShellPID()));
 }
 
 QString newToken()
@@ -137,7 +114,7 @@ QString workingDirectory(QTermWidget *terminal)
 {
     const int program = guardedProgram(terminal);
     if (program > 0) {
-        const QString dir = QDir(QStringLiteral("/proc/%1/cwd").arg(program)).canonicalPath();
+        const QString dir = ProcessInfo::workingDirectory(program);
         if (!dir.isEmpty())
             return dir;
     }
@@ -161,7 +138,7 @@ bool isBusy(QTermWidget *terminal, bool ssh)
         return true;
     // A shell with job control gives the terminal to each command it runs and takes it back at
     // its prompt; a program that never takes it runs as the guard's own foreground.
-    const int foreground = foregroundGroup(terminal->getShellPID());
+    const int foreground = int(ProcessInfo::foregroundGroup(terminal->getShellPID()));
     return foreground > 0 && foreground != program && foreground != terminal->getShellPID();
 }
 
