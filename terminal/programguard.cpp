@@ -18,14 +18,20 @@ const QString reportPrefix = QStringLiteral("kelvora-guard:");
 // Only ssh's own failure (255) or a signal (above 128) means the connection failed; any other
 // status is the remote session's last command, a logout like any other.
 // Ctrl+C is caught (not ignored, which ssh would inherit) so that the guard survives it.
+// SIGUSR1 asks for a new connection at once: the running ssh is then stopped by Kelvora and
+// its end is not reported; a wait for Enter is cut short.
 const char sshScript[] = R"(t=$1; d=$2; shift 2
 trap : INT QUIT
+trap 'r=1' USR1
 while :; do
+  r=
   ssh "$@"; s=$?
-  [ "$s" -ne 255 ] && [ "$s" -le 128 ] && exit 0
-  printf '\033]50;kelvora-guard:%s:ended:%s\007' "$t" "$s"
-  printf '\r\n\033[1mConnection to %s ended (exit status %s). Press Enter to reconnect, Ctrl+Shift+W to close.\033[0m\r\n' "$d" "$s"
-  read -r _ || exit "$s"
+  if [ -z "$r" ]; then
+    [ "$s" -ne 255 ] && [ "$s" -le 128 ] && exit 0
+    printf '\033]50;kelvora-guard:%s:ended:%s\007' "$t" "$s"
+    printf '\r\n\033[1mConnection to %s ended (exit status %s). Press Enter to reconnect, Ctrl+Shift+W to close.\033[0m\r\n' "$d" "$s"
+    read -r _ || [ -n "$r" ] || exit "$s"
+  fi
   printf '\033]50;kelvora-guard:%s:retry\007' "$t"
 done)";
 
@@ -121,10 +127,11 @@ QString workingDirectory(QTermWidget *terminal)
     return terminal->workingDirectory();
 }
 
-bool stopProgram(QTermWidget *terminal)
+bool restartProgram(QTermWidget *terminal)
 {
     const int program = guardedProgram(terminal);
-    return program > 0 && ::kill(program, SIGTERM) == 0;
+    // The guard learns first that this end is wanted, so it neither reports nor waits.
+    return program > 0 && ::kill(terminal->getShellPID(), SIGUSR1) == 0 && ::kill(program, SIGTERM) == 0;
 }
 
 bool isBusy(QTermWidget *terminal, bool ssh)

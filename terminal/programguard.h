@@ -40,8 +40,10 @@ int guardedProgram(QTermWidget *terminal);
 // The folder the guarded program is in now (the guard itself never changes folder).
 QString workingDirectory(QTermWidget *terminal);
 
-// Ends the guarded program (not the guard) as a hang-up would; false when none runs.
-bool stopProgram(QTermWidget *terminal);
+// Ends the guarded ssh (not the guard) and has the guard start it again straight away, with no
+// "ended" line in between; false when none runs.
+bool restartProgram(QTermWidget *terminal);
+
 // Whether closing the terminal would stop something the user may still want: a local shell's
 // foreground is a command rather than its prompt, or an `ssh` one's connection is up.
 bool isBusy(QTermWidget *terminal, bool ssh);

@@ -256,9 +256,6 @@ void TerminalSession::onGuardReport(const QString &text)
     if (report.kind == ProgramGuard::Report::Retrying) {
         setState(State::Reconnecting);
         showConnecting();
-    } else if (report.kind == ProgramGuard::Report::Ended && restarting) {
-        restarting = false;
-        term->sendText(QStringLiteral("\r"));
     } else if (report.kind == ProgramGuard::Report::Ended) {
         if (connectingNotice)
             connectingNotice->hide();
@@ -285,9 +282,8 @@ bool TerminalSession::reconnect()
     if (!ssh || !frame || current == State::NotStarted)
         return false;
     if (current != State::Ended) {
-        // The guard reports the end of the connection; the report then starts it again.
-        restarting = ProgramGuard::stopProgram(term);
-        return restarting;
+        // The guard starts ssh again as soon as it has ended.
+        return ProgramGuard::restartProgram(term);
     }
     // The guard waits for a line; any line runs the same ssh vector again.
     term->sendText(QStringLiteral("\r"));

@@ -140,8 +140,6 @@ private:
     int status = 0;
     qint64 startedMs = 0;
     QString ownTitle;
-    // A live connection was ended to be made again: its end report starts it at once.
-    bool restarting = false;
 
     bool watchingActivity = false;
     // Where the scan of the program's output stands between chunks (see onReceived).

@@ -430,6 +430,8 @@ void TestSSHTab::liveConnectionReconnectsInPlaceAndDuplicates()
     whenModalShown([](QWidget *box) { QVERIFY(pressButton(box, "Yes")); });
     QVERIFY(tabs->reconnect(0));
     QTRY_COMPARE_WITH_TIMEOUT(readFile(marker), QByteArray("up\nup\n"), scaledTimeout(60000));
+    // Made again on purpose: no "ended" line in between.
+    QVERIFY(!terminalText(opened->terminal()).contains("Press Enter to reconnect"));
     QCOMPARE(tabs->count(), 1);
     QCOMPARE(tabs->sessionAt(0), opened);
     QVERIFY(!tabs->isFailed(0));
