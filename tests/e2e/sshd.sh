@@ -17,10 +17,12 @@ e2e_start_sshd() {
   E2E_SSH_USER="$(id -un)"
   E2E_SSH_KEY="$d/user_key"
 
+  mkdir -p "$d/remote-home"
   for attempt in 1 2 3 4 5; do
     # A port that is taken makes sshd exit at once; then the next attempt takes another.
     port=$(shuf -i 20000-60999 -n 1)
-    # The remote side runs plain sh: no rc files and no history written into the real home.
+    # The remote side runs plain sh in a home of its own: no rc files (the login shell reads
+    # them before the forced command) and no history written into the real home.
     cat >"$d/sshd_config" <<CONF
 ListenAddress 127.0.0.1:$port
 HostKey $d/host_key
@@ -39,6 +41,7 @@ X11Forwarding no
 AllowTcpForwarding no
 AllowAgentForwarding no
 ForceCommand exec /bin/sh -i
+SetEnv HOME=$d/remote-home
 LogLevel INFO
 CONF
     : >"$d/sshd.log"

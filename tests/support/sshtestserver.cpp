@@ -130,6 +130,7 @@ bool SSHTestServer::prepareFiles()
     }
     QDir().mkpath(wrapperDir());
     QDir().mkpath(scratchDir());
+    QDir().mkpath(dir.filePath(QStringLiteral("remote-home")));
     if (getuid() == 0)
         QDir().mkpath(QStringLiteral("/run/sshd")); // sshd's privilege separation folder
 
@@ -230,6 +231,11 @@ bool SSHTestServer::launch(quint16 candidatePort)
                                     "PubkeyAuthentication yes\n"
                                     "KbdInteractiveAuthentication no\nUsePAM no\nStrictModes no\n"
                                     "PrintMotd no\nPrintLastLog no\nX11Forwarding no\n"
+                                    // The login runs with a home of its own, so none of the
+                                    // machine's startup files (which may wait on locks of
+                                    // their own) runs at each test login.
+                                    "SetEnv HOME=" +
+                                    d + "/remote-home\n"
                                     "AllowTcpForwarding local\nAllowAgentForwarding no\nLogLevel INFO\n";
     QByteArray known;
     QFile hostPub(filePath(QStringLiteral("host_key.pub")));
