@@ -5,6 +5,7 @@
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -56,6 +57,13 @@ QString workingDirectory(qint64 pid)
     if (pid <= 0)
         return {};
     return QDir(QStringLiteral("/proc/%1/cwd").arg(pid)).canonicalPath();
+}
+
+QString executable(qint64 pid)
+{
+    if (pid <= 0)
+        return {};
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
 }
 
 } // namespace ProcessInfo

@@ -20,4 +20,7 @@ qint64 firstChild(qint64 pid);
 // The folder the process is in, links resolved.
 QString workingDirectory(qint64 pid);
 
+// The program file the process runs, links resolved.
+QString executable(qint64 pid);
+
 } // namespace ProcessInfo

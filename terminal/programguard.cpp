@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "programguard.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 #include <signal.h>
@@ -67,6 +70,28 @@ QString printable(const QString &text)
             out.append(c);
     }
     return out;
+}
+
+// Whether `program` (a resolved path) is one of the system's shells, as /etc/shells lists them;
+// without that list every program is taken for one, and its foreground decides.
+bool isShell(const QString &program)
+{
+    static const QSet<QString> shells = [] {
+        QSet<QString> found;
+        QFile list(QStringLiteral("/etc/shells"));
+        if (!list.open(QIODevice::ReadOnly))
+            return found;
+        while (!list.atEnd()) {
+            const QString line = QString::fromLocal8Bit(list.readLine()).trimmed();
+            if (line.startsWith(QLatin1Char('/'))) {
+                const QString resolved = QFileInfo(line).canonicalFilePath();
+                if (!resolved.isEmpty())
+                    found.insert(resolved);
+            }
+        }
+        return found;
+    }();
+    return shells.isEmpty() || program.isEmpty() || shells.contains(program);
 }
 
 } // namespace
@@ -142,6 +167,9 @@ bool isBusy(QTermWidget *terminal, bool ssh)
         return false;
     // ssh runs only while it connects or is connected.
     if (ssh)
+        return true;
+    // A program that is not a shell (`kelvora -e htop`) is itself what the user runs.
+    if (!isShell(ProcessInfo::executable(program)))
         return true;
     // A shell with job control gives the terminal to each command it runs and takes it back at
     // its prompt; a program that never takes it runs as the guard's own foreground.

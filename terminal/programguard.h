@@ -45,7 +45,8 @@ QString workingDirectory(QTermWidget *terminal);
 bool restartProgram(QTermWidget *terminal);
 
 // Whether closing the terminal would stop something the user may still want: a local shell's
-// foreground is a command rather than its prompt, or an `ssh` one's connection is up.
+// foreground is a command rather than its prompt, a local program that is not a shell runs,
+// or an `ssh` one's connection is up.
 bool isBusy(QTermWidget *terminal, bool ssh);
 
 } // namespace ProgramGuard

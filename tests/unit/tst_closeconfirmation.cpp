@@ -131,6 +131,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!session->isBusy(), scaledTimeout(20000));
     }
 
+    // A tab started on a program that is not a shell runs that program until it ends.
+    void programThatIsNotAShellIsBusy()
+    {
+        TerminalSession *session = tabs->newTerminalTab(QStringLiteral("/bin/cat"), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(session->isBusy(), scaledTimeout(20000));
+        Question question;
+        std::unique_ptr<QObject> answering(answerQuestions(question, QStringLiteral("No")));
+        QVERIFY(!tabs->requestCloseTab(0));
+        QCOMPARE(question.shown, 1);
+        QCOMPARE(tabs->count(), 1);
+        // The program's end closes its tab without a question.
+        session->terminal()->sendText(QStringLiteral("\x04"));
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, scaledTimeout(20000));
+        QCOMPARE(question.shown, 1);
+    }
+
     void closingAsksWhileProgramsRun_data()
     {
         QTest::addColumn<QString>("target"); // "tab" (menu), "button" (the tab's X), "pane"

@@ -118,6 +118,9 @@ private slots:
     {
         home = std::make_unique<TestHome>();
         settings = std::make_unique<Settings>();
+        // The tabs here run stand-in programs, which count as running ones; the question asked
+        // before such a tab closes has tests of its own.
+        settings->setValue(SettingKeys::confirmCloseRunning, false);
     }
     void cleanup()
     {
