@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "sshsessiondialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -129,6 +130,21 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
     }
     form->addRow(QStringLiteral("Terminal Theme:"), terminalThemeCombo);
 
+    // An imported session connects as `ssh <alias>`, so ~/.ssh/config keeps a say in it; the
+    // user sees that here, and can let go of an alias the file no longer has.
+    if (!session.sshAlias.isEmpty()) {
+        aliasCheck = new QCheckBox(
+            QStringLiteral("Connect as \u201Cssh %1\u201D, with its ~/.ssh/config settings").arg(QString(session.sshAlias).replace(QLatin1Char('&'), QLatin1String("&&"))),
+            this);
+        aliasCheck->setObjectName(QStringLiteral("sshAliasCheck"));
+        aliasCheck->setChecked(true);
+        aliasCheck->setToolTip(plainToolTip(
+            QStringLiteral("Only what is changed here is passed to ssh on top of the file's settings. "
+                           "Clear it to connect to the address above alone, for example when the "
+                           "alias is gone from the file.")));
+        form->addRow(QStringLiteral("SSH Config:"), aliasCheck);
+    }
+
     layout->addLayout(form);
 
     // Jump hosts and forwards fold away: most sessions never need them.
@@ -188,6 +204,10 @@ SSHSession SSHSessionDialog::session() const
     result.color = colorChooser->color();
     result.terminalTheme = terminalThemeCombo->currentData().toString();
     routeEditor->apply(result);
+    if (aliasCheck && !aliasCheck->isChecked()) {
+        result.sshAlias.clear();
+        result.imported = SSHImportedValues();
+    }
     return result;
 }
 

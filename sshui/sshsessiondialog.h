@@ -6,6 +6,7 @@
 
 #include "ssh/sshsession.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -52,6 +53,8 @@ private:
     QComboBox *groupCombo;
     SSHColorChooser *colorChooser;
     QComboBox *terminalThemeCombo;
+    // Shown for a session imported from ~/.ssh/config: cleared, it connects by its address.
+    QCheckBox *aliasCheck = nullptr;
     QToolButton *advancedButton;
     SSHRouteEditor *routeEditor;
 };

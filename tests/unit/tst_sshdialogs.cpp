@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QColorDialog>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -224,6 +225,38 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.session().connectTimeout, 0);
         QCOMPARE(dialog.session().serverAliveInterval, 25);
+    }
+
+    // An imported session says that it connects through its alias, and can be let go of it,
+    // as when the alias is gone from ~/.ssh/config and `ssh <alias>` no longer finds the host.
+    void importedSessionCanLetGoOfItsAlias()
+    {
+        QVERIFY(!SSHSessionDialog(store, sampleSession(), nullptr).findChild<QCheckBox *>("sshAliasCheck"));
+
+        SSHSession session = sampleSession();
+        session.startupCommand.clear();
+        session.sshAlias = QStringLiteral("box");
+        session.imported.host = session.host;
+        session.imported.port = session.port;
+        session.imported.username = session.username;
+        session.imported.identityFile = session.identityFile;
+        SSHSessionDialog dialog(store, session, nullptr);
+        auto *check = child<QCheckBox>(dialog, "sshAliasCheck");
+        QVERIFY(check->isChecked());
+        QVERIFY2(check->text().contains(QStringLiteral("ssh box")), qPrintable(check->text()));
+        QCOMPARE(dialog.session().sshAlias, QString("box"));
+        QCOMPARE(dialog.session().sshArguments(QString()).constLast(), QString("box"));
+
+        check->setChecked(false);
+        dialog.show();
+        clickOk(dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const SSHSession detached = dialog.session();
+        QVERIFY(detached.sshAlias.isEmpty());
+        QCOMPARE(detached.imported.host, QString());
+        const QStringList args = detached.sshArguments(QString());
+        QCOMPARE(args.constLast(), session.username + "@" + session.host);
+        QVERIFY(!args.contains("box"));
     }
 
     void authMethodOnlyEnablesIdentityControls()
