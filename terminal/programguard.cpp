@@ -22,7 +22,8 @@ const QString reportPrefix = QStringLiteral("kelvora-guard:");
 // status is the remote session's last command, a logout like any other.
 // Ctrl+C is caught (not ignored, which ssh would inherit) so that the guard survives it.
 // SIGUSR1 asks for a new connection at once: the running ssh is then stopped by Kelvora and
-// its end is not reported; a wait for Enter is cut short.
+// its end is not reported (the new one starts on a line of its own); a wait for Enter is cut
+// short.
 const char sshScript[] = R"(t=$1; d=$2; shift 2
 trap : INT QUIT
 trap 'r=1' USR1
@@ -34,6 +35,8 @@ while :; do
     printf '\033]50;kelvora-guard:%s:ended:%s\007' "$t" "$s"
     printf '\r\n\033[1mConnection to %s ended (exit status %s). Press Enter to reconnect, Ctrl+Shift+W to close.\033[0m\r\n' "$d" "$s"
     read -r _ || [ -n "$r" ] || exit "$s"
+  else
+    printf '\r\n'
   fi
   printf '\033]50;kelvora-guard:%s:retry\007' "$t"
 done)";
