@@ -451,6 +451,32 @@ void SSHConfig::indexBlocks()
     }
 }
 
+bool SSHConfig::namesHost(const QString &alias) const
+{
+    if (blocksByAlias.contains(alias))
+        return true;
+    for (const int block : generalBlocks) {
+        const Line &line = lines.at(blockStarts.at(block));
+        if (line.kind == Line::Host) {
+            QStringList patterns = line.arguments;
+            patterns.removeAll(QStringLiteral("*"));
+            if (!patterns.isEmpty() && matchPatternList(alias, patterns.join(QLatin1Char(',')), true) == 1)
+                return true;
+        } else if (line.kind == Line::Match) {
+            for (const QString &argument : line.arguments) {
+                if (argument.split(QLatin1Char(',')).contains(alias, Qt::CaseInsensitive))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString SSHConfig::userConfigPath()
+{
+    return QDir::homePath() + QStringLiteral("/.ssh/config");
+}
+
 SSHHostOptions SSHConfig::resolve(const QString &alias) const
 {
     Reading reading{alias, {}};

@@ -47,6 +47,12 @@ public:
     QVector<QStringList> hostLines() const;
     // What `ssh <alias>` would use, as written: tokens such as %h are left to the caller.
     SSHHostOptions resolve(const QString &alias) const;
+    // Whether a Host or Match line still speaks of `alias`: by its name, or by a pattern other
+    // than the catch-all "*" that it matches.
+    bool namesHost(const QString &alias) const;
+
+    // The user's own file, which imports read and imported sessions' aliases come from.
+    static QString userConfigPath();
 
     // Whether a Host pattern names one host (no wildcard, no negation).
     static bool isConcreteAlias(const QString &pattern);

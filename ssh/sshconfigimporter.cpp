@@ -197,7 +197,7 @@ QString connectKey(const SSHSession &session)
 QVector<SSHSession> SSHSessionStore::importFromSSHConfig(const QString &path,
                                                          QVector<SSHImportLeftOut> *leftOut) const
 {
-    const SSHConfig config(path.isEmpty() ? QDir::homePath() + QStringLiteral("/.ssh/config") : path);
+    const SSHConfig config(path.isEmpty() ? SSHConfig::userConfigPath() : path);
     // Already saved is a stored session of the same name that runs the same thing; another
     // way to the same host is offered.
     QHash<QString, QVector<QString>> storedByName;

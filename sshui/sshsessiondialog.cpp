@@ -131,7 +131,7 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
     form->addRow(QStringLiteral("Terminal Theme:"), terminalThemeCombo);
 
     // An imported session connects as `ssh <alias>`, so ~/.ssh/config keeps a say in it; the
-    // user sees that here, and can let go of an alias the file no longer has.
+    // user sees that here, and can let go of the alias.
     if (!session.sshAlias.isEmpty()) {
         aliasCheck = new QCheckBox(
             QStringLiteral("Connect as \u201Cssh %1\u201D, with its ~/.ssh/config settings").arg(QString(session.sshAlias).replace(QLatin1Char('&'), QLatin1String("&&"))),
@@ -140,8 +140,8 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
         aliasCheck->setChecked(true);
         aliasCheck->setToolTip(plainToolTip(
             QStringLiteral("Only what is changed here is passed to ssh on top of the file's settings. "
-                           "Clear it to connect to the address above alone, for example when the "
-                           "alias is gone from the file.")));
+                           "Clear it to connect to the address above alone. While the alias is gone "
+                           "from the file, the session connects that way anyway.")));
         form->addRow(QStringLiteral("SSH Config:"), aliasCheck);
     }
 

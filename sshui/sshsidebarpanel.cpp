@@ -28,6 +28,7 @@
 #include "ssh/naturalorder.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshsessionfilter.h"
+#include "ssh/sshconfig.h"
 #include "ssh/sshsessionstore.h"
 #include "sshui/sshsessiontree.h"
 
@@ -105,11 +106,6 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent)
     auto *result = new QPushButton(text, parent);
     result->setObjectName(QString::fromLatin1(name));
     return result;
-}
-
-QString sshConfigPath()
-{
-    return QDir::homePath() + QStringLiteral("/.ssh/config");
 }
 
 // The positions of `records` as listed: in store order, or by the names they are shown by.
@@ -388,7 +384,7 @@ void SSHSidebarPanel::countImportableHosts()
     // Reading the configuration waits until someone can see the answer.
     if (!isVisible())
         return;
-    const QFileInfo config(sshConfigPath());
+    const QFileInfo config(SSHConfig::userConfigPath());
     importButton->setVisible(config.isFile());
     if (!config.isFile())
         return;

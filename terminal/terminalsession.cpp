@@ -18,6 +18,7 @@
 #include <qtermwidget.h>
 
 #include "settings/settings.h"
+#include "ssh/sshconfig.h"
 #include "terminal/programguard.h"
 #include "terminal/terminalsetup.h"
 
@@ -199,6 +200,10 @@ void TerminalSession::startSsh(const SSHSession &destination, const QString &def
         launched.connectTimeout = std::max(0, defaultConnectTimeout);
     if (launched.serverAliveInterval <= 0)
         launched.serverAliveInterval = std::max(0, defaultServerAliveInterval);
+    // An imported session whose alias is gone from ~/.ssh/config would only have ssh look up
+    // the alias as a host name and fail; it goes to its address as the session holds it.
+    if (!launched.sshAlias.isEmpty() && !SSHConfig(SSHConfig::userConfigPath()).namesHost(launched.sshAlias))
+        launched.sshAlias.clear();
     // The remote command travels only inside the argument vector; nothing is typed into the
     // terminal, and no shell ever parses the session's fields.
     token = ProgramGuard::newToken();

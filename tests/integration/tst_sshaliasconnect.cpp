@@ -57,7 +57,7 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.errorText()));
         server.usePathWithWrapper();
         settings.reset(new Settings);
-        // The user's blocks go before the test's own defaults, as a user's file would hold them.
+        // The user's blocks come before the test's own defaults, as a user's file would hold them.
         QFile config(server.clientConfigPath());
         QVERIFY(config.open(QIODevice::ReadOnly));
         const QByteArray defaults = config.readAll();
@@ -79,8 +79,11 @@ private slots:
                                   "  ProxyJump nobody@jump.invalid\n"
                                   "  RemoteCommand echo address > " +
                                   marker().toUtf8() + "\n";
+        // They live in the user's ~/.ssh/config, which Kelvora reads; the test's ssh reads it
+        // through the test's own file.
+        const QString userFile = home.writeFile(".ssh/config", blocks);
         QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write(blocks + defaults);
+        config.write("Include " + userFile.toUtf8() + "\n" + defaults);
     }
 
     void importedSessionUsesTheAliasBlocks()
@@ -118,6 +121,20 @@ private slots:
         QCOMPARE(server.recordedArgs(), (QStringList{"-p", "1", "-o", "ServerAliveInterval=30", "box"}));
         session.port = port;
         QCOMPARE(ranOnServer(session), QString("alias"));
+    }
+
+    // An alias since removed from the file would have ssh look the alias up as a host name;
+    // the session goes to the address it holds instead.
+    void aliasGoneFromTheFileConnectsByAddress()
+    {
+        SSHSession session = imported("box");
+        session.sshAlias = QStringLiteral("gone");
+        session.host = session.imported.host = QStringLiteral("localhost");
+        session.startupCommand = session.imported.startupCommand = "echo detached > " + marker();
+        QCOMPARE(ranOnServer(session), QString("detached"));
+        const QStringList args = server.recordedArgs();
+        QVERIFY2(!args.contains("gone"), qPrintable(args.join(' ')));
+        QVERIFY2(args.contains(server.userName() + "@localhost"), qPrintable(args.join(' ')));
     }
 };
 

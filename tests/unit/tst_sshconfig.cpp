@@ -77,6 +77,8 @@ private slots:
     void resolvedLikeSsh_data();
     void resolvedLikeSsh();
     void includeFollowsSshRules();
+    void namesOnlyTheHostsItSpeaksOf_data();
+    void namesOnlyTheHostsItSpeaksOf();
     void matchExecLeavesValuesOpen_data();
     void matchExecLeavesValuesOpen();
     void agreesWithSsh_data();
@@ -251,6 +253,35 @@ void TestSSHConfig::includeFollowsSshRules()
     QCOMPARE(found.mid(0, 4), (QStringList{"a|a.example|22|from-a|", "b|b.example|22|from-a|",
                                            "looped|looped|2|from-a|", "last|last.example|22|from-a|"}));
     QCOMPARE(found.size(), 4);
+}
+
+// Whether an imported session's alias is still in the user's file, Includes followed.
+void TestSSHConfig::namesOnlyTheHostsItSpeaksOf_data()
+{
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("by name") << "box" << true;
+    QTest::newRow("by name, in an included file") << "inner" << true;
+    QTest::newRow("by a pattern") << "web7.example.org" << true;
+    QTest::newRow("in a Match line") << "legacy" << true;
+    QTest::newRow("negated only") << "old" << false;
+    QTest::newRow("only by the catch-all") << "gone" << false;
+}
+
+void TestSSHConfig::namesOnlyTheHostsItSpeaksOf()
+{
+    QFETCH(QString, alias);
+    TestHome testHome;
+    testHome.writeFile(".ssh/config", "Include more.conf\n"
+                                      "Host box\n HostName 10.0.0.1\n"
+                                      "Host web*.example.org !old\n User web\n"
+                                      "Match originalhost legacy,older user ops\n Port 2\n"
+                                      "Host *\n ServerAliveInterval 5\n");
+    testHome.writeFile(".ssh/more.conf", "Host inner\n Port 3\n");
+    QTEST(SSHConfig(SSHConfig::userConfigPath()).namesHost(alias), "named");
+    // A file that is gone names nothing.
+    QVERIFY(QFile::remove(testHome.path() + "/.ssh/config"));
+    QVERIFY(!SSHConfig(SSHConfig::userConfigPath()).namesHost(alias));
 }
 
 void TestSSHConfig::matchExecLeavesValuesOpen_data()
