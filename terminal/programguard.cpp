@@ -75,8 +75,9 @@ QString printable(const QString &text)
     return out;
 }
 
-// Whether `program` (a resolved path) is one of the system's shells, as /etc/shells lists them;
-// without that list every program is taken for one, and its foreground decides.
+// Whether `program` (a resolved path) is one of the system's shells, as /etc/shells lists them,
+// or the user's own ($SHELL); without that list every program is taken for one, and its
+// foreground decides.
 bool isShell(const QString &program)
 {
     static const QSet<QString> shells = [] {
@@ -84,6 +85,9 @@ bool isShell(const QString &program)
         QFile list(QStringLiteral("/etc/shells"));
         if (!list.open(QIODevice::ReadOnly))
             return found;
+        const QString own = QFileInfo(QString::fromLocal8Bit(qgetenv("SHELL"))).canonicalFilePath();
+        if (!own.isEmpty())
+            found.insert(own);
         while (!list.atEnd()) {
             const QString line = QString::fromLocal8Bit(list.readLine()).trimmed();
             if (line.startsWith(QLatin1Char('/'))) {
