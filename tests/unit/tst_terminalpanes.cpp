@@ -33,8 +33,10 @@ private:
     // A program that appends each line it reads to a file of its own in `dir`, named by its pid.
     QString lineCollector(const QString &dir) const
     {
+        // A script of its own per folder: rewriting one that another terminal is starting
+        // would make that start fail.
         return writeScript(
-            home->path() + "/collect",
+            home->path() + "/collect-" + QFileInfo(dir).fileName(),
             QStringLiteral("while read -r line; do echo \"$line\" >> '%1'/$$.out; done\n").arg(dir).toUtf8());
     }
     static QStringList collected(const QString &dir)
