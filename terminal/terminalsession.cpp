@@ -39,6 +39,32 @@ qint64 monotonicMs()
     return clock.msecsSinceReference();
 }
 
+// A label over the terminal, outside any layout, that keeps the size of its text: the window's
+// style sheet (its padding and font) reaches it only once it is polished in the window, after
+// the text was set, and a size taken before that cuts the text off.
+class NoticeLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QLabel::event(event);
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::ContentsRectChange:
+            adjustSize();
+            break;
+        default:
+            break;
+        }
+        return handled;
+    }
+};
+
 } // namespace
 
 TerminalSession::TerminalSession(const TerminalProfile &profile, int zoom, QObject *parent)
@@ -217,7 +243,7 @@ void TerminalSession::startSsh(const SSHSession &destination, const QString &def
 void TerminalSession::showConnecting()
 {
     if (!connectingNotice) {
-        connectingNotice = new QLabel(term);
+        connectingNotice = new NoticeLabel(term);
         connectingNotice->setObjectName(QStringLiteral("connectingNotice"));
         connectingNotice->setTextFormat(Qt::PlainText);
         connectingNotice->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -18,6 +18,7 @@
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTabBar>
+#include <QTcpServer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -30,6 +31,7 @@
 #include "support/terminaltest.h"
 #include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsession.h"
 
 namespace {
 
@@ -384,6 +386,27 @@ void TestThemeLook::popupsAndMarksStandOut()
     QApplication::sendEvent(display, &event);
     QVERIFY(!menu.isNull());
     standsOut(menu, QStringLiteral("terminal menu"));
+
+    // The notice over a terminal whose ssh is still silent: a box around its whole text, sized
+    // once the theme's padding reached it.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    SSHSession quiet;
+    quiet.name = QStringLiteral("quiet box");
+    quiet.host = QStringLiteral("127.0.0.1");
+    quiet.port = silent.serverPort();
+    quiet.connectTimeout = 2;
+    TerminalSession *connecting = window->findChild<SessionTabManager *>()->openSshTab(quiet, QString());
+    auto *notice = connecting->terminal()->findChild<QLabel *>(QStringLiteral("connectingNotice"));
+    QVERIFY(notice);
+    QTRY_VERIFY(notice->isVisible());
+    QVERIFY2(notice->width() >= notice->sizeHint().width() && notice->height() >= notice->sizeHint().height(),
+             qPrintable(QStringLiteral("notice %1x%2, its text needs %3x%4")
+                            .arg(notice->width())
+                            .arg(notice->height())
+                            .arg(notice->sizeHint().width())
+                            .arg(notice->sizeHint().height())));
+    standsOut(shot(notice), QStringLiteral("connecting notice"));
 
     // A drop-down list, and the addresses quick connect offers as one types.
     auto *combo = new QComboBox(window->centralWidget());
