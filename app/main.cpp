@@ -19,6 +19,7 @@
 #include "startup/commandline.h"
 #include "startup/instanceserver.h"
 #include "app/launchrequests.h"
+#include "app/programmodel.h"
 #include "startup/singleinstance.h"
 #include "startup/terminationsignals.h"
 #include "app/splashscreen.h"
@@ -198,7 +199,9 @@ int main(int argc, char *argv[])
     };
     step("Initializing...");
 
-    MainWindow window(&settings, QStringLiteral(KELVORA_VERSION));
+    ProgramModel model(&settings, QStringLiteral(KELVORA_VERSION));
+    MainWindow window(model.windowModel());
+    model.scheduleUpdateCheck();
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     // From here on this is the Kelvora of the display: later launches come to this window.

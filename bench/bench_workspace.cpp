@@ -8,10 +8,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/programmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminallauncher.h"
+#include "terminal/workspacetabs.h"
 
 class BenchWorkspace : public QObject
 {
@@ -69,8 +72,9 @@ private slots:
         const QString id = writeSessions(sessions);
         Settings settings;
         settings.setValue(SettingKeys::shell, "/bin/sh");
-        MainWindow window(&settings, "2.2.0");
-        const auto *store = window.findChild<SSHSessionStore *>();
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
+        const auto *store = &model.sessionStore;
         window.tabs()->openSshTab(store->session(id), QString());
         QBENCHMARK
         {
@@ -95,7 +99,7 @@ private slots:
         QJsonObject state;
         QBENCHMARK
         {
-            state = manager.workspaceState().toJson();
+            state = WorkspaceTabs::capture(manager).toJson();
         }
         QCOMPARE(state.value("tabs").toArray().size(), tabs);
         manager.closeAllTabs();

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -39,7 +38,9 @@
 #include "sshui/sshsidebarpanel.h"
 #include "terminal/closeconfirmation.h"
 #include "terminal/sessiontabmanager.h"
-#include "update/updatechecker.h"
+#include "terminal/terminallauncher.h"
+#include "terminal/workspacetabs.h"
+#include "workspace/workspacestore.h"
 
 namespace {
 
@@ -82,32 +83,33 @@ QUrl websiteUrl()
 
 } // namespace
 
-MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *parent)
-    : QMainWindow(parent), settings(settings), version(version)
+MainWindow::MainWindow(const Model &model, QWidget *parent)
+    : QMainWindow(parent), settings(model.settings), version(model.version), sessionStore(model.sessionStore),
+      workspaceStore(model.workspaceStore)
 {
     setWindowTitle(QStringLiteral("Kelvora"));
     resize(900, 600);
 
-    sessionStore = new SSHSessionStore(QString(), this);
     tabManager = new SessionTabManager(settings, this);
     tabManager->setObjectName(QStringLiteral("tabManager"));
-    tabManager->setSessionStore(sessionStore);
+    tabManager->launcher()->setSessionStore(sessionStore);
     secretPrompter = new SecretPrompter(this);
-    tabManager->setSecretPrompter(secretPrompter);
+    tabManager->launcher()->setAskpassEnvironment(
+        [prompter = secretPrompter](QTermWidget *terminal, const QString &id, const QString &name) {
+            return prompter->environmentFor(terminal, id, name);
+        });
     sidebar = new SSHSidebarPanel(sessionStore, this);
     sidebar->setObjectName(QStringLiteral("sshSidebar"));
-    updateChecker = new UpdateChecker(settings, version, this);
-    updateChecker->setObjectName(QStringLiteral("updateChecker"));
 
     commands = new TerminalCommands(settings, tabManager, this);
     keyFilter = new TerminalKeyFilter(settings, commands, this);
     sessions = new SSHSessionController(sessionStore, tabManager, this);
     connect(sessions, &SSHSessionController::sessionDeleted, secretPrompter, &SecretPrompter::forgetSession);
     imports = new SSHImportController(sessionStore, sidebar, this);
-    updates = new UpdateController(updateChecker, this);
+    updates = new UpdateController(model.updateChecker, this);
     appearance = new AppearanceController(settings, tabManager, this);
     windowState = new WindowStateController(settings, this);
-    autosave = new WorkspaceAutosave(settings, tabManager, &workspaceStore, this);
+    autosave = new WorkspaceAutosave(settings, tabManager, workspaceStore, this);
 
     setupLayout();
     setupPanelAction();
@@ -118,9 +120,6 @@ MainWindow::MainWindow(Settings *settings, const QString &version, QWidget *pare
     appearance->applyTheme();
     connectParts();
     windowState->restore();
-
-    // The automatic update check, at most once a day, once start-up has settled.
-    QTimer::singleShot(3000, updateChecker, &UpdateChecker::checkIfDue);
 }
 
 void MainWindow::setupLayout()
@@ -145,7 +144,7 @@ void MainWindow::setupPanelAction()
     sshPanelAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     sshPanelAction->setCheckable(true);
     sshPanelAction->setChecked(true);
-    connect(sshPanelAction, &QAction::toggled, this, &MainWindow::toggleSSHPanel);
+    connect(sshPanelAction, &QAction::toggled, sidebar, &QWidget::setVisible);
 }
 
 void MainWindow::setupBroadcastAction()
@@ -169,22 +168,22 @@ void MainWindow::setupMenus()
     };
     QMenu *file = menu(
         "&File", "fileMenu",
-        {{"New Tab", "Ctrl+Shift+T", "newTabAction", [this] { newTab(); }},
-         {"Close Tab", "", "closeTabAction", [this] { closeTab(); }},
+        {{"New Tab", "Ctrl+Shift+T", "newTabAction", [this] { commands->newTab(); }},
+         {"Close Tab", "", "closeTabAction", [this] { commands->closeTab(); }},
          separator,
-         {"SSH Connect...", "Ctrl+Shift+S", "sshConnectAction", [this] { showSSHConnectDialog(); }},
-         {"Import SSH Config...", "", "importSSHConfigAction", [this] { importSSHConfig(); }},
-         {"Import from Remmina...", "", "importRemminaAction", [this] { importRemmina(); }},
+         {"SSH Connect...", "Ctrl+Shift+S", "sshConnectAction", [this] { sessions->newSession(); }},
+         {"Import SSH Config...", "", "importSSHConfigAction", [this] { imports->importSSHConfig(); }},
+         {"Import from Remmina...", "", "importRemminaAction", [this] { imports->importRemmina(); }},
          {"Import Kelvora Sessions...", "", "importKelvoraAction",
           [this] { imports->importKelvoraSessions(); }},
          {"Export Sessions...", "", "exportSessionsAction", [this] { imports->exportSessions(statusBar()); }},
          separator,
          {"Exit", "Alt+F4", "exitAction", [this] { close(); }}});
     menu("&Edit", "editMenu",
-         {{"Copy", "Ctrl+Shift+C", "copyAction", [this] { onCopy(); }},
-          {"Paste", "Ctrl+Shift+V", "pasteAction", [this] { onPaste(); }},
+         {{"Copy", "Ctrl+Shift+C", "copyAction", [this] { commands->copy(); }},
+          {"Paste", "Ctrl+Shift+V", "pasteAction", [this] { commands->paste(); }},
           separator,
-          {"Find", "Ctrl+Shift+F", "findAction", [this] { onFind(); }},
+          {"Find", "Ctrl+Shift+F", "findAction", [this] { commands->find(); }},
           separator,
           {"Clear", "", "clearAction", [this] { commands->clear(); }}});
     QMenu *view = menu("&View", "viewMenu", {});
@@ -212,9 +211,9 @@ void MainWindow::setupMenus()
          {"Focus Pane Above", "Alt+Shift+Up", "focusPaneUpAction", [this] { commands->focusPaneUp(); }},
          {"Focus Pane Below", "Alt+Shift+Down", "focusPaneDownAction", [this] { commands->focusPaneDown(); }},
          separator,
-         {"Zoom In", "Ctrl+Shift+=", "zoomInAction", [this] { zoomIn(); }},
-         {"Zoom Out", "Ctrl+Shift+-", "zoomOutAction", [this] { zoomOut(); }},
-         {"Reset Zoom", "Ctrl+Shift+0", "resetZoomAction", [this] { zoomReset(); }},
+         {"Zoom In", "Ctrl+Shift+=", "zoomInAction", [this] { commands->zoomIn(); }},
+         {"Zoom Out", "Ctrl+Shift+-", "zoomOutAction", [this] { commands->zoomOut(); }},
+         {"Reset Zoom", "Ctrl+Shift+0", "resetZoomAction", [this] { commands->zoomReset(); }},
          separator,
          {"Full Screen", "F11", "fullScreenAction", [this] { toggleFullscreen(); }}},
         this);
@@ -242,8 +241,8 @@ void MainWindow::setupMenus()
     view->insertAction(view->findChild<QAction *>(QStringLiteral("zoomInAction")), broadcastAction);
     view->insertSeparator(view->findChild<QAction *>(QStringLiteral("zoomInAction")));
     menu("&Tabs", "tabsMenu",
-         {{"Next Tab", "Ctrl+Tab; Ctrl+PgDown", "nextTabAction", [this] { nextTab(); }},
-          {"Previous Tab", "Ctrl+Shift+Tab; Ctrl+PgUp", "previousTabAction", [this] { prevTab(); }},
+         {{"Next Tab", "Ctrl+Tab; Ctrl+PgDown", "nextTabAction", [this] { commands->nextTab(); }},
+          {"Previous Tab", "Ctrl+Shift+Tab; Ctrl+PgUp", "previousTabAction", [this] { commands->prevTab(); }},
           separator,
           {"Move Tab Left", "Ctrl+Shift+PgUp", "moveTabLeftAction", [this] { commands->moveTabLeft(); }},
           {"Move Tab Right", "Ctrl+Shift+PgDown", "moveTabRightAction",
@@ -252,7 +251,7 @@ void MainWindow::setupMenus()
     menu("&Help", "helpMenu",
          {{"Keyboard Shortcuts", "", "shortcutsAction", [this] { showShortcuts(); }},
           separator,
-          {"Check for Updates...", "", "checkUpdatesAction", [this] { checkForUpdates(); }},
+          {"Check for Updates...", "", "checkUpdatesAction", [this] { updates->checkForUpdates(); }},
           separator,
           {"About Kelvora", "", "aboutAction", [this] { showAbout(); }}});
 
@@ -287,14 +286,14 @@ void MainWindow::setupToolbar()
     toolbar->setMovable(false);
     toolbar->setIconSize(QSize(16, 16));
     addEntries(toolbar,
-               {{"New Tab", "", "toolNewTabAction", [this] { newTab(); }},
-                {"SSH Connect", "", "toolSSHConnectAction", [this] { showSSHConnectDialog(); }},
+               {{"New Tab", "", "toolNewTabAction", [this] { commands->newTab(); }},
+                {"SSH Connect", "", "toolSSHConnectAction", [this] { sessions->newSession(); }},
                 separator,
-                {"Copy", "", "toolCopyAction", [this] { onCopy(); }},
-                {"Paste", "", "toolPasteAction", [this] { onPaste(); }},
+                {"Copy", "", "toolCopyAction", [this] { commands->copy(); }},
+                {"Paste", "", "toolPasteAction", [this] { commands->paste(); }},
                 separator,
-                {"Zoom In", "", "toolZoomInAction", [this] { zoomIn(); }},
-                {"Zoom Out", "", "toolZoomOutAction", [this] { zoomOut(); }}},
+                {"Zoom In", "", "toolZoomInAction", [this] { commands->zoomIn(); }},
+                {"Zoom Out", "", "toolZoomOutAction", [this] { commands->zoomOut(); }}},
                this);
 }
 
@@ -304,7 +303,7 @@ void MainWindow::connectParts()
     connect(tabManager, &SessionTabManager::tabCountChanged, this, &MainWindow::onTabCountChanged);
     connect(tabManager, &SessionTabManager::terminalTitleChanged, this, &MainWindow::onTitleChanged);
     connect(settings, &Settings::settingsChanged, this, &MainWindow::onSettingsChanged);
-    connect(sidebar, &SSHSidebarPanel::connectRequested, this, &MainWindow::onSSHConnect);
+    connect(sidebar, &SSHSidebarPanel::connectRequested, sessions, &SSHSessionController::connectSession);
     connect(sidebar, &SSHSidebarPanel::quickConnectRequested, this, &MainWindow::onQuickConnect);
     connect(sidebar, &SSHSidebarPanel::editSessionRequested, sessions, &SSHSessionController::editSession);
     connect(sidebar, &SSHSidebarPanel::editGroupRequested, sessions, &SSHSessionController::editGroup);
@@ -320,7 +319,8 @@ void MainWindow::connectParts()
     connect(sidebar, &SSHSidebarPanel::placeGroupRequested, sessions, &SSHSessionController::placeGroup);
     connect(sidebar, &SSHSidebarPanel::openSessionsRequested, sessions,
             &SSHSessionController::connectSessions);
-    connect(sidebar, &SSHSidebarPanel::importSSHConfigRequested, this, &MainWindow::importSSHConfig);
+    connect(sidebar, &SSHSidebarPanel::importSSHConfigRequested, imports,
+            &SSHImportController::importSSHConfig);
     sidebar->setRecentDestinations(settings->value(SettingKeys::quickConnectRecent));
     connect(sidebar, &SSHSidebarPanel::filterDismissed, this, [this] {
         if (QTermWidget *term = tabManager->currentTerminal())
@@ -345,7 +345,7 @@ bool MainWindow::restoreWorkspace()
 {
     if (!settings->value(SettingKeys::restoreWorkspace))
         return false;
-    return tabManager->restoreWorkspace(workspaceStore.load());
+    return WorkspaceTabs::restore(*tabManager, workspaceStore->load());
 }
 
 void MainWindow::openInitialTab(const QString &shell, const QString &directory)
@@ -360,26 +360,16 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // decides to keep the window open.
     sidebar->saveExpandedState();
     if (settings->value(SettingKeys::autoSaveWorkspace)) {
-        const WorkspaceState state = tabManager->workspaceState();
-        if (workspaceStore.save(state))
+        const WorkspaceState state = WorkspaceTabs::capture(*tabManager);
+        if (workspaceStore->save(state))
             autosave->markSaved(state);
     }
     windowState->save();
 
-    // Idle prompts close without a word; tabs where a command runs or a connection is up count.
-    const int running = closingKeepingTabs || !settings->value(SettingKeys::confirmCloseRunning)
-                            ? 0
-                            : tabManager->busyTabCount();
-    if (running > 0) {
-        QMessageBox question(QMessageBox::Question, QStringLiteral("Confirm Exit"),
-                             CloseConfirmation::question(running), QMessageBox::Yes | QMessageBox::No, this);
-        closeQuestion = &question;
-        const int answer = question.exec();
-        closeQuestion = nullptr;
-        if (answer != QMessageBox::Yes) {
-            event->ignore();
-            return;
-        }
+    if (!closingKeepingTabs &&
+        !CloseConfirmation::mayCloseWindow(this, settings, tabManager->busyTabCount())) {
+        event->ignore();
+        return;
     }
     // What was saved above is what the next start restores: closing the tabs is not a change.
     autosave->stop();
@@ -392,9 +382,7 @@ void MainWindow::closeKeepingTabs()
 {
     closingKeepingTabs = true;
     // The close question may be open already: the session ends whatever the answer would be.
-    if (closeQuestion)
-        closeQuestion->done(QMessageBox::Yes);
-    else
+    if (!CloseConfirmation::answerWindowQuestion(this))
         close();
 }
 
@@ -403,7 +391,7 @@ void MainWindow::onTerminalChanged(QTermWidget *term)
     keyFilter->watch(term);
     if (term)
         term->setFocus(Qt::OtherFocusReason);
-    updateStatusBar();
+    statusFields->refresh();
 }
 
 void MainWindow::onTabCountChanged(int count)
@@ -420,11 +408,6 @@ void MainWindow::onTitleChanged(const QString &title)
 void MainWindow::toggleFullscreen()
 {
     isFullScreen() ? showNormal() : showFullScreen();
-}
-
-void MainWindow::toggleSSHPanel()
-{
-    sidebar->setVisible(sshPanelAction->isChecked());
 }
 
 void MainWindow::showSidebar()
@@ -455,77 +438,12 @@ void MainWindow::showAbout()
                                 website.host().toHtmlEscaped()));
 }
 
-// The slots below only hand over to the controllers.
-void MainWindow::newTab()
-{
-    commands->newTab();
-}
-void MainWindow::closeTab()
-{
-    commands->closeTab();
-}
-void MainWindow::onCopy()
-{
-    commands->copy();
-}
-void MainWindow::onPaste()
-{
-    commands->paste();
-}
-void MainWindow::onFind()
-{
-    commands->find();
-}
-void MainWindow::zoomIn()
-{
-    commands->zoomIn();
-}
-void MainWindow::zoomOut()
-{
-    commands->zoomOut();
-}
-void MainWindow::zoomReset()
-{
-    commands->zoomReset();
-}
-void MainWindow::nextTab()
-{
-    commands->nextTab();
-}
-void MainWindow::prevTab()
-{
-    commands->prevTab();
-}
-void MainWindow::showSSHConnectDialog()
-{
-    sessions->newSession();
-}
-void MainWindow::onSSHConnect(const SSHSession &session)
-{
-    sessions->connectSession(session);
-}
 void MainWindow::onQuickConnect(const QString &input)
 {
     if (sessions->quickConnect(input))
         settings->setValue(
             SettingKeys::quickConnectRecent,
             RecentDestinations::remember(settings->value(SettingKeys::quickConnectRecent), input));
-}
-void MainWindow::importSSHConfig()
-{
-    imports->importSSHConfig();
-}
-void MainWindow::importRemmina()
-{
-    imports->importRemmina();
-}
-void MainWindow::checkForUpdates()
-{
-    updates->checkForUpdates();
-}
-void MainWindow::updateStatusBar()
-{
-    statusFields->refresh();
 }
 
 void MainWindow::onSettingsChanged(const QString &key, const QVariant &value)

@@ -7,7 +7,6 @@
 #include <QVariant>
 
 #include "ssh/sshsession.h"
-#include "workspace/workspacestore.h"
 
 class AppearanceController;
 class QAction;
@@ -28,7 +27,7 @@ class UpdateChecker;
 class UpdateController;
 class WindowStateController;
 class WorkspaceAutosave;
-class QMessageBox;
+class WorkspaceStore;
 
 // The program's one top-level window: it lays out the sidebar and the terminal tabs, builds the
 // menus, tool bar and status bar, and hands each request to the controller that carries it out.
@@ -36,7 +35,18 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    MainWindow(Settings *settings, const QString &version, QWidget *parent = nullptr);
+    // What the window shows and works on, made where the program is put together; it outlives
+    // the window.
+    struct Model
+    {
+        Settings *settings = nullptr;
+        SSHSessionStore *sessionStore = nullptr;
+        UpdateChecker *updateChecker = nullptr;
+        WorkspaceStore *workspaceStore = nullptr;
+        QString version;
+    };
+
+    explicit MainWindow(const Model &model, QWidget *parent = nullptr);
 
     // Reopens the tabs of the last run; true when at least one tab was restored.
     bool restoreWorkspace();
@@ -56,34 +66,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
 
-private slots:
-    void newTab();
-    void closeTab();
-    void onCopy();
-    void onPaste();
-    void onFind();
-    void zoomIn();
-    void zoomOut();
-    void zoomReset();
-    void nextTab();
-    void prevTab();
-    void toggleFullscreen();
-    void toggleSSHPanel();
-    void showSSHConnectDialog();
-    void showPreferences();
-    void showAbout();
-    void showShortcuts();
-    void checkForUpdates();
-    void importSSHConfig();
-    void importRemmina();
-    void onTerminalChanged(QTermWidget *term);
-    void onTabCountChanged(int count);
-    void onTitleChanged(const QString &title);
-    void onSettingsChanged(const QString &key, const QVariant &value);
-    void onSSHConnect(const SSHSession &session);
-    void onQuickConnect(const QString &input);
-    void updateStatusBar();
-
 private:
     void setupLayout();
     void setupPanelAction();
@@ -92,17 +74,26 @@ private:
     void setupToolbar();
     void connectParts();
     void showSidebar();
+    void toggleFullscreen();
+    void showPreferences();
+    void showAbout();
+    void showShortcuts();
+    void onTerminalChanged(QTermWidget *term);
+    void onTabCountChanged(int count);
+    void onTitleChanged(const QString &title);
+    void onSettingsChanged(const QString &key, const QVariant &value);
+    // Connects to the typed destination and remembers it among the recent ones.
+    void onQuickConnect(const QString &input);
     void onWriteFailed(const QString &path, const QString &error);
     // Lists the sidebar in the order the settings name, and ticks it in the View menu.
     void applySessionOrder();
 
     Settings *settings;
     QString version;
+    SSHSessionStore *sessionStore;
+    WorkspaceStore *workspaceStore;
     SessionTabManager *tabManager = nullptr;
-    SSHSessionStore *sessionStore = nullptr;
     SSHSidebarPanel *sidebar = nullptr;
-    WorkspaceStore workspaceStore;
-    UpdateChecker *updateChecker = nullptr;
     QSplitter *splitter = nullptr;
     QAction *sshPanelAction = nullptr;
     QActionGroup *sessionOrderActions = nullptr;
@@ -118,7 +109,6 @@ private:
     StatusBarController *statusFields = nullptr;
     WindowStateController *windowState = nullptr;
     WorkspaceAutosave *autosave = nullptr;
-    // The close question while it is open, and whether the window closes without one.
-    QMessageBox *closeQuestion = nullptr;
+    // Whether the window closes without the close question.
     bool closingKeepingTabs = false;
 };

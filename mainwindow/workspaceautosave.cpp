@@ -7,6 +7,7 @@
 
 #include "settings/settings.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/workspacetabs.h"
 #include "workspace/workspacestore.h"
 
 WorkspaceAutosave::WorkspaceAutosave(Settings *settings, SessionTabManager *tabs, const WorkspaceStore *store,
@@ -39,7 +40,7 @@ void WorkspaceAutosave::save()
 {
     if (stopped || !settings->value(SettingKeys::autoSaveWorkspace))
         return;
-    const WorkspaceState state = tabs->workspaceState();
+    const WorkspaceState state = WorkspaceTabs::capture(*tabs);
     if (state == lastSaved)
         return;
     // A failed write is announced by the store and tried again with the next change.

@@ -23,4 +23,15 @@ int busyCount(const QList<TerminalSession *> &sessions);
 // user answered Yes to it (titled "Confirm Close").
 bool mayClose(QWidget *parent, const Settings *settings, const QList<TerminalSession *> &sessions);
 
+// True when the window may close with its tabs, `busyTabs` of which run something: none, the
+// user turned the question off, or the user answered Yes to it (titled "Confirm Exit").
+bool mayCloseWindow(QWidget *window, const Settings *settings, int busyTabs);
+// Answers Yes to the "Confirm Exit" question open over `window`, if any: the session is ending,
+// nobody is there to answer. False when none is open.
+bool answerWindowQuestion(QWidget *window);
+
+// True when the SSH session's connection may be ended to connect again: it is not up, the user
+// turned the question off, or the user answered Yes (titled "Reconnect").
+bool mayReconnect(QWidget *parent, const Settings *settings, const TerminalSession *session);
+
 } // namespace CloseConfirmation

@@ -2,116 +2,37 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "sessiontabmanager.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
 
-#include <functional>
-
 #include <qtermwidget.h>
 
-#include "secretsui/secretprompter.h"
-#include "ui/plaintext.h"
 #include "settings/settings.h"
 #include "ssh/sshsession.h"
-#include "ssh/sshsessionstore.h"
 #include "terminal/closeconfirmation.h"
-#include "terminal/terminalprofile.h"
+#include "terminal/tabcontextmenu.h"
+#include "terminal/tablabel.h"
+#include "terminal/tabmarks.h"
+#include "terminal/terminallauncher.h"
 #include "terminal/terminalsession.h"
-#include "terminal/terminalsetup.h"
-
-namespace {
-
-const QString failedMark = QStringLiteral("\u26A0 ");
-const QString broadcastMark = QStringLiteral("\u21F6 ");
-const QString activityMark = QStringLiteral("\u2022 ");
-const QString bellMark = QStringLiteral("\u266A ");
-
-// Longer names are cut in the middle, where a path or a host name says least.
-constexpr int titleCharacters = 32;
-
-// A dot of the session's colour before the tab's text; no icon for no (or no valid) colour.
-QIcon colorMark(const QString &color)
-{
-    const QColor fill(color);
-    if (color.isEmpty() || !fill.isValid())
-        return QIcon();
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // An outline keeps a dot as dark or as light as the tab bar in sight.
-    painter.setPen(QPen(fill.lightness() > 128 ? fill.darker(160) : fill.lighter(160), 1));
-    painter.setBrush(fill);
-    painter.drawEllipse(QRectF(3.5, 3.5, 9, 9));
-    painter.end();
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 SessionTabManager::SessionTabManager(Settings *settings, QWidget *parent)
-    : QTabWidget(parent), settings(settings)
+    : QTabWidget(parent), settings(settings), starter(new TerminalLauncher(settings, this)),
+      marks(new TabMarks(this, settings))
 {
     setTabsClosable(true);
     setMovable(true);
     setDocumentMode(true);
-    tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tabBar(), &QTabBar::customContextMenuRequested, this, &SessionTabManager::showTabContextMenu);
+    new TabContextMenu(this);
     connect(this, &QTabWidget::tabCloseRequested, this, &SessionTabManager::requestCloseTab);
     connect(this, &QTabWidget::currentChanged, this, &SessionTabManager::onCurrentChanged);
     connect(this, &QTabWidget::tabBarDoubleClicked, this, [this](int index) {
         if (index >= 0)
             renameTab(index);
     });
-    connect(settings, &Settings::settingsChanged, this, &SessionTabManager::onSettingChanged);
-}
-
-void SessionTabManager::setSessionStore(SSHSessionStore *store)
-{
-    sessionStore = store;
-}
-
-TerminalSession *SessionTabManager::createSession(const SSHSession &destination)
-{
-    // New terminals open at the zoom last chosen, in their own look from the start: a scheme
-    // set twice would paint the screen twice.
-    return new TerminalSession(TerminalProfile::forSession(settings, destination),
-                               int(settings->value(SettingKeys::zoomLevel)));
-}
-
-TerminalSession *SessionTabManager::createSession()
-{
-    return createSession(SSHSession());
-}
-
-void SessionTabManager::startLocal(TerminalSession *session, const QString &shell, const QString &directory)
-{
-    session->startLocal(shell.isEmpty() ? settings->shellProgram() : shell, directory);
-}
-
-void SessionTabManager::startSsh(TerminalSession *session, const SSHSession &destination)
-{
-    // ssh asks for passwords and passphrases through Kelvora, which may answer from the keyring.
-    if (secretPrompter) {
-        const QStringList askpass =
-            secretPrompter->environmentFor(session->terminal(), destination.id, destination.displayName());
-        if (!askpass.isEmpty())
-            session->terminal()->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()) + askpass);
-    }
-    session->startSsh(destination, settings->value(SettingKeys::defaultSshIdentityFile),
-                      int(settings->value(SettingKeys::sshConnectTimeout)),
-                      int(settings->value(SettingKeys::sshServerAliveInterval)));
+    connect(marks, &TabMarks::changed, this, &SessionTabManager::refreshTab);
 }
 
 QString SessionTabManager::nextLocalTitle() const
@@ -131,19 +52,19 @@ QString SessionTabManager::nextLocalTitle() const
 
 TerminalSession *SessionTabManager::newTerminalTab(const QString &shell, const QString &workingDirectory)
 {
-    TerminalSession *session = createSession();
-    startLocal(session, shell, workingDirectory);
-    return addTab(session, nextLocalTitle());
+    TerminalSession *session = starter->startLocal(shell, workingDirectory);
+    addTab(session, nextLocalTitle());
+    return session;
 }
 
 TerminalSession *SessionTabManager::openSshTab(const SSHSession &destination, const QString &title)
 {
-    TerminalSession *session = createSession(destination);
-    startSsh(session, destination);
-    return addTab(session, title.isEmpty() ? destination.displayName() : title);
+    TerminalSession *session = starter->startSsh(destination);
+    addTab(session, title.isEmpty() ? destination.displayName() : title);
+    return session;
 }
 
-TerminalSession *SessionTabManager::addTab(TerminalSession *session, const QString &text, int position)
+TerminalTab *SessionTabManager::addTab(TerminalSession *session, const QString &text, int position)
 {
     session->setUserTitle(text);
     auto *tab = new TerminalTab(session);
@@ -160,9 +81,25 @@ TerminalSession *SessionTabManager::addTab(TerminalSession *session, const QStri
     const int index = QTabWidget::insertTab(position, tab, text);
     refreshTab(tab);
     setCurrentIndex(index);
-    updateActivityWatch();
+    marks->updateWatch();
     emit tabCountChanged(count());
-    return session;
+    return tab;
+}
+
+void SessionTabManager::arrangePanes(TerminalTab *tab, const WorkspaceState::Layout &layout,
+                                     const QList<TerminalSession *> &panes, int focusedPane)
+{
+    for (TerminalSession *session : panes.mid(1))
+        watch(session);
+    tab->arrange(layout, panes);
+    tab->focusSession(panes.value(focusedPane, panes.first()));
+    marks->updateWatch();
+}
+
+void SessionTabManager::forget(TerminalSession *session)
+{
+    disconnect(session, nullptr, this, nullptr);
+    marks->forget(session);
 }
 
 void SessionTabManager::watch(TerminalSession *session)
@@ -172,8 +109,7 @@ void SessionTabManager::watch(TerminalSession *session)
         if (auto *tab = qobject_cast<TerminalTab *>(session->parent()))
             refreshTab(tab);
     });
-    connect(session, &TerminalSession::activitySeen, this, [this, session] { onActivity(session); });
-    connect(session, &TerminalSession::bellRang, this, [this, session] { onBell(session); });
+    marks->watch(session);
     connect(session, &TerminalSession::programTitleChanged, this, [this, session](const QString &title) {
         auto *tab = qobject_cast<TerminalTab *>(session->parent());
         if (!tab || tab->focusedSession() != session)
@@ -193,9 +129,6 @@ QString SessionTabManager::tabTitle(int index) const
     return tab->customTitle().isEmpty() ? focused->displayTitle() : tab->customTitle();
 }
 
-// The tab shows its name, cut to a sensible length, after the marks of a failed or broadcasting
-// pane and of what happened while it was in the background; the tooltip has the whole name and
-// the title the program set.
 void SessionTabManager::refreshTab(TerminalTab *tab)
 {
     const int index = indexOf(tab);
@@ -206,54 +139,11 @@ void SessionTabManager::refreshTab(TerminalTab *tab)
     for (const TerminalSession *session : tab->sessions())
         failed = failed || session->isFailed();
     const QString title = tabTitle(index);
-    QString shown = title;
-    if (shown.size() > titleCharacters) {
-        const int keep = (titleCharacters - 1) / 2;
-        shown = shown.left(titleCharacters - 1 - keep) + QChar(0x2026) + shown.right(keep);
-    }
-    // A lone ampersand would underline the next letter as a shortcut.
-    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
-    const TerminalTab::Marks marks = tab->marks();
-    if (marks.activity)
-        shown.prepend(activityMark);
-    if (marks.bell)
-        shown.prepend(bellMark);
-    if (failed)
-        shown.prepend(failedMark);
-    if (tab->isBroadcasting())
-        shown.prepend(broadcastMark);
+    const QString shown = TabLabel::text(title, tab->marks(), failed, tab->isBroadcasting());
     if (tabText(index) != shown)
         setTabText(index, shown);
-    setTabIcon(index, colorMark(focused->isSsh() ? focused->sshSession().color : QString()));
-    QString tip = title;
-    const QString programTitle = focused->programTitle().trimmed();
-    if (!programTitle.isEmpty() && programTitle != title)
-        tip += QLatin1Char('\n') + programTitle;
-    // The title comes from whatever runs in the terminal, possibly a remote program. A tooltip
-    // that looks like markup would be rendered as such; this one shows the characters as sent.
-    setTabToolTip(index, plainToolTip(tip));
-}
-
-TerminalSession *SessionTabManager::startLike(const TerminalSession *source)
-{
-    TerminalSession *added = nullptr;
-    if (source->isSsh()) {
-        // A saved session runs as the store has it now; a typed one as it was typed.
-        SSHSession destination = source->sshSession();
-        if (!destination.id.isEmpty() && sessionStore) {
-            const SSHSession stored = sessionStore->session(destination.id);
-            if (!stored.id.isEmpty())
-                destination = stored;
-        }
-        added = createSession(destination);
-        added->setZoom(source->zoom());
-        startSsh(added, destination);
-    } else {
-        added = createSession();
-        added->setZoom(source->zoom());
-        startLocal(added, source->localProgram(), source->workingDirectory());
-    }
-    return added;
+    setTabIcon(index, TabLabel::colorMark(focused->isSsh() ? focused->sshSession().color : QString()));
+    setTabToolTip(index, TabLabel::toolTip(title, focused->programTitle()));
 }
 
 TerminalSession *SessionTabManager::duplicateTab(int index)
@@ -261,8 +151,9 @@ TerminalSession *SessionTabManager::duplicateTab(int index)
     const TerminalSession *source = sessionAt(index);
     if (!source)
         return nullptr;
-    TerminalSession *added = startLike(source);
-    return addTab(added, source->isSsh() ? source->userTitle() : nextLocalTitle(), index + 1);
+    TerminalSession *added = starter->startLike(source);
+    addTab(added, source->isSsh() ? source->userTitle() : nextLocalTitle(), index + 1);
+    return added;
 }
 
 void SessionTabManager::setCustomTitle(int index, const QString &title)
@@ -280,17 +171,10 @@ void SessionTabManager::renameTab(int index)
     if (!tab)
         return;
     const QString before = tabTitle(index);
-    QInputDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("renameTabDialog"));
-    dialog.setWindowTitle(QStringLiteral("Rename Tab"));
-    dialog.setLabelText(QStringLiteral("Name (empty: named by what runs in it):"));
-    dialog.setTextValue(before);
-    if (auto *edit = dialog.findChild<QLineEdit *>())
-        edit->setObjectName(QStringLiteral("renameTabEdit"));
+    QString name = before;
     // The tab may close while the dialog is up; the name then goes nowhere.
-    if (dialog.exec() != QDialog::Accepted || !tab)
+    if (!TabLabel::askName(this, &name) || !tab)
         return;
-    const QString name = dialog.textValue().trimmed();
     // Taking the name as offered changes nothing: a tab named by its program stays so.
     if (name == before && tab->customTitle().isEmpty())
         return;
@@ -303,11 +187,11 @@ TerminalSession *SessionTabManager::splitCurrent(Qt::Orientation orientation)
     TerminalSession *source = currentSession();
     if (!tab || !source)
         return nullptr;
-    TerminalSession *added = startLike(source);
+    TerminalSession *added = starter->startLike(source);
     added->setUserTitle(source->userTitle());
     watch(added);
     tab->split(source, added, orientation);
-    updateActivityWatch();
+    marks->updateWatch();
     return added;
 }
 
@@ -334,7 +218,7 @@ void SessionTabManager::setSessionTheme(const QString &sessionId, const QString 
     for (TerminalSession *session : sessions()) {
         if (session->isSsh() && session->sshSession().id == sessionId) {
             session->setSshTerminalTheme(theme);
-            session->setProfile(TerminalProfile::forSession(settings, session->sshSession()));
+            starter->applyProfile(session);
         }
     }
 }
@@ -342,7 +226,7 @@ void SessionTabManager::setSessionTheme(const QString &sessionId, const QString 
 void SessionTabManager::applyProfiles()
 {
     for (TerminalSession *session : sessions())
-        session->setProfile(TerminalProfile::forSession(settings, session->sshSession()));
+        starter->applyProfile(session);
 }
 
 bool SessionTabManager::closePane(TerminalSession *session)
@@ -354,7 +238,7 @@ bool SessionTabManager::closePane(TerminalSession *session)
     if (tab->sessions().size() <= 1)
         return closeTab(index);
     // Cut it off first so a late signal cannot reach a pane that is gone.
-    disconnect(session, nullptr, this, nullptr);
+    forget(session);
     tab->remove(session);
     refreshTab(tab);
     return true;
@@ -444,7 +328,7 @@ bool SessionTabManager::closeTab(int index)
     if (auto *tab = qobject_cast<TerminalTab *>(page)) {
         // Cut the panes off first so a late finished() cannot reach a tab that is gone.
         for (TerminalSession *session : tab->sessions())
-            disconnect(session, nullptr, this, nullptr);
+            forget(session);
         disconnect(tab, nullptr, this, nullptr);
     }
     removeTab(index);
@@ -510,11 +394,9 @@ QList<QTermWidget *> SessionTabManager::terminals() const
 void SessionTabManager::onCurrentChanged(int index)
 {
     // Visiting a tab is seeing what it marked.
-    if (TerminalTab *tab = tabAt(index)) {
-        tab->setMarks({});
-        refreshTab(tab);
-    }
-    updateActivityWatch();
+    if (TerminalTab *tab = tabAt(index))
+        marks->visit(tab);
+    marks->updateWatch();
     TerminalSession *session = sessionAt(index);
     emit currentTerminalChanged(session ? session->terminal() : nullptr);
     emit broadcastingChanged(isBroadcasting(index));
@@ -530,267 +412,16 @@ bool SessionTabManager::isFailed(int index) const
 
 bool SessionTabManager::reconnect(int index)
 {
-    return reconnectSession(sessionAt(index));
+    return reconnect(sessionAt(index));
 }
 
-bool SessionTabManager::reconnectSession(TerminalSession *target)
+bool SessionTabManager::reconnect(TerminalSession *target)
 {
     const QPointer<TerminalSession> session = target;
     if (!session || !session->isSsh())
         return false;
-    if (session->isBusy() && settings->value(SettingKeys::confirmCloseRunning)) {
-        QMessageBox question(QMessageBox::Question, QStringLiteral("Reconnect"),
-                             QStringLiteral("Close the running connection to %1 and connect again?")
-                                 .arg(session->sshSession().displayName()),
-                             QMessageBox::Yes | QMessageBox::No, this);
-        question.setObjectName(QStringLiteral("reconnectQuestion"));
-        question.setTextFormat(Qt::PlainText);
-        question.setDefaultButton(QMessageBox::Yes);
-        // The connection may end by itself while the question is up.
-        if (question.exec() != QMessageBox::Yes || !session)
-            return false;
-    }
+    // The connection may end by itself while the question is up.
+    if (!CloseConfirmation::mayReconnect(this, settings, session) || !session)
+        return false;
     return session->reconnect();
-}
-
-void SessionTabManager::onActivity(TerminalSession *session)
-{
-    auto *tab = qobject_cast<TerminalTab *>(session->parent());
-    if (!tab || tab == currentWidget() || !settings->value(SettingKeys::markTabActivity))
-        return;
-    TerminalTab::Marks marks = tab->marks();
-    marks.activity = true;
-    tab->setMarks(marks);
-    refreshTab(tab);
-    // One mark is enough: the tab's panes stop looking until it is visited.
-    updateActivityWatch();
-}
-
-void SessionTabManager::onBell(TerminalSession *session)
-{
-    auto *tab = qobject_cast<TerminalTab *>(session->parent());
-    if (!tab || !settings->value(SettingKeys::markTabBell))
-        return;
-    if (tab != currentWidget() && !tab->marks().bell) {
-        TerminalTab::Marks marks = tab->marks();
-        marks.bell = true;
-        tab->setMarks(marks);
-        refreshTab(tab);
-    }
-    // Someone working in another window learns of it through the desktop (a blinking task bar
-    // entry) until they come back.
-    QWidget *top = window();
-    if (!top->isActiveWindow())
-        QApplication::alert(top);
-}
-
-void SessionTabManager::updateActivityWatch()
-{
-    const bool marking = settings->value(SettingKeys::markTabActivity);
-    for (int i = 0; i < count(); ++i) {
-        TerminalTab *tab = tabAt(i);
-        if (!tab)
-            continue;
-        const bool watching = marking && i != currentIndex() && !tab->marks().activity;
-        for (TerminalSession *session : tab->sessions())
-            session->setWatchingActivity(watching);
-    }
-}
-
-void SessionTabManager::onSettingChanged(const QString &key)
-{
-    const bool activity = key == QLatin1String(SettingKeys::markTabActivity.key);
-    const bool bell = key == QLatin1String(SettingKeys::markTabBell.key);
-    if (!activity && !bell)
-        return;
-    // Marks made before they were turned off go with them.
-    for (int i = 0; i < count(); ++i) {
-        TerminalTab *tab = tabAt(i);
-        if (!tab)
-            continue;
-        TerminalTab::Marks marks = tab->marks();
-        if (!settings->value(SettingKeys::markTabActivity))
-            marks.activity = false;
-        if (!settings->value(SettingKeys::markTabBell))
-            marks.bell = false;
-        tab->setMarks(marks);
-        refreshTab(tab);
-    }
-    updateActivityWatch();
-}
-
-namespace {
-
-// What session.json keeps of a pane: where it is, and a saved session's id or a typed destination.
-WorkspaceState::Pane describePane(const TerminalSession *session)
-{
-    WorkspaceState::Pane pane;
-    pane.cwd = session->workingDirectory();
-    if (session->isSsh()) {
-        const SSHSession &destination = session->sshSession();
-        pane.sshSessionId = destination.id;
-        // An SSH pane without an id is a typed connection: it comes back by its destination,
-        // from which ssh's arguments are built by the same rules as for saved sessions.
-        if (pane.sshSessionId.isEmpty())
-            pane.quickConnect = {destination.host, destination.port, destination.username};
-    }
-    return pane;
-}
-
-} // namespace
-
-WorkspaceState SessionTabManager::workspaceState() const
-{
-    WorkspaceState state;
-    for (int i = 0; i < count(); ++i) {
-        const TerminalTab *page = tabAt(i);
-        const TerminalSession *focused = page ? page->focusedSession() : nullptr;
-        if (!focused)
-            continue;
-        WorkspaceState::Tab tab;
-        // The name as shown, whole and without marks, and the one the user gave.
-        tab.title = tabTitle(i);
-        tab.customTitle = page->customTitle();
-        const WorkspaceState::Pane pane = describePane(focused);
-        tab.cwd = pane.cwd;
-        tab.sshSessionId = pane.sshSessionId;
-        tab.quickConnect = pane.quickConnect;
-        const QList<TerminalSession *> panes = page->sessions();
-        if (panes.size() > 1) {
-            tab.layout = page->paneLayout(describePane);
-            tab.focusedPane = int(panes.indexOf(const_cast<TerminalSession *>(focused)));
-        }
-        state.tabs.append(tab);
-    }
-    state.activeIndex = currentIndex();
-    return state;
-}
-
-TerminalSession *SessionTabManager::startPane(const WorkspaceState::Pane &pane, const QString &typedTitle,
-                                              const QString &localTitle)
-{
-    // Only an id travels in the file: what ssh runs, and how its terminal looks, always come
-    // from the store.
-    if (!pane.sshSessionId.isEmpty() && sessionStore) {
-        const SSHSession stored = sessionStore->session(pane.sshSessionId);
-        if (!stored.id.isEmpty()) {
-            TerminalSession *session = createSession(stored);
-            startSsh(session, stored);
-            session->setUserTitle(stored.displayName());
-            return session;
-        }
-    }
-    if (pane.sshSessionId.isEmpty() && !pane.quickConnect.host.isEmpty()) {
-        SSHSession typed;
-        typed.host = pane.quickConnect.host;
-        typed.port = pane.quickConnect.port;
-        typed.username = pane.quickConnect.username;
-        TerminalSession *session = createSession(typed);
-        startSsh(session, typed);
-        session->setUserTitle(typedTitle.isEmpty() ? typed.displayName() : typedTitle);
-        return session;
-    }
-    // A session deleted since the last run comes back as a local shell where it was.
-    TerminalSession *session = createSession();
-    startLocal(session, QString(), pane.cwd);
-    session->setUserTitle(localTitle);
-    return session;
-}
-
-bool SessionTabManager::restoreWorkspace(const WorkspaceState &state)
-{
-    const int first = count();
-    for (const WorkspaceState::Tab &tab : state.tabs) {
-        const QVector<WorkspaceState::Pane> panes =
-            tab.layout.isSplit()
-                ? tab.layout.panes()
-                : QVector<WorkspaceState::Pane>{{tab.cwd, tab.sshSessionId, tab.quickConnect}};
-        const QString localTitle = nextLocalTitle();
-        // A typed connection keeps the name it was opened with, unless the user gave one.
-        const QString typedTitle = tab.customTitle.isEmpty() ? tab.title : QString();
-        QList<TerminalSession *> sessions;
-        for (const WorkspaceState::Pane &pane : panes)
-            sessions << startPane(pane, typedTitle, localTitle);
-        addTab(sessions.first(), sessions.first()->userTitle());
-        TerminalTab *page = tabAt(count() - 1);
-        page->setCustomTitle(tab.customTitle);
-        refreshTab(page);
-        if (sessions.size() > 1) {
-            for (TerminalSession *session : sessions.mid(1))
-                watch(session);
-            page->arrange(tab.layout, sessions);
-            page->focusSession(sessions.value(tab.focusedPane, sessions.first()));
-        }
-    }
-    updateActivityWatch();
-    // Every tab listed opened one tab; without an active one the last opened stays current.
-    if (state.activeIndex >= 0 && first + state.activeIndex < count())
-        setCurrentIndex(first + state.activeIndex);
-    return !state.tabs.isEmpty();
-}
-
-void SessionTabManager::showTabContextMenu(const QPoint &pos)
-{
-    const int index = tabBar()->tabAt(pos);
-    if (index < 0)
-        return;
-    // Actions act on the page that was clicked, found again by pointer since the menu runs
-    // a nested event loop during which tabs may move or close.
-    const QPointer<QWidget> page = widget(index);
-    const QPointer<TerminalSession> session = sessionAt(index);
-    const bool several = count() > 1;
-    auto pageIndex = [this, page] { return page ? indexOf(page) : -1; };
-
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("tabContextMenu"));
-    auto add = [&menu, this](const QString &text, const char *name, const std::function<void()> &run) {
-        QAction *action = menu.addAction(text, this, run);
-        action->setObjectName(QLatin1String(name));
-    };
-    add(QStringLiteral("Close"), "closeTabMenuAction", [this, page] { requestCloseTabs({page}); });
-    if (several)
-        add(QStringLiteral("Close Other Tabs"), "closeOtherTabsMenuAction", [this, page] {
-            if (!page)
-                return;
-            QList<QWidget *> others;
-            for (int i = count() - 1; i >= 0; --i) {
-                if (widget(i) != page)
-                    others << widget(i);
-            }
-            requestCloseTabs(others);
-        });
-    if (session) {
-        menu.addSeparator();
-        add(QStringLiteral("Rename Tab..."), "renameTabMenuAction", [this, pageIndex] {
-            const int i = pageIndex();
-            if (i >= 0)
-                renameTab(i);
-        });
-        add(QStringLiteral("Duplicate Tab"), "duplicateTabMenuAction", [this, pageIndex] {
-            const int i = pageIndex();
-            if (i >= 0)
-                duplicateTab(i);
-        });
-        if (session->isSsh())
-            add(QStringLiteral("Reconnect"), "reconnectMenuAction",
-                [this, session] { reconnectSession(session); });
-    }
-    menu.addSeparator();
-    add(QStringLiteral("New Tab"), "newTabMenuAction", [this] { newTerminalTab(QString(), QString()); });
-    if (several)
-        add(QStringLiteral("Close All"), "closeAllTabsMenuAction", [this] {
-            QList<QWidget *> all;
-            for (int i = 0; i < count(); ++i)
-                all << widget(i);
-            requestCloseTabs(all);
-        });
-    if (session) {
-        menu.addSeparator();
-        add(QStringLiteral("Copy Working Directory"), "copyWorkingDirectoryMenuAction", [session] {
-            const QString dir = session ? session->workingDirectory() : QString();
-            if (!dir.isEmpty())
-                QApplication::clipboard()->setText(dir, QClipboard::Clipboard);
-        });
-    }
-    menu.exec(tabBar()->mapToGlobal(pos));
 }

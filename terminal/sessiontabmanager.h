@@ -8,19 +8,23 @@
 #include "workspace/workspacestate.h"
 
 class QTermWidget;
-class SecretPrompter;
 class Settings;
-class SSHSessionStore;
+class TabMarks;
+class TerminalLauncher;
 class TerminalSession;
 struct SSHSession;
 
-// The tabs of terminals in the main window. Each tab holds one or more terminal sessions as
-// panes; the current session is the focused pane of the current tab.
+// The tabs of terminals in the main window: their names and marks, and the question before
+// closing what still runs. Each tab holds one or more terminal sessions as panes; the current
+// session is the focused pane of the current tab. Its launcher makes and starts the terminals.
 class SessionTabManager : public QTabWidget
 {
     Q_OBJECT
 public:
     SessionTabManager(Settings *settings, QWidget *parent);
+
+    // What makes and starts the terminals of new tabs and panes.
+    TerminalLauncher *launcher() const { return starter; }
 
     // Opens a local tab. Empty strings mean the default shell and no working directory.
     TerminalSession *newTerminalTab(const QString &shell, const QString &workingDirectory);
@@ -52,6 +56,7 @@ public:
     // the user agreed where closing a running terminal asks. False when it is no SSH pane or
     // the user said no.
     bool reconnect(int index);
+    bool reconnect(TerminalSession *session);
 
     // The whole name of the tab at `index`, without marks: the name the user gave it, else its
     // focused pane's (see TerminalSession::displayTitle).
@@ -84,21 +89,16 @@ public:
     // Every pane of every tab, in tab order.
     QList<TerminalSession *> sessions() const;
     QList<QTermWidget *> terminals() const;
-    void setSessionStore(SSHSessionStore *store);
-    // What answers ssh's password and passphrase questions in SSH tabs opened from now on.
-    void setSecretPrompter(SecretPrompter *prompter) { secretPrompter = prompter; }
 
-    // The open tabs as session.json keeps them (see WorkspaceState).
-    WorkspaceState workspaceState() const;
-    // Opens the state's tabs after any open ones and makes its active tab current; a pane of a
-    // session deleted meanwhile comes back as a local shell in its folder. False (and nothing
-    // opened) when the state lists no tab.
-    bool restoreWorkspace(const WorkspaceState &state);
-
-    // A terminal set up by the current settings, with the look of the SSH session it is for
-    // (if any) over them, whose program is not started yet, in no tab.
-    TerminalSession *createSession(const SSHSession &destination);
-    TerminalSession *createSession();
+    // Adds a started session as a tab named `text` (at `position`, -1: the last) and makes it
+    // current.
+    TerminalTab *addTab(TerminalSession *session, const QString &text, int position = -1);
+    // Lays out a tab's started sessions as `layout` says (the first is the tab's own pane) and
+    // focuses the one at `focusedPane`.
+    void arrangePanes(TerminalTab *tab, const WorkspaceState::Layout &layout,
+                      const QList<TerminalSession *> &panes, int focusedPane);
+    // "Term N" with the lowest N no open local pane uses.
+    QString nextLocalTitle() const;
 
 signals:
     void currentTerminalChanged(QTermWidget *term);
@@ -107,33 +107,14 @@ signals:
     // The current tab started or stopped broadcasting, or another tab became current.
     void broadcastingChanged(bool on);
 
-private slots:
-    void onCurrentChanged(int index);
-    void showTabContextMenu(const QPoint &pos);
-
 private:
-    // Connects a session, adds it as a tab (at `position`, -1: the last) and makes it current.
-    TerminalSession *addTab(TerminalSession *session, const QString &text, int position = -1);
+    void onCurrentChanged(int index);
+    // Follows the session's signals as a pane of its tab, and stops doing so.
     void watch(TerminalSession *session);
-    void startLocal(TerminalSession *session, const QString &shell, const QString &directory);
-    void startSsh(TerminalSession *session, const SSHSession &destination);
-    // A new terminal running what `source` runs, in its look and zoom: the same SSH destination
-    // (a saved one as the store has it now), or the same local program in the folder `source` is in.
-    TerminalSession *startLike(const TerminalSession *source);
-    // "Term N" with the lowest N no open local pane uses.
-    QString nextLocalTitle() const;
-    bool reconnectSession(TerminalSession *session);
-    void onActivity(TerminalSession *session);
-    void onBell(TerminalSession *session);
-    // Panes of background tabs watch their output while marking activity is on.
-    void updateActivityWatch();
-    void onSettingChanged(const QString &key);
-    // A started session for a pane read from session.json, not yet in a tab.
-    TerminalSession *startPane(const WorkspaceState::Pane &pane, const QString &typedTitle,
-                               const QString &localTitle);
+    void forget(TerminalSession *session);
     void refreshTab(TerminalTab *tab);
 
     Settings *settings;
-    SSHSessionStore *sessionStore = nullptr;
-    SecretPrompter *secretPrompter = nullptr;
+    TerminalLauncher *starter;
+    TabMarks *marks;
 };

@@ -9,6 +9,7 @@
 
 #include <qtermwidget.h>
 
+#include "app/programmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "support/windowtest.h"
 #include "settings/settings.h"
@@ -66,7 +67,8 @@ private slots:
         QFETCH(QString, title);
         TestHome home;
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
         const int calls = server.recordedCalls().size();
         auto *edit = window.findChild<QLineEdit *>("quickConnectEdit");
         edit->setText(input);
@@ -88,8 +90,9 @@ private slots:
     {
         TestHome home;
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
-        auto *store = window.findChild<SSHSessionStore *>();
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
+        auto *store = &model.sessionStore;
         const QString marker = server.scratchDir() + "/connected-new-session";
         QAction *connectItem = windowAction(window, "sshConnectAction");
 

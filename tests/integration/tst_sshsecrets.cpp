@@ -20,6 +20,7 @@
 #include "support/terminaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminallauncher.h"
 #include "terminal/terminalsession.h"
 
 // Key passphrases and session passwords asked by a real ssh in a real tab, answered through the
@@ -100,7 +101,10 @@ void TestSSHSecrets::initTestCase()
     prompter.reset(new SecretPrompter);
     prompter->setHelperProgram(QStringLiteral(KELVORA_ASKPASS));
     tabs.reset(new SessionTabManager(settings.data(), nullptr));
-    tabs->setSecretPrompter(prompter.data());
+    tabs->launcher()->setAskpassEnvironment(
+        [prompter = prompter.data()](QTermWidget *terminal, const QString &id, const QString &name) {
+            return prompter->environmentFor(terminal, id, name);
+        });
     connect(prompter.data(), &SecretPrompter::dialogOpened, this, [this] { ++dialogCount; });
 }
 

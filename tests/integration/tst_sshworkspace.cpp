@@ -8,12 +8,15 @@
 
 #include <qtermwidget.h>
 
+#include "app/programmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "ssh/sshsessionstore.h"
 #include "support/sessionbuilders.h"
 #include "support/sshtestserver.h"
 #include "support/testprofile.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminallauncher.h"
+#include "terminal/workspacetabs.h"
 #include "terminal/terminalsession.h"
 #include "workspace/workspacestore.h"
 
@@ -76,9 +79,9 @@ private slots:
 
         SSHSessionStore store(QString(), nullptr);
         SessionTabManager tabs(&profile.settings, nullptr);
-        tabs.setSessionStore(&store);
+        tabs.launcher()->setSessionStore(&store);
         const int before = logins();
-        QVERIFY(tabs.restoreWorkspace(WorkspaceStore().load()));
+        QVERIFY(WorkspaceTabs::restore(tabs, WorkspaceStore().load()));
         QCOMPARE(tabTexts(tabs), QStringList({"build box", "Term 1", "Term 2", unnamedText()}));
         QCOMPARE(tabs.currentIndex(), 3);
         QCOMPARE(sessionIdOf(tabs, 0), named);
@@ -93,7 +96,7 @@ private slots:
         // The unknown session's tab is a local shell where that tab was.
         QTRY_COMPARE_WITH_TIMEOUT(tabs.sessionAt(2)->workingDirectory(), dir, 20000);
 
-        QVERIFY(WorkspaceStore().save(tabs.workspaceState()));
+        QVERIFY(WorkspaceStore().save(WorkspaceTabs::capture(tabs)));
         const QJsonArray written =
             QJsonDocument::fromJson(readFile(WorkspaceStore::filePath())).object().value("tabs").toArray();
         QCOMPARE(written.size(), 4);
@@ -114,7 +117,7 @@ private slots:
         profile.settings.setValue(SettingKeys::defaultSshIdentityFile, server.userKeyPath());
         tabs.openSshTab(typed, QStringLiteral("me@box"));
         QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 1, server.serverLog().right(2000).constData(), 60000);
-        QVERIFY(WorkspaceStore().save(tabs.workspaceState()));
+        QVERIFY(WorkspaceStore().save(WorkspaceTabs::capture(tabs)));
         tabs.closeAllTabs();
 
         QJsonObject saved = QJsonDocument::fromJson(readFile(WorkspaceStore::filePath())).object();
@@ -141,7 +144,7 @@ private slots:
 
         SessionTabManager restored(&profile.settings, nullptr);
         const int calls = server.recordedCalls().size();
-        QVERIFY(restored.restoreWorkspace(WorkspaceStore().load()));
+        QVERIFY(WorkspaceTabs::restore(restored, WorkspaceStore().load()));
         QCOMPARE(tabTexts(restored), QStringList({"me@box", "evil", "Term 1"}));
         QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 2, server.serverLog().right(2000).constData(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(restored.isFailed(1), 60000);
@@ -181,8 +184,10 @@ private slots:
         const QString id =
             kind == "quick" ? QString() : storeSession(kind == "unnamed" ? QString() : "build box");
 
-        MainWindow window(&profile.settings, "2.2.0");
-        auto *store = window.findChild<SSHSessionStore *>();
+        ProgramModel model(&profile.settings, "2.2.0");
+
+        MainWindow window(model.windowModel());
+        auto *store = &model.sessionStore;
         SSHSession session = kind == "quick" ? catSession(QString()) : store->session(id);
         QCOMPARE(session.id, id);
         if (kind == "routed") {

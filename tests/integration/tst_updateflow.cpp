@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "buildconfig.h"
+#include "app/programmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/httpstestserver.h"
@@ -103,8 +104,18 @@ private:
     std::unique_ptr<ScopedEnv> tmpdir;
     std::unique_ptr<TestHome> home;
     std::unique_ptr<Settings> settings;
+    std::unique_ptr<ProgramModel> model;
     std::unique_ptr<MainWindow> window;
     UpdateChecker *checker = nullptr;
+
+    // A start of the program: its model and its window, the earlier ones gone first.
+    void start()
+    {
+        window.reset();
+        model = std::make_unique<ProgramModel>(settings.get(), "2.2.0");
+        window = std::make_unique<MainWindow>(model->windowModel());
+        checker = &model->updateChecker;
+    }
 
     // A manifest at `path` offering 2.2.1 from `archivePath` with the given digest.
     // `size` < 0: the size of the release archive.
@@ -193,8 +204,7 @@ private slots:
         settings = std::make_unique<Settings>();
         // Today's automatic check is done; tests that want it reset this.
         settings->setValue(SettingKeys::lastUpdateCheck, QDateTime::currentSecsSinceEpoch());
-        window = std::make_unique<MainWindow>(settings.get(), "2.2.0");
-        checker = window->findChild<UpdateChecker *>("updateChecker");
+        start();
         QVERIFY(checker);
         useTestParts(checker);
         window->show();
@@ -203,6 +213,7 @@ private slots:
     void cleanup()
     {
         window.reset();
+        model.reset();
         settings.reset();
         home.reset();
         // Only a successful download leaves its folder, for the installer.
@@ -295,8 +306,7 @@ private slots:
     {
         // Due: the timer armed at construction checks 3 s later and the offer appears.
         settings->setValue(SettingKeys::lastUpdateCheck, 0);
-        window = std::make_unique<MainWindow>(settings.get(), "2.2.0");
-        checker = window->findChild<UpdateChecker *>("updateChecker");
+        start();
         useTestParts(checker);
         checker->setManifestUrl(server.url("/offer.json"));
         Shown shown;
@@ -308,8 +318,7 @@ private slots:
 
         // A failing automatic check shows nothing.
         settings->setValue(SettingKeys::lastUpdateCheck, 0);
-        window = std::make_unique<MainWindow>(settings.get(), "2.2.0");
-        checker = window->findChild<UpdateChecker *>("updateChecker");
+        start();
         checker->setManifestUrl(untrusted.url("/offer.json"));
         QSignalSpy failedFinish(checker, &UpdateChecker::checkFinished);
         QVERIFY(failedFinish.wait(scaledTimeout(30000)));
@@ -360,7 +369,7 @@ private slots:
             QCOMPARE(int(doneBox.icon), int(QMessageBox::Critical));
             QVERIFY(QFileInfo::exists(installer));
             // The next start clears them away.
-            window = std::make_unique<MainWindow>(settings.get(), "2.2.0");
+            start();
             QVERIFY(!QFileInfo::exists(folder));
         }
         QTRY_VERIFY(!window->findChild<QProgressDialog *>());

@@ -23,7 +23,8 @@ WindowFixture::WindowFixture()
 {
     registerBuiltColorSchemes();
     settings.reset(new Settings);
-    window.reset(new MainWindow(settings.data(), QStringLiteral("2.2.0")));
+    model.reset(new ProgramModel(settings.data(), QStringLiteral("2.2.0")));
+    window.reset(new MainWindow(model->windowModel()));
     window->show();
     window->activateWindow(); // there may be no window manager to do it
     active = QTest::qWaitForWindowActive(window.data());

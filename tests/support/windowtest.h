@@ -5,6 +5,7 @@
 #include <QScopedPointer>
 #include <QString>
 
+#include "app/programmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "modaltest.h"
@@ -27,6 +28,7 @@ struct WindowFixture
 
     TestHome home;
     QScopedPointer<Settings> settings;
+    QScopedPointer<ProgramModel> model;
     QScopedPointer<MainWindow> window;
     bool active = false; // whether the window became active in time
 };

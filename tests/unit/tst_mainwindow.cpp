@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include "app/programmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/modaltest.h"
@@ -40,7 +41,8 @@ private slots:
     {
         TestHome home;
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
         QCOMPARE(window.windowTitle(), QString("Kelvora"));
         QCOMPARE(window.size(), QSize(900, 600));
         const QStringList expected = {
@@ -133,7 +135,8 @@ private slots:
     {
         TestHome home;
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
         window.openInitialTab("/bin/sh", QString());
         QCOMPARE(window.tabs()->count(), 1);
         window.openInitialTab("/bin/sh", QString()); // only when there is no tab
@@ -151,7 +154,8 @@ private slots:
         home.writeFile("blocker", "a file where the configuration folder should be");
         qputenv("XDG_CONFIG_HOME", (home.path() + "/blocker").toLocal8Bit());
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
         QString shown;
         int boxes = 0;
         // Every box is answered and counted, so a second one would be seen rather than hang.

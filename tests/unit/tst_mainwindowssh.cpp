@@ -15,6 +15,7 @@
 
 #include <qtermwidget.h>
 
+#include "app/programmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "sshui/sshgroupdialog.h"
@@ -129,7 +130,8 @@ private slots:
     {
         TestHome home;
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
         auto *sidebar = window.findChild<SSHSidebarPanel *>();
         auto *splitter = window.findChild<QSplitter *>("splitter");
         QCOMPARE(splitter->widget(0), sidebar);
@@ -176,9 +178,10 @@ private slots:
         TestHome home;
         const QString file = home.writeFile(".config/Kelvora/ssh_sessions.json", storeWithGroup);
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
         auto *sidebar = window.findChild<SSHSidebarPanel *>();
-        auto *store = window.findChild<SSHSessionStore *>();
+        auto *store = &model.sessionStore;
         const QByteArray before = readFile(file);
 
         const QString shown = answerBox(
@@ -212,9 +215,10 @@ private slots:
             R"({"sessions": [{"id": "s-000000000001", "name": "<b>web</b></p><p>Nothing is removed",
                                         "host": "web1"}]})");
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
         auto *sidebar = window.findChild<SSHSidebarPanel *>();
-        auto *store = window.findChild<SSHSessionStore *>();
+        auto *store = &model.sessionStore;
         Qt::TextFormat format = Qt::RichText;
         whenModalShown([&](QWidget *box) {
             format = box->findChild<QLabel *>("qt_msgbox_label")->textFormat();
@@ -230,9 +234,10 @@ private slots:
         TestHome home;
         home.writeFile(".config/Kelvora/ssh_sessions.json", storeWithGroup);
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
         auto *sidebar = window.findChild<SSHSidebarPanel *>();
-        auto *store = window.findChild<SSHSessionStore *>();
+        auto *store = &model.sessionStore;
 
         // New group: the dialog gets a blank, open group.
         QString title;
@@ -307,8 +312,9 @@ private slots:
                                       "Host beta\n  HostName beta.example.org\n"
                                       "Host gamma\n  HostName gamma.example.org\n  Port 2222\n");
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
-        auto *store = window.findChild<SSHSessionStore *>();
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
+        auto *store = &model.sessionStore;
         QAction *import = windowAction(window, "importSSHConfigAction");
 
         QString prompt;
@@ -365,8 +371,9 @@ private slots:
     {
         TestHome home;
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
-        auto *store = window.findChild<SSHSessionStore *>();
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
+        auto *store = &model.sessionStore;
         QAction *import = windowAction(window, "importRemminaAction");
         QCOMPARE(answerBox([&] { import->trigger(); }, "OK"),
                  QString("Import|No new SSH sessions found in Remmina."));
@@ -397,9 +404,10 @@ private slots:
         TestHome home;
         home.writeFile(".config/Kelvora/ssh_sessions.json", storeWithGroup);
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
         auto *sidebar = window.findChild<SSHSidebarPanel *>();
-        auto *store = window.findChild<SSHSessionStore *>();
+        auto *store = &model.sessionStore;
         QString title, name, group;
         whenModalShown([&](QWidget *box) {
             title = box->windowTitle();
@@ -427,9 +435,10 @@ private slots:
         TestHome home;
         const QString file = home.writeFile(".config/Kelvora/ssh_sessions.json", storeWithGroup);
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
         auto *sidebar = window.findChild<SSHSidebarPanel *>();
-        auto *store = window.findChild<SSHSessionStore *>();
+        auto *store = &model.sessionStore;
         emit sidebar->moveSessionRequested(store->session("s-000000000003"), "g-000000000001");
         QCOMPARE(treeLines(window), QStringList({"Web", "  www@web1", "  Second", "  db1"}));
         emit sidebar->moveSessionRequested(store->session("s-000000000001"), QString());
@@ -447,7 +456,8 @@ private slots:
         TestHome home;
         home.writeFile(".config/Kelvora/ssh_sessions.json", storeWithGroup);
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
         auto *sidebar = window.findChild<SSHSidebarPanel *>();
         SessionTabManager *tabs = window.tabs();
         SSHGroup group;
@@ -482,7 +492,8 @@ private slots:
                             R"("expanded": true}, {"id": "g-000000000002", "name": "Spare"}])");
             home.writeFile(".config/Kelvora/ssh_sessions.json", content);
             Settings settings;
-            MainWindow window(&settings, "2.2.0");
+            ProgramModel model(&settings, "2.2.0");
+            MainWindow window(model.windowModel());
             before = treeLines(window);
             QCOMPARE(before.size(), 5);
             const QString proposed =
@@ -492,7 +503,8 @@ private slots:
         }
         TestHome home;
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
         QAction *import = windowAction(window, "importKelvoraAction");
         QStringList offered;
         pickFile([&] { import->trigger(); }, exported,
@@ -518,7 +530,8 @@ private slots:
         const QString file = home.writeFile(".config/Kelvora/ssh_sessions.json", storeWithGroup);
         const QString foreign = home.writeFile("notes.json", R"(["not", "sessions"])");
         Settings settings;
-        MainWindow window(&settings, "2.2.0");
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
         const QByteArray before = readFile(file);
         QString shown;
         pickFile([&] { windowAction(window, "importKelvoraAction")->trigger(); }, foreign,

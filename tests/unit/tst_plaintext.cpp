@@ -12,6 +12,7 @@
 
 #include <qtermwidget.h>
 
+#include "app/programmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/consoletext.h"
 #include "settings/jsonfile.h"
@@ -81,7 +82,8 @@ private slots:
         QVERIFY(QDir(profile.home.path()).mkpath(folderName));
         const QString folder = QDir(profile.home.path() + '/' + folderName).canonicalPath();
 
-        MainWindow window(&profile.settings, "2.2.0");
+        ProgramModel model(&profile.settings, "2.2.0");
+        MainWindow window(model.windowModel());
         window.tabs()->newTerminalTab(QString(), folder);
         QTermWidget *term = window.tabs()->currentTerminal();
 
@@ -103,7 +105,7 @@ private slots:
         auto *cwdLabel = window.findChild<QLabel *>("cwdLabel");
         QVERIFY(sshLabel && cwdLabel);
         QCOMPARE(seen(cwdLabel->text(), cwdLabel->textFormat()), folder);
-        window.tabs()->openSshTab(window.findChild<SSHSessionStore *>()->session("s1"), QString());
+        window.tabs()->openSshTab(model.sessionStore.session("s1"), QString());
         QMetaObject::invokeMethod(&window, "updateStatusBar");
         QVERIFY2(seen(sshLabel->text(), sshLabel->textFormat()).contains(text), qPrintable(sshLabel->text()));
         window.tabs()->closeTab(1);
@@ -115,7 +117,7 @@ private slots:
                  qPrintable(saveBox));
 
         // Update boxes carry a server's words.
-        auto *checker = window.findChild<UpdateChecker *>("updateChecker");
+        auto *checker = &model.updateChecker;
         checker->setPackageDatabase(scratch.filePath("no-dpkg")); // whatever this machine has installed
         checker->setManifestUrl(QUrl("https://127.0.0.1:1/latest.json"));
         const QString checkBox = nextBoxText([&] {

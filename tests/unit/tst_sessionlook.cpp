@@ -13,6 +13,8 @@
 #include "support/terminaltest.h"
 #include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminallauncher.h"
+#include "terminal/workspacetabs.h"
 #include "terminal/terminalsession.h"
 
 // A saved session's own terminal theme, read back from the colours real terminals paint: it
@@ -51,7 +53,7 @@ void TestSessionLook::sessionThemeFollowsItsTerminals()
 {
     WindowFixture fixture;
     SessionTabManager *tabs = fixture.window->tabs();
-    auto *store = fixture.window->findChild<SSHSessionStore *>();
+    auto *store = &fixture.model->sessionStore;
     const QString id = addSession(store, QStringLiteral("Light"));
 
     TerminalSession *plain = tabs->newTerminalTab(QString(), QString());
@@ -95,9 +97,9 @@ void TestSessionLook::sessionThemeFollowsItsTerminals()
     QCOMPARE(painted(plain), background("Nord"));
 
     // A restored workspace opens both panes in the session's look.
-    const WorkspaceState state = tabs->workspaceState();
+    const WorkspaceState state = WorkspaceTabs::capture(*tabs);
     tabs->closeAllTabs();
-    QVERIFY(tabs->restoreWorkspace(state));
+    QVERIFY(WorkspaceTabs::restore(*tabs, state));
     QCOMPARE(tabs->count(), 2);
     const QList<TerminalSession *> restored = tabs->tabAt(1)->sessions();
     QCOMPARE(restored.size(), 2);
@@ -121,7 +123,7 @@ void TestSessionLook::unknownThemeTakesTheWindows()
     // not those of the fallback theme.
     WindowFixture fixture;
     fixture.settings->setValue(SettingKeys::theme, QStringLiteral("Light"));
-    auto *store = fixture.window->findChild<SSHSessionStore *>();
+    auto *store = &fixture.model->sessionStore;
     const QString id = addSession(store, QStringLiteral("Midnight Blue"));
     TerminalSession *session = fixture.window->tabs()->openSshTab(store->session(id), QString());
     QCOMPARE(painted(session), background("Light"));

@@ -18,6 +18,8 @@
 #include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminallauncher.h"
+#include "terminal/workspacetabs.h"
 #include "terminal/terminalsession.h"
 
 Q_DECLARE_METATYPE(WorkspaceState)
@@ -237,7 +239,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tabs.isFailed(0), scaledTimeout(20000));
         QCOMPARE(tabs.tabText(0), QString::fromUtf8("\u26A0 Term 1"));
         // The mark is not part of the title the tab comes back with.
-        QCOMPARE(tabs.workspaceState().tabs.value(0).title, QString("Term 1"));
+        QCOMPARE(WorkspaceTabs::capture(tabs).tabs.value(0).title, QString("Term 1"));
         QTRY_VERIFY_WITH_TIMEOUT(terminalText(term).contains(reason), scaledTimeout(20000));
         if (program.endsWith("fails"))
             QVERIFY(terminalText(term).contains("own words"));
@@ -342,7 +344,7 @@ private slots:
         QCOMPARE(tabs.tabText(0), text);
         QVERIFY2(tabs.tabToolTip(0).contains(tip), qPrintable(tabs.tabToolTip(0)));
         // The workspace keeps the whole name.
-        QCOMPARE(tabs.workspaceState().tabs.value(0).customTitle, QString(name).simplified());
+        QCOMPARE(WorkspaceTabs::capture(tabs).tabs.value(0).customTitle, QString(name).simplified());
         tabs.setCustomTitle(0, QString());
         QCOMPARE(tabs.tabText(0), QString("Term 1"));
     }
@@ -372,23 +374,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tabs.tabText(1), QString("second"), scaledTimeout(20000));
         whenRenaming("second", "second");
         QTest::mouseDClick(tabs.tabBar(), Qt::LeftButton, {}, tabs.tabBar()->tabRect(1).center());
-        QCOMPARE(tabs.workspaceState().tabs.value(1).customTitle, QString());
+        QCOMPARE(WorkspaceTabs::capture(tabs).tabs.value(1).customTitle, QString());
 
-        const WorkspaceState state = tabs.workspaceState();
+        const WorkspaceState state = WorkspaceTabs::capture(tabs);
         QCOMPARE(state.tabs.value(0).customTitle, QString("build logs"));
         QCOMPARE(state.tabs.value(0).title, QString("build logs"));
         settings->setValue(SettingKeys::shell, "/bin/sh");
         SessionTabManager restored(settings.get(), nullptr);
         restored.resize(800, 400);
         restored.show();
-        QVERIFY(restored.restoreWorkspace(state));
+        QVERIFY(WorkspaceTabs::restore(restored, state));
         QCOMPARE(tabTexts(restored), QStringList({"build logs", "Term 2"}));
 
         // A double-click renames too; an empty name hands the tab back to its program.
         whenRenaming("build logs", "");
         QTest::mouseDClick(restored.tabBar(), Qt::LeftButton, {}, restored.tabBar()->tabRect(0).center());
         QCOMPARE(tabTexts(restored), QStringList({"Term 1", "Term 2"}));
-        QCOMPARE(restored.workspaceState().tabs.value(0).customTitle, QString());
+        QCOMPARE(WorkspaceTabs::capture(restored).tabs.value(0).customTitle, QString());
     }
 
     // Output of a tab in the background marks it until it is visited; a bell marks it too.
@@ -433,7 +435,7 @@ private slots:
         home->writeFile("go", "");
         QTRY_VERIFY_WITH_TIMEOUT(tabs.tabText(0).endsWith("done"), scaledTimeout(20000));
         QCOMPARE(tabs.tabText(0), marks + "done");
-        QCOMPARE(tabs.workspaceState().tabs.value(0).title, QString("done"));
+        QCOMPARE(WorkspaceTabs::capture(tabs).tabs.value(0).title, QString("done"));
 
         // Visiting clears the marks; the tab in view never gets any.
         tabs.setCurrentIndex(0);
@@ -541,7 +543,8 @@ private slots:
         QCOMPARE(tabTexts(tabs), QStringList({"Term 1", "Term 3", "Term 2"}));
         QCOMPARE(tabs.currentIndex(), 1);
         QCOMPARE(tabs.sessionAt(1)->localProgram(), program);
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readFile(marker)), there + "\n" + there + "\n", scaledTimeout(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readFile(marker)), there + "\n" + there + "\n",
+                                  scaledTimeout(20000));
         // A local tab has nothing to reconnect.
         QVERIFY(!tabs.reconnect(1));
     }
@@ -567,7 +570,7 @@ private slots:
             tabs.setCurrentIndex(current);
             QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, 0), first, scaledTimeout(20000));
             QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, 1), second, scaledTimeout(20000));
-            state = tabs.workspaceState();
+            state = WorkspaceTabs::capture(tabs);
         }
         WorkspaceState expected;
         expected.tabs.resize(2);
@@ -579,7 +582,7 @@ private slots:
         QVERIFY2(state == expected, describe(state).constData());
 
         SessionTabManager restored(settings.get(), nullptr);
-        QVERIFY(restored.restoreWorkspace(state));
+        QVERIFY(WorkspaceTabs::restore(restored, state));
         QCOMPARE(tabTexts(restored), QStringList({"Term 1", "Term 2"}));
         QCOMPARE(restored.currentIndex(), current);
         QTRY_COMPARE_WITH_TIMEOUT(cwdOf(restored, 0), first, scaledTimeout(20000));
@@ -589,10 +592,10 @@ private slots:
     void noTabSavesNoneAndRestoresNothing()
     {
         SessionTabManager tabs(settings.get(), nullptr);
-        const WorkspaceState state = tabs.workspaceState();
+        const WorkspaceState state = WorkspaceTabs::capture(tabs);
         QVERIFY(state.tabs.isEmpty());
         QCOMPARE(state.activeIndex, -1);
-        QVERIFY(!tabs.restoreWorkspace(state));
+        QVERIFY(!WorkspaceTabs::restore(tabs, state));
         QCOMPARE(tabs.count(), 0);
     }
 
@@ -645,7 +648,7 @@ private slots:
         for (WorkspaceState::Tab &tab : state.tabs)
             tab.cwd.replace("$DIR", dir);
         SessionTabManager tabs(settings.get(), nullptr);
-        QVERIFY(tabs.restoreWorkspace(state));
+        QVERIFY(WorkspaceTabs::restore(tabs, state));
         QCOMPARE(tabTexts(tabs), texts);
         QCOMPARE(tabs.currentIndex(), current);
         for (int i = 0; i < dirs.size(); ++i)

@@ -6,6 +6,7 @@
 
 #include <qtermwidget.h>
 
+#include "app/programmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/testenv.h"
@@ -42,7 +43,8 @@ private slots:
     void localTabAndNoTab()
     {
         const QString dir = profile->home.path();
-        MainWindow window(&profile->settings, "2.2.0");
+        ProgramModel model(&profile->settings, "2.2.0");
+        MainWindow window(model.windowModel());
         window.tabs()->newTerminalTab(QString(), dir);
         QTermWidget *term = window.tabs()->currentTerminal();
         QTRY_COMPARE_WITH_TIMEOUT(term->workingDirectory(), QDir(dir).canonicalPath(), 20000);
@@ -64,7 +66,8 @@ private slots:
 
     void sizeFollowsOnTheNextTick()
     {
-        MainWindow window(&profile->settings, "2.2.0");
+        ProgramModel model(&profile->settings, "2.2.0");
+        MainWindow window(model.windowModel());
         window.tabs()->newTerminalTab(QString(), QString());
         QTermWidget *term = window.tabs()->currentTerminal();
         window.show();
@@ -79,7 +82,8 @@ private slots:
 
     void titleFollowsTerminalTitle()
     {
-        MainWindow window(&profile->settings, "2.2.0");
+        ProgramModel model(&profile->settings, "2.2.0");
+        MainWindow window(model.windowModel());
         window.tabs()->newTerminalTab(QString(), QString());
         window.tabs()->newTerminalTab(QString(), QString());
         QCOMPARE(window.windowTitle(), QString("Kelvora (2 tabs)"));

@@ -15,6 +15,8 @@
 #include "support/testenv.h"
 #include "terminal/paneframe.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminallauncher.h"
+#include "terminal/workspacetabs.h"
 #include "terminal/terminalsession.h"
 #include "terminal/terminaltab.h"
 
@@ -239,7 +241,7 @@ private slots:
                                   20000);
         QCOMPARE(collected(other), QStringList());
         // The workspace keeps the title without the mark.
-        QCOMPARE(tabs->workspaceState().tabs.at(1).title, QString("Term 2"));
+        QCOMPARE(WorkspaceTabs::capture(*tabs).tabs.at(1).title, QString("Term 2"));
 
         // Another tab has its own state; back on this one, the menu learns it again.
         tabs->setCurrentIndex(0);
@@ -279,7 +281,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(third->workingDirectory(), below, 20000);
             source.tabAt(0)->focusSession(second);
             source.newTerminalTab(QString(), left);
-            state = source.workspaceState();
+            state = WorkspaceTabs::capture(source);
         }
         QCOMPARE(state.tabs.size(), 2);
         const WorkspaceState::Tab &tab = state.tabs.at(0);
@@ -298,7 +300,7 @@ private slots:
         // Through the file's form and back.
         const WorkspaceState read = WorkspaceState::fromJson(state.toJson());
         QVERIFY2(read == state, QJsonDocument(state.toJson()).toJson().constData());
-        QVERIFY(tabs->restoreWorkspace(read));
+        QVERIFY(WorkspaceTabs::restore(*tabs, read));
         QCOMPARE(tabs->count(), 2);
         TerminalTab *restored = tabs->tabAt(0);
         const QList<TerminalSession *> panes = restored->sessions();

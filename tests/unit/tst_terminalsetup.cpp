@@ -15,6 +15,7 @@
 #include "support/terminaltest.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminallauncher.h"
 #include "terminal/terminalsession.h"
 #include "terminal/terminalsetup.h"
 
@@ -92,7 +93,7 @@ void TestTerminalSetup::appearanceFromSettings()
     Settings settings;
 
     SessionTabManager tabs(&settings, nullptr);
-    QScopedPointer<TerminalSession> session(tabs.createSession());
+    QScopedPointer<TerminalSession> session(tabs.launcher()->createSession());
     QTermWidget *terminal = session->terminal();
     // Shown on its own, as a pane, so the screen has a size to paint.
     session->widget()->resize(400, 300);

@@ -200,7 +200,7 @@ void TestThemeLook::glyphsAndTextStandOut()
     MainWindow *window = fixture->window.data();
 
     // A collapsed group with sessions shows that it holds something: its branch arrow.
-    auto *store = window->findChild<SSHSessionStore *>();
+    auto *store = &fixture->model->sessionStore;
     SSHGroup group;
     group.id = QStringLiteral("g-000000000001");
     group.name = QStringLiteral("Closed group");
@@ -429,7 +429,7 @@ void TestThemeLook::popupsAndMarksStandOut()
     completer->popup()->hide();
 
     // Colours a user may pick that would vanish as text on one theme or another.
-    auto *store = window->findChild<SSHSessionStore *>();
+    auto *store = &fixture->model->sessionStore;
     SSHGroup group;
     group.id = QStringLiteral("g-000000000001");
     group.name = QStringLiteral("Yellow group");

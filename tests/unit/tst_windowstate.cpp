@@ -11,6 +11,7 @@
 
 #include <qtermwidget.h>
 
+#include "app/programmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/windowplacement.h"
 #include "settings/settings.h"
@@ -94,7 +95,8 @@ private slots:
         QFETCH(bool, closed);
 
         profile->settings.setValue(SettingKeys::confirmCloseRunning, confirm);
-        MainWindow window(&profile->settings, "2.2.0");
+        ProgramModel model(&profile->settings, "2.2.0");
+        MainWindow window(model.windowModel());
         for (int i = 0; i < idleTabs + busyTabs; ++i) {
             TerminalSession *session = window.tabs()->newTerminalTab(QString(), QString());
             if (i < busyTabs)
@@ -134,7 +136,8 @@ private slots:
             group.name = "servers";
             store.addGroup(group);
         }
-        MainWindow window(&profile->settings, "2.2.0");
+        ProgramModel model(&profile->settings, "2.2.0");
+        MainWindow window(model.windowModel());
         window.openInitialTab(QString(), QString());
         // A command runs, so closing asks, and the answer No keeps the window.
         TerminalSession *session = window.tabs()->currentSession();
@@ -160,7 +163,8 @@ private slots:
         profile->settings.setValue(SettingKeys::restoreWorkspace, false);
         profile->settings.setValue(SettingKeys::autoSaveWorkspace, false);
         profile->settings.setValue(SettingKeys::confirmCloseRunning, false);
-        MainWindow window(&profile->settings, "2.2.0");
+        ProgramModel model(&profile->settings, "2.2.0");
+        MainWindow window(model.windowModel());
         QVERIFY(!window.restoreWorkspace());
         QCOMPARE(window.tabs()->count(), 0);
         window.openInitialTab(QString(), QString());
@@ -168,7 +172,8 @@ private slots:
         QCOMPARE(readFile(file), earlier);
 
         profile->settings.setValue(SettingKeys::restoreWorkspace, true);
-        MainWindow next(&profile->settings, "2.2.0");
+        ProgramModel nextModel(&profile->settings, "2.2.0");
+        MainWindow next(nextModel.windowModel());
         QVERIFY(next.restoreWorkspace());
         QCOMPARE(next.tabs()->count(), 2);
     }
@@ -178,14 +183,16 @@ private slots:
         profile->settings.setValue(SettingKeys::confirmCloseRunning, false);
         QByteArray geometry, state;
         {
-            MainWindow window(&profile->settings, "2.2.0");
+            ProgramModel model(&profile->settings, "2.2.0");
+            MainWindow window(model.windowModel());
             window.setGeometry(40, 50, 700, 500);
             QVERIFY(window.close());
             geometry = window.saveGeometry();
             state = window.saveState(0);
         }
         Settings reread;
-        MainWindow window(&reread, "2.2.0");
+        ProgramModel model(&reread, "2.2.0");
+        MainWindow window(model.windowModel());
         QCOMPARE(window.geometry(), QRect(40, 50, 700, 500));
         QCOMPARE(window.saveGeometry(), geometry);
         QCOMPARE(window.saveState(0), state);
@@ -205,7 +212,8 @@ private slots:
         QFETCH(QString, text);
         profile->settings.setValue(SettingKeys::windowGeometry, text);
         profile->settings.setValue(SettingKeys::windowState, text);
-        MainWindow window(&profile->settings, "2.2.0");
+        ProgramModel model(&profile->settings, "2.2.0");
+        MainWindow window(model.windowModel());
         QCOMPARE(window.size(), QSize(900, 600));
     }
 
@@ -231,14 +239,16 @@ private slots:
         const QRect saved(100, 100, 500, 400);
         QByteArray blob;
         {
-            MainWindow window(&profile->settings, "2.2.0");
+            ProgramModel model(&profile->settings, "2.2.0");
+            MainWindow window(model.windowModel());
             window.setGeometry(saved);
             blob = window.saveGeometry();
         }
         QVERIFY(blob.contains(bytes(saved)));
         blob.replace(bytes(saved), bytes(frame));
         profile->settings.setValue(SettingKeys::windowGeometry, QString::fromLatin1(blob.toBase64()));
-        MainWindow window(&profile->settings, "2.2.0");
+        ProgramModel model(&profile->settings, "2.2.0");
+        MainWindow window(model.windowModel());
         const QScreen *screen = QGuiApplication::primaryScreen();
         QVERIFY(window.width() <= qMax(900, screen->virtualGeometry().width()));
         QVERIFY(window.height() <= qMax(600, screen->virtualGeometry().height()));

@@ -11,6 +11,8 @@
 #include "mainwindow/workspaceautosave.h"
 #include "support/testprofile.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminallauncher.h"
+#include "terminal/workspacetabs.h"
 #include "workspace/workspacestore.h"
 
 class TestWorkspaceAutosave : public QObject
@@ -40,7 +42,7 @@ void TestWorkspaceAutosave::writesOnceAfterAChange()
     tabs.setCurrentIndex(0);
     QVERIFY(saved.wait(10000));
     QVERIFY(sinceChange.elapsed() >= WorkspaceAutosave::delayMs - 50);
-    QCOMPARE(store.load(), tabs.workspaceState());
+    QCOMPARE(store.load(), WorkspaceTabs::capture(tabs));
     QCOMPARE(store.load().tabs.size(), 2);
     QCOMPARE(store.load().activeIndex, 0);
 

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+#include "terminal/terminaltab.h"
+
+class QWidget;
+
+// How a tab shows its name: cut to a sensible length, after the marks of a failed or
+// broadcasting pane and of what happened while it was in the background, with a dot of its
+// session's colour and a tooltip with the whole name.
+namespace TabLabel {
+
+// The tab bar's text for the name `title` (marks first, a lone "&" kept as written).
+QString text(const QString &title, TerminalTab::Marks marks, bool failed, bool broadcasting);
+
+// The whole name and, when it says something else, the title the program set; as plain text.
+QString toolTip(const QString &title, const QString &programTitle);
+
+// Asks the user for a tab's name, offering `name`; false when the user cancelled, else the name
+// given, trimmed, is in `name` (empty: the tab is named by what runs in it).
+bool askName(QWidget *parent, QString *name);
+
+// A dot of the colour; no icon for no (or no valid) colour.
+QIcon colorMark(const QString &color);
+
+} // namespace TabLabel

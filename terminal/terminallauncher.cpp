@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "terminallauncher.h"
+
+#include <QProcess>
+
+#include <qtermwidget.h>
+
+#include "settings/settings.h"
+#include "ssh/sshsession.h"
+#include "ssh/sshsessionstore.h"
+#include "terminal/terminalprofile.h"
+#include "terminal/terminalsession.h"
+#include "terminal/terminalsetup.h"
+
+TerminalLauncher::TerminalLauncher(Settings *settings, QObject *parent) : QObject(parent), config(settings) {}
+
+TerminalSession *TerminalLauncher::createSession(const SSHSession &destination) const
+{
+    // New terminals open at the zoom last chosen, in their own look from the start: a scheme
+    // set twice would paint the screen twice.
+    return new TerminalSession(TerminalProfile::forSession(config, destination),
+                               int(config->value(SettingKeys::zoomLevel)));
+}
+
+TerminalSession *TerminalLauncher::createSession() const
+{
+    return createSession(SSHSession());
+}
+
+TerminalSession *TerminalLauncher::startLocal(const QString &program, const QString &directory) const
+{
+    TerminalSession *session = createSession();
+    session->startLocal(program.isEmpty() ? config->shellProgram() : program, directory);
+    return session;
+}
+
+TerminalSession *TerminalLauncher::startSsh(const SSHSession &destination) const
+{
+    TerminalSession *session = createSession(destination);
+    runSsh(session, destination);
+    return session;
+}
+
+void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destination) const
+{
+    // ssh asks for passwords and passphrases through Kelvora, which may answer from the keyring.
+    if (askpass) {
+        const QStringList variables = askpass(session->terminal(), destination.id, destination.displayName());
+        if (!variables.isEmpty())
+            session->terminal()->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()) +
+                                                variables);
+    }
+    session->startSsh(destination, config->value(SettingKeys::defaultSshIdentityFile),
+                      int(config->value(SettingKeys::sshConnectTimeout)),
+                      int(config->value(SettingKeys::sshServerAliveInterval)));
+}
+
+SSHSession TerminalLauncher::storedSession(const QString &id) const
+{
+    return id.isEmpty() || !sessionStore ? SSHSession() : sessionStore->session(id);
+}
+
+TerminalSession *TerminalLauncher::startLike(const TerminalSession *source) const
+{
+    TerminalSession *added = nullptr;
+    if (source->isSsh()) {
+        // A saved session runs as the store has it now; a typed one as it was typed.
+        SSHSession destination = source->sshSession();
+        const SSHSession stored = storedSession(destination.id);
+        if (!stored.id.isEmpty())
+            destination = stored;
+        added = createSession(destination);
+        added->setZoom(source->zoom());
+        runSsh(added, destination);
+    } else {
+        added = createSession();
+        added->setZoom(source->zoom());
+        added->startLocal(source->localProgram().isEmpty() ? config->shellProgram() : source->localProgram(),
+                          source->workingDirectory());
+    }
+    return added;
+}
+
+TerminalSession *TerminalLauncher::startPane(const WorkspaceState::Pane &pane) const
+{
+    // Only an id travels in the file: what ssh runs, and how its terminal looks, always come
+    // from the store.
+    if (!pane.sshSessionId.isEmpty()) {
+        const SSHSession stored = storedSession(pane.sshSessionId);
+        if (!stored.id.isEmpty())
+            return startSsh(stored);
+    } else if (!pane.quickConnect.host.isEmpty()) {
+        SSHSession typed;
+        typed.host = pane.quickConnect.host;
+        typed.port = pane.quickConnect.port;
+        typed.username = pane.quickConnect.username;
+        return startSsh(typed);
+    }
+    return startLocal(QString(), pane.cwd);
+}
+
+void TerminalLauncher::applyProfile(TerminalSession *session) const
+{
+    session->setProfile(TerminalProfile::forSession(config, session->sshSession()));
+}
