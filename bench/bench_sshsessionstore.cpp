@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "settings/jsonfile.h"
+#include "ssh/sshconfigimporter.h"
 #include "ssh/sshsessionstore.h"
 
 namespace {
@@ -124,7 +125,7 @@ void BenchSSHSessionStore::importSSHConfig()
     const QString config = writeConfig(dir, count);
     QBENCHMARK
     {
-        QCOMPARE(store.importFromSSHConfig(config).size(), count / 2);
+        QCOMPARE(SSHConfigImporter(store).candidates(config).size(), count / 2);
     }
 }
 

@@ -11,6 +11,9 @@
 
 #include "ui/plaintext.h"
 #include "sshui/sshimportdialog.h"
+#include "ssh/remminaimporter.h"
+#include "ssh/sshconfigimporter.h"
+#include "ssh/sshsessionexchange.h"
 #include "ssh/sshsessionstore.h"
 #include "sshui/sshsidebarpanel.h"
 
@@ -51,7 +54,7 @@ SSHImportController::SSHImportController(SSHSessionStore *store, SSHSidebarPanel
 void SSHImportController::importSSHConfig()
 {
     QVector<SSHImportLeftOut> leftOut;
-    const QVector<SSHSession> candidates = store->importFromSSHConfig(QString(), &leftOut);
+    const QVector<SSHSession> candidates = SSHConfigImporter(*store).candidates(QString(), &leftOut);
     if (offerImport(candidates, QStringLiteral("Select sessions to import from ~/.ssh/config:"), store,
                     sidebar, window, nullptr, leftOut))
         return;
@@ -69,7 +72,7 @@ void SSHImportController::importSSHConfig()
 
 void SSHImportController::importRemmina()
 {
-    if (!offerImport(store->importFromRemmina(QString()),
+    if (!offerImport(RemminaImporter(*store).candidates(QString()),
                      QStringLiteral("Select SSH sessions to import from Remmina:"), store, sidebar, window))
         QMessageBox::information(window, QStringLiteral("Import"),
                                  QStringLiteral("No new SSH sessions found in Remmina."));
@@ -85,7 +88,7 @@ void SSHImportController::exportSessions(QStatusBar *status)
     // The file then shows the groups opened and closed as they are now.
     sidebar->saveExpandedState();
     QString error;
-    if (!store->exportTo(path, &error)) {
+    if (!SSHSessionExchange(*store).exportTo(path, &error)) {
         showPlainMessage(window, QMessageBox::Warning, QStringLiteral("Export Sessions"),
                          QStringLiteral("Could not write %1:\n%2").arg(path, error));
         return;
@@ -102,14 +105,15 @@ void SSHImportController::importKelvoraSessions()
         return;
     SSHSessionExport content;
     QString error;
-    if (!SSHSessionStore::readExport(path, &content, &error)) {
+    if (!SSHSessionExchange::readExport(path, &content, &error)) {
         showPlainMessage(window, QMessageBox::Warning, QStringLiteral("Import"),
                          QStringLiteral("Could not import %1:\n%2").arg(path, error));
         return;
     }
-    if (!offerImport(store->importCandidates(content), QStringLiteral("Select sessions to import:"), store,
-                     sidebar, window, [this, &content](const QVector<SSHSession> &chosen) {
-                         store->importSessions(content, chosen);
+    SSHSessionExchange exchange(*store);
+    if (!offerImport(exchange.importCandidates(content), QStringLiteral("Select sessions to import:"), store,
+                     sidebar, window, [&exchange, &content](const QVector<SSHSession> &chosen) {
+                         exchange.importSessions(content, chosen);
                      }))
         showPlainMessage(window, QMessageBox::Information, QStringLiteral("Import"),
                          QStringLiteral("No new sessions found in %1.").arg(path));

@@ -14,6 +14,7 @@
 
 #include "ui/plaintext.h"
 #include "update/updatechecker.h"
+#include "update/updatedownload.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ QString shellCommand(const QStringList &command)
 } // namespace
 
 UpdateController::UpdateController(UpdateChecker *checker, QWidget *window)
-    : QObject(window), checker(checker), window(window)
+    : QObject(window), checker(checker), download(checker->download()), window(window)
 {
     connect(checker, &UpdateChecker::updateAvailable, this, &UpdateController::onUpdateAvailable);
 }
@@ -130,7 +131,7 @@ void UpdateController::onUpdateAvailable(const QString &version, const QString &
     endDownload(); // handlers left by a download whose dialog went away without it
     progress = busyDialog(QStringLiteral("updateProgressDialog"), QStringLiteral("Downloading update..."),
                           QStringLiteral("Cancel"), 100);
-    connect(checker, &UpdateChecker::downloadProgress, this, [this](qlonglong received, qlonglong total) {
+    connect(download, &UpdateDownload::downloadProgress, this, [this](qlonglong received, qlonglong total) {
         if (!progress)
             return;
         if (total > 0) {
@@ -145,13 +146,13 @@ void UpdateController::onUpdateAvailable(const QString &version, const QString &
             progress->setLabelText(QStringLiteral("Downloading update... %1 MB").arg(megabytes(received)));
         }
     });
-    connect(checker, &UpdateChecker::installReady, this, &UpdateController::onInstallReady);
-    connect(checker, &UpdateChecker::downloadFailed, this, &UpdateController::onDownloadFailed);
+    connect(download, &UpdateDownload::installReady, this, &UpdateController::onInstallReady);
+    connect(download, &UpdateDownload::downloadFailed, this, &UpdateController::onDownloadFailed);
     connect(progress, &QProgressDialog::canceled, this, [this] {
-        checker->cancelDownload();
+        download->cancel();
         endDownload();
     });
-    checker->downloadUpdate(version, url, sha256, size, signature);
+    download->start(version, url, sha256, size, signature);
 }
 
 void UpdateController::endDownload()
@@ -164,19 +165,19 @@ void UpdateController::endDownload()
         progress->deleteLater();
         progress = nullptr;
     }
-    disconnect(checker, &UpdateChecker::downloadProgress, this, nullptr);
-    disconnect(checker, &UpdateChecker::installReady, this, nullptr);
-    disconnect(checker, &UpdateChecker::downloadFailed, this, nullptr);
+    disconnect(download, &UpdateDownload::downloadProgress, this, nullptr);
+    disconnect(download, &UpdateDownload::installReady, this, nullptr);
+    disconnect(download, &UpdateDownload::downloadFailed, this, nullptr);
 }
 
 void UpdateController::onInstallReady(const QString &)
 {
     endDownload();
-    const QStringList command = checker->installCommand();
+    const QStringList command = download->installCommand();
     const QString manual =
         QStringLiteral("\n\nYou can install manually by running:\n  sudo ") + shellCommand(command);
     auto failed = [this, manual](const QString &reason) {
-        checker->installFinished(false);
+        download->installFinished(false);
         showPlainMessage(window, QMessageBox::Critical, QStringLiteral("Update Failed"), reason + manual);
     };
     if (QStandardPaths::findExecutable(QStringLiteral("pkexec")).isEmpty() ||
@@ -201,7 +202,7 @@ void UpdateController::onInstallReady(const QString &)
         if (!started) {
             failed(QStringLiteral("Failed to launch the installer."));
         } else if (status == 0) {
-            checker->installFinished(true);
+            download->installFinished(true);
             showPlainMessage(window, QMessageBox::Information, QStringLiteral("Update Complete"),
                              QStringLiteral("Kelvora has been updated. Please restart the application."));
         } else if (status == 126 || status == 127) {

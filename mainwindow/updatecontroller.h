@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 class QWidget;
 class UpdateChecker;
+class UpdateDownload;
 
 // The update flow the user sees: the answer to a check, the offer, the download's progress and
 // the installation through pkexec.
@@ -34,6 +35,7 @@ private:
                                 int maximum);
 
     UpdateChecker *checker;
+    UpdateDownload *download;
     QWidget *window;
     // The download or install dialog while one is shown.
     QPointer<QProgressDialog> progress;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-// Import of the SSH profiles that Remmina keeps as "*.remmina" key files.
-#include "sshsessionstore.h"
+#include "remminaimporter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 
 #include "ssh/sshroute.h"
+#include "ssh/sshsessionstore.h"
 
 namespace {
 
@@ -134,7 +134,9 @@ bool readCandidate(const QString &path, SSHSession &session)
 
 } // namespace
 
-QVector<SSHSession> SSHSessionStore::importFromRemmina(const QString &directory) const
+RemminaImporter::RemminaImporter(const SSHSessionStore &store) : store(store) {}
+
+QVector<SSHSession> RemminaImporter::candidates(const QString &directory) const
 {
     QStringList directories;
     if (directory.isEmpty())
@@ -155,5 +157,5 @@ QVector<SSHSession> SSHSessionStore::importFromRemmina(const QString &directory)
                 candidates.append(session);
         }
     }
-    return withoutStored(candidates);
+    return store.withoutStored(candidates);
 }

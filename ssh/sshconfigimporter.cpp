@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-// Import of the Host aliases of an OpenSSH client configuration, each with what `ssh <alias>`
-// would use.
-#include "sshsessionstore.h"
+#include "sshconfigimporter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +10,7 @@
 
 #include "ssh/sshconfig.h"
 #include "ssh/sshroute.h"
+#include "ssh/sshsessionstore.h"
 
 namespace {
 
@@ -194,14 +193,16 @@ QString connectKey(const SSHSession &session)
 
 } // namespace
 
-QVector<SSHSession> SSHSessionStore::importFromSSHConfig(const QString &path,
-                                                         QVector<SSHImportLeftOut> *leftOut) const
+SSHConfigImporter::SSHConfigImporter(const SSHSessionStore &store) : store(store) {}
+
+QVector<SSHSession> SSHConfigImporter::candidates(const QString &path,
+                                                  QVector<SSHImportLeftOut> *leftOut) const
 {
     const SSHConfig config(path.isEmpty() ? SSHConfig::userConfigPath() : path);
     // Already saved is a stored session of the same name that runs the same thing; another
     // way to the same host is offered.
     QHash<QString, QVector<QString>> storedByName;
-    for (const SSHSession &session : sessionList)
+    for (const SSHSession &session : store.sessions())
         storedByName[session.name].append(connectKey(session));
     QVector<SSHImportLeftOut> left;
     QVector<SSHSession> offered;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-// Exporting the saved sessions to a file and importing them from one.
-#include "sshsessionstore.h"
+#include "sshsessionexchange.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -18,6 +17,7 @@
 
 #include "settings/jsonfile.h"
 #include "ssh/sshsessionjson.h"
+#include "ssh/sshsessionstore.h"
 
 namespace {
 
@@ -40,7 +40,9 @@ QString freeId(QSet<QString> &taken, const QString &id, const QString &prefix)
 
 } // namespace
 
-bool SSHSessionStore::exportTo(const QString &path, QString *error) const
+SSHSessionExchange::SSHSessionExchange(SSHSessionStore &store) : store(store) {}
+
+bool SSHSessionExchange::exportTo(const QString &path, QString *error) const
 {
     // The user may pick a name in a folder others can write, such as /tmp, where someone may
     // have put a link to a file of the user's (~/.bashrc) under that name. Nothing is written
@@ -54,9 +56,9 @@ bool SSHSessionStore::exportTo(const QString &path, QString *error) const
                                           "choose another name."));
 
     // Members of the file's root that this version does not know travel along.
-    const JsonFile::ReadResult own = JsonFile::read(filePath());
+    const JsonFile::ReadResult own = JsonFile::read(store.filePath());
     QJsonObject root = own.status == JsonFile::Status::Ok ? own.object : QJsonObject();
-    SSHSessionJson::writeLists(root, groupList, sessionList);
+    SSHSessionJson::writeLists(root, store.groups(), store.sessions());
 
     // Made new, readable by the owner only: the file names hosts, users and key files.
     const QFileInfo target(path);
@@ -74,7 +76,7 @@ bool SSHSessionStore::exportTo(const QString &path, QString *error) const
     return true;
 }
 
-bool SSHSessionStore::readExport(const QString &path, SSHSessionExport *content, QString *error)
+bool SSHSessionExchange::readExport(const QString &path, SSHSessionExport *content, QString *error)
 {
     const JsonFile::ReadResult file = JsonFile::read(path);
     if (file.status == JsonFile::Status::Missing || file.status == JsonFile::Status::Unreadable)
@@ -91,22 +93,22 @@ bool SSHSessionStore::readExport(const QString &path, SSHSessionExport *content,
     return true;
 }
 
-QVector<SSHSession> SSHSessionStore::importCandidates(const SSHSessionExport &content) const
+QVector<SSHSession> SSHSessionExchange::importCandidates(const SSHSessionExport &content) const
 {
     QVector<SSHSession> usable;
     for (const SSHSession &session : content.sessions) {
         if (!session.host.isEmpty())
             usable.append(session);
     }
-    return withoutStored(usable);
+    return store.withoutStored(usable);
 }
 
-void SSHSessionStore::importSessions(const SSHSessionExport &content, const QVector<SSHSession> &chosen)
+void SSHSessionExchange::importSessions(const SSHSessionExport &content, const QVector<SSHSession> &chosen)
 {
     if (chosen.isEmpty())
         return;
     // By value: a change that could not be written is kept and replayed long after this returns.
-    apply([content, chosen](QVector<SSHGroup> &groups, QVector<SSHSession> &sessions) {
+    store.apply([content, chosen](QVector<SSHGroup> &groups, QVector<SSHSession> &sessions) {
         QSet<QString> groupIds, sessionIds;
         QHash<QString, QString> storedByName;
         for (const SSHGroup &group : groups) {

@@ -12,7 +12,6 @@
 
 #include "ui/plaintext.h"
 #include "ssh/sshroute.h"
-#include "ssh/sshsessionstore.h"
 
 namespace {
 

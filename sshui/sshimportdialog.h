@@ -5,10 +5,10 @@
 #include <QDialog>
 #include <QVector>
 
+#include "ssh/sshconfigimporter.h"
 #include "ssh/sshsession.h"
 
 class QListWidget;
-struct SSHImportLeftOut;
 
 // Lets the user tick which candidate sessions to import; all start ticked. Each entry shows
 // where it goes and what it does on arrival; what the import leaves out is listed with why.

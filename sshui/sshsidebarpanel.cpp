@@ -29,6 +29,7 @@
 #include "ssh/sshroute.h"
 #include "ssh/sshsessionfilter.h"
 #include "ssh/sshconfig.h"
+#include "ssh/sshconfigimporter.h"
 #include "ssh/sshsessionstore.h"
 #include "sshui/sshsessiontree.h"
 
@@ -392,7 +393,7 @@ void SSHSidebarPanel::countImportableHosts()
     if (seen == countedConfig)
         return;
     countedConfig = seen;
-    const int hosts = store->importFromSSHConfig(QString()).size();
+    const int hosts = SSHConfigImporter(*store).candidates(QString()).size();
     importButton->setText(
         QStringLiteral("Import from ~/.ssh/config (%1)")
             .arg(hosts == 1 ? QStringLiteral("1 host") : QStringLiteral("%1 hosts").arg(hosts)));

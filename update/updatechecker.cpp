@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-// The manifest check. The download lives in updatedownload.cpp.
 #include "updatechecker.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -12,6 +11,7 @@
 #include "settings/settings.h"
 #include "update/httpfetch.h"
 #include "update/releaseverify.h"
+#include "update/updatedownload.h"
 #include "update/updatemanifest.h"
 
 namespace {
@@ -29,21 +29,24 @@ bool isSuccess(int status)
 UpdateChecker::UpdateChecker(Settings *settings, const QString &currentVersion, QObject *parent)
     : QObject(parent), settings(settings), currentVersion(currentVersion),
       manifestUrl(QStringLiteral(KELVORA_UPDATE_URL), QUrl::TolerantMode),
-      clock([] { return QDateTime::currentSecsSinceEpoch(); }), publicKey(ReleaseVerify::builtInPublicKey()),
-      installHelper(QStringLiteral(KELVORA_INSTALL_HELPER)),
+      clock([] { return QDateTime::currentSecsSinceEpoch(); }),
       packageDatabase(QStringLiteral("/var/lib/dpkg/info"))
 {
-    removeLeftover();
+    releaseDownload = new UpdateDownload(
+        settings, currentVersion,
+        [this](const QUrl &url, const HttpHandlers &handlers, QString *error) {
+            return get(url, handlers, error);
+        },
+        this);
+    releaseDownload->setObjectName(QStringLiteral("updateDownload"));
 }
 
 UpdateChecker::~UpdateChecker()
 {
-    // A download cut short by closing the window leaves nothing behind.
-    if (download)
-        cancelDownload();
+    // The download stops while the client it runs on is still there.
+    delete releaseDownload;
     // Running checks stop with the client, and none of their handlers runs.
     http.reset();
-    delete hash;
 }
 
 void UpdateChecker::setManifestUrl(const QUrl &url)
@@ -54,21 +57,6 @@ void UpdateChecker::setManifestUrl(const QUrl &url)
 void UpdateChecker::setClock(const std::function<qint64()> &newClock)
 {
     clock = newClock;
-}
-
-void UpdateChecker::setExtractionTimeout(int milliseconds)
-{
-    extractionTimeout = milliseconds;
-}
-
-void UpdateChecker::setPublicKey(const QByteArray &key)
-{
-    publicKey = key;
-}
-
-void UpdateChecker::setInstallHelper(const QString &path)
-{
-    installHelper = path;
 }
 
 void UpdateChecker::setPackageDatabase(const QString &folder)
@@ -139,6 +127,19 @@ bool UpdateChecker::isCheckDue() const
         last = 0;
     const qint64 now = clock();
     return now - last > 86399 || last - now > 86400;
+}
+
+bool UpdateChecker::isPackageManaged() const
+{
+    QFile list(packageDatabase + QStringLiteral("/kelvora.list"));
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray installDir = QByteArrayLiteral(KELVORA_INSTALL_DIR);
+    while (!list.atEnd()) {
+        if (list.readLine().trimmed() == installDir)
+            return true;
+    }
+    return false;
 }
 
 bool UpdateChecker::isVersionNewer(const QString &current, const QString &remote)

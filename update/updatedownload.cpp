@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
-// Download, verification and unpacking of a release archive.
-#include "updatechecker.h"
+#include "updatedownload.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -32,16 +31,47 @@ QString archiveFileName(const QUrl &url)
 
 } // namespace
 
-void UpdateChecker::downloadUpdate(const QString &version, const QString &url, const QString &expectedSha256,
-                                   qint64 size, const QString &signature)
+UpdateDownload::UpdateDownload(Settings *settings, const QString &currentVersion, const Get &get,
+                               QObject *parent)
+    : QObject(parent), settings(settings), currentVersion(currentVersion), get(get),
+      publicKey(ReleaseVerify::builtInPublicKey()), installHelper(QStringLiteral(KELVORA_INSTALL_HELPER))
+{
+    removeLeftover();
+}
+
+UpdateDownload::~UpdateDownload()
+{
+    // A download cut short by closing the window leaves nothing behind.
+    if (fetch)
+        cancel();
+    delete hash;
+}
+
+void UpdateDownload::setExtractionTimeout(int milliseconds)
+{
+    extractionTimeout = milliseconds;
+}
+
+void UpdateDownload::setPublicKey(const QByteArray &key)
+{
+    publicKey = key;
+}
+
+void UpdateDownload::setInstallHelper(const QString &path)
+{
+    installHelper = path;
+}
+
+void UpdateDownload::start(const QString &version, const QString &url, const QString &expectedSha256,
+                           qint64 size, const QString &signature)
 {
     expectedVersion = version;
     expectedDigest = expectedSha256;
     expectedSignature = signature;
     expectedSize = size;
     // A second download replaces a running one.
-    if (download)
-        cancelDownload();
+    if (fetch)
+        cancel();
     removeTemporaryFolder();
 
     // Every outcome of a download is reported after returning.
@@ -98,64 +128,63 @@ void UpdateChecker::downloadUpdate(const QString &version, const QString &url, c
     hash = new QCryptographicHash(QCryptographicHash::Sha256);
     received = 0;
     HttpHandlers handlers;
-    handlers.data = [this](const QByteArray &chunk) { onDownloadData(chunk); };
+    handlers.data = [this](const QByteArray &chunk) { onData(chunk); };
     handlers.progress = [this](qint64 received, qint64 total) {
         if (total <= 0)
             total = expectedSize;
         emit downloadProgress(received, total);
     };
-    handlers.finished = [this](const HttpResult &result) { onDownloadFinished(result); };
+    handlers.finished = [this](const HttpResult &result) { onFinished(result); };
     QString error;
-    download = get(address, handlers, &error);
-    if (!download)
+    fetch = get(address, handlers, &error);
+    if (!fetch)
         failLater(QStringLiteral("Download failed: the network module could not be loaded: %1").arg(error));
 }
 
-void UpdateChecker::cancelDownload()
+void UpdateDownload::cancel()
 {
-    if (download) {
+    if (fetch) {
         // A cancel is no failure: nothing is reported.
-        HttpFetch *fetch = download;
-        download = nullptr;
-        fetch->abort();
+        HttpFetch *running = fetch;
+        fetch = nullptr;
+        running->abort();
     }
     removeTemporaryFolder();
 }
 
-void UpdateChecker::onDownloadData(const QByteArray &chunk)
+void UpdateDownload::onData(const QByteArray &chunk)
 {
-    if (!download || !archive)
+    if (!fetch || !archive)
         return;
     received += chunk.size();
     if (received > expectedSize) {
-        cancelDownload();
+        cancel();
         emit downloadFailed(QStringLiteral("Download failed: the server sent more than the announced size"));
         return;
     }
     hash->addData(chunk);
     if (archive->write(chunk) != chunk.size()) {
         const QString error = archive->errorString();
-        cancelDownload();
+        cancel();
         // A short write (full disk) would only show up later as a puzzling tar error.
         emit downloadFailed(QStringLiteral("Failed to write download: %1").arg(error));
     }
 }
 
-void UpdateChecker::onDownloadFinished(const HttpResult &result)
+void UpdateDownload::onFinished(const HttpResult &result)
 {
-    download = nullptr;
+    fetch = nullptr;
     if (!result.ok) {
-        failDownload(QStringLiteral("Download failed: %1").arg(result.error));
+        fail(QStringLiteral("Download failed: %1").arg(result.error));
         return;
     }
     // A redirect is not followed, and its body is no archive.
     if (result.status < 200 || result.status > 299) {
-        failDownload(
-            QStringLiteral("Download failed: the server answered with status %1.").arg(result.status));
+        fail(QStringLiteral("Download failed: the server answered with status %1.").arg(result.status));
         return;
     }
     if (!archive->flush()) {
-        failDownload(QStringLiteral("Failed to write download: %1").arg(archive->errorString()));
+        fail(QStringLiteral("Failed to write download: %1").arg(archive->errorString()));
         return;
     }
     archive->close();
@@ -167,30 +196,30 @@ void UpdateChecker::onDownloadFinished(const HttpResult &result)
     if (!publicKey.isEmpty() &&
         !ReleaseVerify::signatureValid(ReleaseVerify::signedMessage(expectedVersion, rawDigest),
                                        expectedSignature.toLatin1(), publicKey)) {
-        failDownload(QStringLiteral("Update verification failed: the release signature is not valid."));
+        fail(QStringLiteral("Update verification failed: the release signature is not valid."));
         return;
     }
     if (expectedDigest.isEmpty() || digest != expectedDigest) {
-        failDownload(
+        fail(
             QStringLiteral("SHA256 verification failed.\nExpected: %1\nGot: %2").arg(expectedDigest, digest));
         return;
     }
 
     const QString extractionError = extractArchive();
     if (!extractionError.isEmpty()) {
-        failDownload(extractionError);
+        fail(extractionError);
         return;
     }
 
     const QString installer = ReleaseVerify::findInstaller(temporaryFolder);
     if (installer.isEmpty()) {
-        failDownload(QStringLiteral("install.sh not found in the downloaded archive."));
+        fail(QStringLiteral("install.sh not found in the downloaded archive."));
         return;
     }
     const QString unpacked = ReleaseVerify::releaseVersion(installer);
     if (unpacked != expectedVersion) {
-        failDownload(QStringLiteral("Update verification failed: the archive holds version \"%1\", not %2.")
-                         .arg(unpacked, expectedVersion));
+        fail(QStringLiteral("Update verification failed: the archive holds version \"%1\", not %2.")
+                 .arg(unpacked, expectedVersion));
         return;
     }
     QFile::setPermissions(installer, QFile::permissions(installer) | QFileDevice::ExeOwner |
@@ -198,7 +227,7 @@ void UpdateChecker::onDownloadFinished(const HttpResult &result)
     emit installReady(installer);
 }
 
-QStringList UpdateChecker::installCommand() const
+QStringList UpdateDownload::installCommand() const
 {
     QStringList command{installHelper, downloadFile, expectedDigest, expectedVersion};
     if (!expectedSignature.isEmpty())
@@ -206,7 +235,7 @@ QStringList UpdateChecker::installCommand() const
     return command;
 }
 
-void UpdateChecker::installFinished(bool succeeded)
+void UpdateDownload::installFinished(bool succeeded)
 {
     if (temporaryFolder.isEmpty())
         return;
@@ -218,7 +247,7 @@ void UpdateChecker::installFinished(bool succeeded)
     removeTemporaryFolder();
 }
 
-void UpdateChecker::removeLeftover()
+void UpdateDownload::removeLeftover()
 {
     const QString folder = settings->value(SettingKeys::updateLeftover);
     if (folder.isEmpty())
@@ -231,20 +260,7 @@ void UpdateChecker::removeLeftover()
         QDir(folder).removeRecursively();
 }
 
-bool UpdateChecker::isPackageManaged() const
-{
-    QFile list(packageDatabase + QStringLiteral("/kelvora.list"));
-    if (!list.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray installDir = QByteArrayLiteral(KELVORA_INSTALL_DIR);
-    while (!list.atEnd()) {
-        if (list.readLine().trimmed() == installDir)
-            return true;
-    }
-    return false;
-}
-
-QString UpdateChecker::extractArchive()
+QString UpdateDownload::extractArchive()
 {
     QProcess tar;
     tar.setWorkingDirectory(temporaryFolder);
@@ -265,13 +281,13 @@ QString UpdateChecker::extractArchive()
     return QString();
 }
 
-void UpdateChecker::failDownload(const QString &message)
+void UpdateDownload::fail(const QString &message)
 {
     removeTemporaryFolder();
     emit downloadFailed(message);
 }
 
-void UpdateChecker::removeTemporaryFolder()
+void UpdateDownload::removeTemporaryFolder()
 {
     delete archive;
     archive = nullptr;

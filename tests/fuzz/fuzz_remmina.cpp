@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 // A Remmina profile as found on disk: every offered session must give a safe ssh command line.
 #include "fuzzsupport.h"
+#include "ssh/remminaimporter.h"
 #include "ssh/sshsessionstore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -9,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static FuzzHome home;
     const QString profile = home.reset(QStringLiteral("host.remmina"), data, size);
     static SSHSessionStore store(home.path() + QStringLiteral("/no-store.json"));
-    for (const SSHSession &session : store.importFromRemmina(QFileInfo(profile).absolutePath())) {
+    for (const SSHSession &session : RemminaImporter(store).candidates(QFileInfo(profile).absolutePath())) {
         (void)session.displayName();
         checkSshArguments(session.sshArguments(QString()));
     }

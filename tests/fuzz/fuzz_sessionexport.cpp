@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "fuzzsupport.h"
+#include "ssh/sshsessionexchange.h"
 #include "ssh/sshsessionstore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString file = home.reset(QStringLiteral("export.json"), data, size);
     SSHSessionExport content;
     QString error;
-    if (!SSHSessionStore::readExport(file, &content, &error))
+    if (!SSHSessionExchange::readExport(file, &content, &error))
         return 0;
     SSHSessionStore store(home.configDir() + QStringLiteral("/ssh_sessions.json"));
     SSHGroup group;
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     held.id = QStringLiteral("s-000000000001");
     held.host = QStringLiteral("held");
     store.addSession(held);
-    store.importSessions(content, store.importCandidates(content));
+    SSHSessionExchange exchange(store);
+    exchange.importSessions(content, exchange.importCandidates(content));
 
     QSet<QString> groupIds, sessionIds;
     for (const SSHGroup &g : store.groups()) {

@@ -19,6 +19,7 @@
 #include "support/updatetestkit.h"
 #include "update/releaseverify.h"
 #include "update/updatechecker.h"
+#include "update/updatedownload.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ void TestRelease::updaterVerifiesAndUnpacksTheServedRelease()
     Settings settings;
     // A program one release older is offered this one.
     UpdateChecker checker(&settings, QStringLiteral("2.1.0"));
-    checker.setPublicKey(key.publicKey());
+    checker.download()->setPublicKey(key.publicKey());
     checker.setManifestUrl(server.url(QStringLiteral("/releases/") + QFileInfo(manifestPath).fileName()));
     QSignalSpy offered(&checker, &UpdateChecker::updateAvailable);
     QSignalSpy checked(&checker, &UpdateChecker::checkFinished);
@@ -276,10 +277,10 @@ void TestRelease::updaterVerifiesAndUnpacksTheServedRelease()
     QCOMPARE(offer.at(0).toString(), QStringLiteral(KELVORA_VERSION));
     QCOMPARE(offer.at(2).toString(), changelog);
 
-    QSignalSpy ready(&checker, &UpdateChecker::installReady);
-    QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
-    checker.downloadUpdate(offer.at(0).toString(), offer.at(1).toString(), offer.at(3).toString(),
-                           offer.at(4).toLongLong(), offer.at(5).toString());
+    QSignalSpy ready(checker.download(), &UpdateDownload::installReady);
+    QSignalSpy failed(checker.download(), &UpdateDownload::downloadFailed);
+    checker.download()->start(offer.at(0).toString(), offer.at(1).toString(), offer.at(3).toString(),
+                              offer.at(4).toLongLong(), offer.at(5).toString());
     QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), 120000);
     QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
     const QString installer = ready.first().first().toString();

@@ -9,6 +9,7 @@
 #include <qtermwidget.h>
 
 #include "settings/settings.h"
+#include "ssh/sshconfigimporter.h"
 #include "ssh/sshsessionstore.h"
 #include "support/sshtestserver.h"
 #include "support/terminaltest.h"
@@ -31,7 +32,7 @@ private:
     SSHSession imported(const QString &alias)
     {
         SSHSessionStore store(home.path() + "/ssh_sessions.json");
-        for (const SSHSession &candidate : store.importFromSSHConfig(server.clientConfigPath())) {
+        for (const SSHSession &candidate : SSHConfigImporter(store).candidates(server.clientConfigPath())) {
             if (candidate.name == alias)
                 return candidate;
         }

@@ -19,6 +19,7 @@
 #include "support/testenv.h"
 #include "support/updatetestkit.h"
 #include "update/updatechecker.h"
+#include "update/updatedownload.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ private:
     // box that follows (recorded in `after`) was closed. Empty when it did not come to that.
     QString acceptOffer(const QByteArray &manifest, Shown *after)
     {
-        QSignalSpy ready(checker, &UpdateChecker::installReady);
+        QSignalSpy ready(checker->download(), &UpdateDownload::installReady);
         Shown offerBox;
         whenMessageBox(&offerBox, "Update Now", [after] { whenMessageBox(after, "OK"); });
         manualCheck(manifest);
@@ -165,7 +166,7 @@ private:
     // The install helper of the tests, and no Debian package on this machine.
     void useTestParts(UpdateChecker *updater)
     {
-        updater->setInstallHelper(KELVORA_INSTALL_HELPER_TEST);
+        updater->download()->setInstallHelper(KELVORA_INSTALL_HELPER_TEST);
         updater->setPackageDatabase(temp.filePath("no-dpkg"));
     }
 
@@ -396,7 +397,7 @@ private slots:
     {
         SigningKey key;
         QVERIFY(key.isValid());
-        checker->setPublicKey(key.publicKey());
+        checker->download()->setPublicKey(key.publicKey());
         offer("/signed.json", "/kelvora-2.2.1.tar.gz", sha256Hex(release), "Faster tabs",
               key.signRelease("2.2.1", release));
         QTemporaryDir root;
@@ -524,7 +525,7 @@ private slots:
         QFETCH(QString, signature);
         static const SigningKey key, foreignKey;
         QVERIFY(key.isValid() && foreignKey.isValid());
-        checker->setPublicKey(key.publicKey());
+        checker->download()->setPublicKey(key.publicKey());
         const QByteArray sent = signature == "other"     ? key.signRelease("2.2.1", release + "x")
                                 : signature == "foreign" ? foreignKey.signRelease("2.2.1", release)
                                 : signature == "version" ? key.signRelease("2.2.2", release)
@@ -533,7 +534,7 @@ private slots:
         offer("/unsigned.json", "/kelvora-2.2.1.tar.gz", sha256Hex(release), "Faster tabs", sent);
         StandInPath path;
         path.addRecorder("pkexec");
-        QSignalSpy ready(checker, &UpdateChecker::installReady);
+        QSignalSpy ready(checker->download(), &UpdateDownload::installReady);
         Shown offerBox, failBox;
         whenMessageBox(&offerBox, "Update Now", [&failBox] { whenMessageBox(&failBox, "OK"); });
         manualCheck("/unsigned.json");
@@ -555,7 +556,7 @@ private slots:
         // Announced with its own size: more than that would rightly fail the download.
         offer("/slow.json", "/slow.tar.gz", sha256Hex(big), "Faster tabs", QByteArray(), big.size());
         server.setThrottle(1024, 20);
-        QSignalSpy failed(checker, &UpdateChecker::downloadFailed);
+        QSignalSpy failed(checker->download(), &UpdateDownload::downloadFailed);
         Shown offerBox;
         whenMessageBox(&offerBox, "Update Now");
         manualCheck("/slow.json");
@@ -564,11 +565,11 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QString("Updating Kelvora"));
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
 
-        emit checker->downloadProgress(3 * 1048576 / 2, 10 * 1048576);
+        emit checker->download()->downloadProgress(3 * 1048576 / 2, 10 * 1048576);
         QCOMPARE(dialog->labelText(), QString("Downloading update... 1.5 MB / 10.0 MB"));
         QCOMPARE(dialog->maximum(), 100);
         QCOMPARE(dialog->value(), 15);
-        emit checker->downloadProgress(3 * 1048576, 0);
+        emit checker->download()->downloadProgress(3 * 1048576, 0);
         QCOMPARE(dialog->labelText(), QString("Downloading update... 3.0 MB"));
         QCOMPARE(dialog->maximum(), 0);
 
@@ -600,9 +601,9 @@ private slots:
         manualCheck("/slow2.json");
         QTRY_VERIFY_WITH_TIMEOUT(progress() && progress()->isVisible(), scaledTimeout(30000));
         delete progress();
-        emit checker->downloadProgress(1048576, 4 * 1048576);
-        emit checker->downloadProgress(1048576, 0);
-        checker->cancelDownload();
+        emit checker->download()->downloadProgress(1048576, 4 * 1048576);
+        emit checker->download()->downloadProgress(1048576, 0);
+        checker->download()->cancel();
         server.setThrottle(0, 0);
         QTRY_COMPARE(updateFolders(temp.path()), QStringList());
         nextOfferInstalls();

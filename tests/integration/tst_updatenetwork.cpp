@@ -12,6 +12,7 @@
 #include "support/testenv.h"
 #include "support/updatetestkit.h"
 #include "update/updatechecker.h"
+#include "update/updatedownload.h"
 
 class TestUpdateNetwork : public QObject
 {
@@ -29,9 +30,9 @@ private:
     // failure.
     QString failureOf(UpdateChecker &checker, const QUrl &url, const QString &digest, qint64 size)
     {
-        QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
-        QSignalSpy ready(&checker, &UpdateChecker::installReady);
-        checker.downloadUpdate("2.2.1", url.toString(), digest, size);
+        QSignalSpy failed(checker.download(), &UpdateDownload::downloadFailed);
+        QSignalSpy ready(checker.download(), &UpdateDownload::installReady);
+        checker.download()->start("2.2.1", url.toString(), digest, size);
         if (!failed.wait(scaledTimeout(30000)) || !ready.isEmpty())
             return QStringLiteral("<no failure>");
         return failed.first().first().toString();
@@ -211,10 +212,10 @@ private slots:
         TestHome home;
         Settings settings;
         UpdateChecker checker(&settings, "2.2.0");
-        QSignalSpy ready(&checker, &UpdateChecker::installReady);
-        QSignalSpy progress(&checker, &UpdateChecker::downloadProgress);
-        checker.downloadUpdate("2.2.1", server.url("/releases/kelvora-2.2.1.tar.gz").toString(),
-                               sha256Hex(release), release.size());
+        QSignalSpy ready(checker.download(), &UpdateDownload::installReady);
+        QSignalSpy progress(checker.download(), &UpdateDownload::downloadProgress);
+        checker.download()->start("2.2.1", server.url("/releases/kelvora-2.2.1.tar.gz").toString(),
+                                  sha256Hex(release), release.size());
         QVERIFY(ready.wait(scaledTimeout(30000)));
 
         const QString installer = ready.first().first().toString();
@@ -233,8 +234,8 @@ private slots:
         QCOMPARE(server.requests().last().headers.value("user-agent"), QByteArray("Kelvora/2.2.0"));
 
         // The next download starts over in a new folder.
-        checker.downloadUpdate("2.2.1", server.url("/releases/kelvora-2.2.1.tar.gz").toString(),
-                               sha256Hex(release), release.size());
+        checker.download()->start("2.2.1", server.url("/releases/kelvora-2.2.1.tar.gz").toString(),
+                                  sha256Hex(release), release.size());
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(ready.wait(scaledTimeout(30000)));
         removeUpdateFolderOf(ready.last().first().toString());
@@ -264,10 +265,10 @@ private slots:
         Settings settings;
         server.setRoute(sent, release);
         UpdateChecker checker(&settings, "2.2.0");
-        QSignalSpy ready(&checker, &UpdateChecker::installReady);
-        QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
-        checker.downloadUpdate("2.2.1", server.url(QString::fromLatin1(path)).toString(), sha256Hex(release),
-                               release.size());
+        QSignalSpy ready(checker.download(), &UpdateDownload::installReady);
+        QSignalSpy failed(checker.download(), &UpdateDownload::downloadFailed);
+        checker.download()->start("2.2.1", server.url(QString::fromLatin1(path)).toString(),
+                                  sha256Hex(release), release.size());
         QVERIFY2(ready.wait(scaledTimeout(30000)), qPrintable(failed.value(0).value(0).toString()));
         QCOMPARE(server.requests().last().path, sent);
         const QStringList folders = updateFolders(temp.path());
@@ -423,7 +424,7 @@ private slots:
         UpdateChecker checker(&settings, "2.2.0");
         QByteArray signed_;
         if (!signature.isEmpty()) {
-            checker.setPublicKey(key.publicKey());
+            checker.download()->setPublicKey(key.publicKey());
             if (signature == "good")
                 signed_ = key.signRelease(version, release);
             else if (signature == "other bytes")
@@ -441,10 +442,10 @@ private slots:
         url.setScheme(scheme);
         const int served = server.requests().size();
 
-        QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
-        QSignalSpy ready(&checker, &UpdateChecker::installReady);
-        checker.downloadUpdate(version, url.toString(), sha256Hex(release), size,
-                               QString::fromLatin1(signed_));
+        QSignalSpy failed(checker.download(), &UpdateDownload::downloadFailed);
+        QSignalSpy ready(checker.download(), &UpdateDownload::installReady);
+        checker.download()->start(version, url.toString(), sha256Hex(release), size,
+                                  QString::fromLatin1(signed_));
         QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty() || !ready.isEmpty(), scaledTimeout(30000));
         QCOMPARE(server.requests().size(), served + (fetched ? 1 : 0));
         if (message.isEmpty()) {
@@ -463,7 +464,7 @@ private slots:
         StandInPath path;
         path.addScript("tar", "exec sleep 60\n");
         UpdateChecker checker(&settings, "2.2.0");
-        checker.setExtractionTimeout(300);
+        checker.download()->setExtractionTimeout(300);
         QCOMPARE(failureOf(checker, server.url("/releases/kelvora-2.2.1.tar.gz"), sha256Hex(release),
                            release.size()),
                  QString("Extraction timed out."));
@@ -497,9 +498,9 @@ private slots:
         server.setSendContentLength(false);
         server.setThrottle(4096, 10);
         UpdateChecker checker(&settings, "2.2.0");
-        QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
-        QSignalSpy progress(&checker, &UpdateChecker::downloadProgress);
-        checker.downloadUpdate("2.2.1", server.url("/dl/unsized.tar.gz").toString(), "0", expectedSize);
+        QSignalSpy failed(checker.download(), &UpdateDownload::downloadFailed);
+        QSignalSpy progress(checker.download(), &UpdateDownload::downloadProgress);
+        checker.download()->start("2.2.1", server.url("/dl/unsized.tar.gz").toString(), "0", expectedSize);
         const bool done = failed.wait(scaledTimeout(30000));
         server.setSendContentLength(true);
         server.setThrottle(0, 0);
@@ -517,15 +518,16 @@ private slots:
         server.setRoute("/dl/slow.tar.gz", big);
         server.setThrottle(1024, 20);
         UpdateChecker checker(&settings, "2.2.0");
-        QSignalSpy progress(&checker, &UpdateChecker::downloadProgress);
-        QSignalSpy ready(&checker, &UpdateChecker::installReady);
-        QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
-        checker.downloadUpdate("2.2.1", server.url("/dl/slow.tar.gz").toString(), sha256Hex(big), big.size());
+        QSignalSpy progress(checker.download(), &UpdateDownload::downloadProgress);
+        QSignalSpy ready(checker.download(), &UpdateDownload::installReady);
+        QSignalSpy failed(checker.download(), &UpdateDownload::downloadFailed);
+        checker.download()->start("2.2.1", server.url("/dl/slow.tar.gz").toString(), sha256Hex(big),
+                                  big.size());
         QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().first().toLongLong() > 0,
                                  scaledTimeout(30000));
         QCOMPARE(updateFolders(temp.path()).size(), 1);
 
-        checker.cancelDownload();
+        checker.download()->cancel();
         server.setThrottle(0, 0);
         QCOMPARE(updateFolders(temp.path()), QStringList());
         // The network manager goes once no request runs, and the cancelled reply with it: from
@@ -536,8 +538,8 @@ private slots:
         QCOMPARE(ready.count(), 0);
 
         // A later download is unaffected.
-        checker.downloadUpdate("2.2.1", server.url("/releases/kelvora-2.2.1.tar.gz").toString(),
-                               sha256Hex(release), release.size());
+        checker.download()->start("2.2.1", server.url("/releases/kelvora-2.2.1.tar.gz").toString(),
+                                  sha256Hex(release), release.size());
         QVERIFY(ready.wait(scaledTimeout(30000)));
         QCOMPARE(failed.count(), 0);
         removeUpdateFolderOf(ready.first().first().toString());
@@ -550,8 +552,8 @@ private slots:
         server.setRoute("/dl/slow2.tar.gz", QByteArray(1 << 20, 'y'));
         server.setThrottle(1024, 20);
         auto *checker = new UpdateChecker(&settings, "2.2.0");
-        QSignalSpy progress(checker, &UpdateChecker::downloadProgress);
-        checker->downloadUpdate("2.2.1", server.url("/dl/slow2.tar.gz").toString(), "x", 1 << 20);
+        QSignalSpy progress(checker->download(), &UpdateDownload::downloadProgress);
+        checker->download()->start("2.2.1", server.url("/dl/slow2.tar.gz").toString(), "x", 1 << 20);
         QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), scaledTimeout(30000));
         delete checker;
         server.setThrottle(0, 0);

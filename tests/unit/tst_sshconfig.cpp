@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "ssh/sshconfig.h"
+#include "ssh/sshconfigimporter.h"
 #include "ssh/sshsessionstore.h"
 #include "support/testenv.h"
 
@@ -234,7 +235,7 @@ void TestSSHConfig::resolvedLikeSsh()
     for (QString &line : expected)
         line.replace("{HOME}", home).replace("{USER}", localUser);
     SSHSessionStore store(tmp.filePath("no-store.json"));
-    QCOMPARE(describe(store.importFromSSHConfig(file.fileName())), expected);
+    QCOMPARE(describe(SSHConfigImporter(store).candidates(file.fileName())), expected);
 }
 
 void TestSSHConfig::includeFollowsSshRules()
@@ -249,7 +250,7 @@ void TestSSHConfig::includeFollowsSshRules()
     // Includes itself: read once, and the lines after the Include still count.
     testHome.writeFile(".ssh/loop", "Include loop ~/.ssh/loop\nHost looped\n Port 2\n");
     SSHSessionStore store(tmp.filePath("no-store.json"));
-    const QStringList found = describe(store.importFromSSHConfig(QString()));
+    const QStringList found = describe(SSHConfigImporter(store).candidates(QString()));
     QCOMPARE(found.mid(0, 4), (QStringList{"a|a.example|22|from-a|", "b|b.example|22|from-a|",
                                            "looped|looped|2|from-a|", "last|last.example|22|from-a|"}));
     QCOMPARE(found.size(), 4);
@@ -327,7 +328,7 @@ void TestSSHConfig::matchExecLeavesValuesOpen()
     file.write(config.replace("{DIR}", dir.path().toUtf8()));
     file.close();
     SSHSessionStore store(dir.filePath("no-store.json"));
-    const QVector<SSHSession> candidates = store.importFromSSHConfig(file.fileName());
+    const QVector<SSHSession> candidates = SSHConfigImporter(store).candidates(file.fileName());
     QCOMPARE(candidates.size(), 1);
     QCOMPARE(candidates.first().username, user);
     QCOMPARE(
@@ -355,7 +356,7 @@ void TestSSHConfig::agreesWithSsh()
     QVERIFY(!dir.isEmpty());
     const QString config = dir + QLatin1Char('/') + fixture;
     SSHSessionStore store(copy.filePath("no-store.json"));
-    const QVector<SSHSession> candidates = store.importFromSSHConfig(config);
+    const QVector<SSHSession> candidates = SSHConfigImporter(store).candidates(config);
     QVERIFY(!candidates.isEmpty());
     QStringList differences;
     for (const SSHSession &candidate : candidates) {
@@ -521,7 +522,8 @@ void TestSSHConfig::connectsThroughTheAlias_data()
         << "~/.ssh/default"
         << QStringList{"-o", "PreferredAuthentications=keyboard-interactive,password", "-o",
                        "PubkeyAuthentication=no", "web1"}
-        << QStringList{"preferredauthentications keyboard-interactive,password", "pubkeyauthentication false"};
+        << QStringList{"preferredauthentications keyboard-interactive,password",
+                       "pubkeyauthentication false"};
     QTest::newRow("jump added") << addresses << "gw-a"
                                 << "jump=hop.example:2200"
                                 << "" << QStringList{"-J", "hop.example:2200", "gw-a"}
@@ -608,7 +610,7 @@ void TestSSHConfig::connectsThroughTheAlias()
     const QString config = copyFixtures(copy) + '/' + fixture;
     SSHSessionStore store(copy.filePath("no-store.json"));
     SSHSession session;
-    for (const SSHSession &candidate : store.importFromSSHConfig(config)) {
+    for (const SSHSession &candidate : SSHConfigImporter(store).candidates(config)) {
         if (candidate.name == alias)
             session = candidate;
     }

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ssh/remminaimporter.h"
+#include "ssh/sshconfigimporter.h"
 #include "ssh/sshsessionstore.h"
 #include "support/testenv.h"
 
@@ -72,7 +74,7 @@ void TestSSHImport::sshConfigBlocks()
 {
     QVector<SSHImportLeftOut> leftOut;
     const QVector<SSHSession> candidates =
-        store->importFromSSHConfig(fixtures + "/ssh_config/config", &leftOut);
+        SSHConfigImporter(*store).candidates(fixtures + "/ssh_config/config", &leftOut);
     // Another name for a stored address is another session.
     QCOMPARE(describe(candidates), (QStringList{
                                        "||web|web.example.com|2222|deploy||||",
@@ -135,7 +137,7 @@ void TestSSHImport::alreadySavedIsSameNameAndSameConnection()
 
     QVector<SSHImportLeftOut> leftOut;
     QStringList offered;
-    for (const SSHSession &candidate : store->importFromSSHConfig(QString(), &leftOut))
+    for (const SSHSession &candidate : SSHConfigImporter(*store).candidates(QString(), &leftOut))
         offered << candidate.name +
                        (candidate.importNote.contains("connects differently") ? " (differs)" : "");
     QTEST(offered, "offered");
@@ -156,12 +158,12 @@ void TestSSHImport::sshConfigWithoutCandidates_data()
 void TestSSHImport::sshConfigWithoutCandidates()
 {
     QFETCH(QString, path);
-    QVERIFY(store->importFromSSHConfig(path).isEmpty());
+    QVERIFY(SSHConfigImporter(*store).candidates(path).isEmpty());
 }
 
 void TestSSHImport::remminaProfiles()
 {
-    const QVector<SSHSession> candidates = store->importFromRemmina(fixtures + "/remmina/profiles");
+    const QVector<SSHSession> candidates = RemminaImporter(*store).candidates(fixtures + "/remmina/profiles");
     QCOMPARE(sorted(describe(candidates)), sorted({
                                                "||Build box|build01|2222|deploy|key|/home/u/.ssh/id_ed25519|"
                                                "ls -la, pwd|",
@@ -189,7 +191,7 @@ void TestSSHImport::remminaProfiles()
 void TestSSHImport::remminaSearchesBothFoldersInOrder()
 {
     TestHome home;
-    QVERIFY(store->importFromRemmina(QString()).isEmpty());
+    QVERIFY(RemminaImporter(*store).candidates(QString()).isEmpty());
 
     const QString profiles = fixtures + "/remmina/profiles/";
     home.writeFile(".local/share/remmina/build.remmina", readFile(profiles + "build.remmina"));
@@ -197,9 +199,9 @@ void TestSSHImport::remminaSearchesBothFoldersInOrder()
     home.writeFile(".remmina/lower.remmina", readFile(profiles + "lower.remmina"));
     // The default path of the other import follows the home folder too.
     home.writeFile(".ssh/config", "Host here\n  HostName here.example\n");
-    QCOMPARE(store->importFromSSHConfig(QString()).size(), 1);
+    QCOMPARE(SSHConfigImporter(*store).candidates(QString()).size(), 1);
 
-    const QStringList found = describe(store->importFromRemmina(QString()));
+    const QStringList found = describe(RemminaImporter(*store).candidates(QString()));
     QCOMPARE(found.size(), 3);
     QVERIFY(found.first().startsWith("||Build box|"));
     QCOMPARE(sorted(found.mid(1)), sorted({found.first(), "||Lower case|plain.example|22|||||"}));

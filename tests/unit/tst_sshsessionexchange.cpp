@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ssh/sshsessionexchange.h"
 #include "ssh/sshsessionstore.h"
 #include "support/sessionbuilders.h"
 #include "support/testenv.h"
@@ -86,7 +87,7 @@ private slots:
         writeBytes(exported, "an older export, readable by everyone");
         QVERIFY(QFile::setPermissions(exported, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         QString error;
-        QVERIFY2(source.exportTo(exported, &error), qPrintable(error));
+        QVERIFY2(SSHSessionExchange(source).exportTo(exported, &error), qPrintable(error));
         const QFile::Permissions forUs = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
         QCOMPARE(QFile::permissions(exported) & ~forUs, QFile::ReadOwner | QFile::WriteOwner);
         // The store's own format, version included.
@@ -97,10 +98,10 @@ private slots:
 
         SSHSessionStore target(tmp.filePath("target/ssh_sessions.json"));
         SSHSessionExport content;
-        QVERIFY2(SSHSessionStore::readExport(exported, &content, &error), qPrintable(error));
-        const QVector<SSHSession> offered = target.importCandidates(content);
+        QVERIFY2(SSHSessionExchange::readExport(exported, &content, &error), qPrintable(error));
+        const QVector<SSHSession> offered = SSHSessionExchange(target).importCandidates(content);
         QCOMPARE(hosts(offered), QStringList({"web.example", "loose.example", "db.example"}));
-        target.importSessions(content, offered);
+        SSHSessionExchange(target).importSessions(content, offered);
         QCOMPARE(outline(target), outline(source));
         QCOMPARE(outline(SSHSessionStore(target.filePath())), outline(source));
         // Free ids are kept, so a second export names the same records.
@@ -113,7 +114,7 @@ private slots:
         SSHSessionStore store(tmp.filePath("unwritable/ssh_sessions.json"));
         store.addSession(makeSession("", "", "box"));
         QString error;
-        QVERIFY(!store.exportTo(tmp.filePath("no/such/folder/out.json"), &error));
+        QVERIFY(!SSHSessionExchange(store).exportTo(tmp.filePath("no/such/folder/out.json"), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(tmp.filePath("no/such/folder/out.json")));
     }
@@ -139,7 +140,7 @@ private slots:
         QVERIFY(QFile::link(victim, planted));
 
         QString error;
-        QVERIFY(!store.exportTo(planted, &error));
+        QVERIFY(!SSHSessionExchange(store).exportTo(planted, &error));
         QVERIFY2(error.contains("symbolic link"), qPrintable(error));
         QCOMPARE(readFile(victim), targetExists ? QByteArray("precious\n") : QByteArray());
         QCOMPARE(QFileInfo::exists(victim), targetExists);
@@ -164,7 +165,7 @@ private slots:
             other.addSession(makeSession("s-00000000000e", "g-00000000000c", "lab2.example"));
             other.addSession(makeSession("s-00000000000f", "", "loose.example"));
             other.addSession(makeSession("s-000000000010", "", ""));
-            QVERIFY(other.exportTo(exported, nullptr));
+            QVERIFY(SSHSessionExchange(other).exportTo(exported, nullptr));
         }
 
         SSHSessionStore store(tmp.filePath("merge/ssh_sessions.json"));
@@ -177,13 +178,13 @@ private slots:
         store.addSession(makeSession("s-00000000000b", "g-00000000000b", "mine.example"));
 
         SSHSessionExport content;
-        QVERIFY(SSHSessionStore::readExport(exported, &content, nullptr));
-        const QVector<SSHSession> offered = store.importCandidates(content);
+        QVERIFY(SSHSessionExchange::readExport(exported, &content, nullptr));
+        const QVector<SSHSession> offered = SSHSessionExchange(store).importCandidates(content);
         // Held and host-less sessions are not offered.
         QCOMPARE(hosts(offered), QStringList({"web2.example", "db1.example", "lab1.example", "lab2.example",
                                               "loose.example"}));
         // Lab's sessions are not chosen, so Lab does not come along.
-        store.importSessions(content, {offered.at(0), offered.at(1), offered.at(4)});
+        SSHSessionExchange(store).importSessions(content, {offered.at(0), offered.at(1), offered.at(4)});
 
         QCOMPARE(outline(store),
                  QStringList({"Web|#ffffff|open", "  |web2.example|22||||||", "Mine||open",
@@ -204,7 +205,8 @@ private slots:
         QCOMPARE(outline(SSHSessionStore(store.filePath())), outline(store));
 
         // Importing the same file again offers only what is still missing.
-        QCOMPARE(hosts(store.importCandidates(content)), QStringList({"lab1.example", "lab2.example"}));
+        QCOMPARE(hosts(SSHSessionExchange(store).importCandidates(content)),
+                 QStringList({"lab1.example", "lab2.example"}));
     }
 
     void foreignFileIsRefused_data()
@@ -232,7 +234,7 @@ private slots:
         SSHSessionExport read;
         read.sessions.append(makeSession("s-000000000001", "", "untouched"));
         QString error;
-        QVERIFY(!SSHSessionStore::readExport(path, &read, &error));
+        QVERIFY(!SSHSessionExchange::readExport(path, &read, &error));
         QTEST(error, "error");
         QCOMPARE(hosts(read.sessions), QStringList({"untouched"}));
     }

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "settings/jsonfile.h"
+#include "ssh/sshsessionexchange.h"
 #include "ssh/sshsessionstore.h"
 #include "support/sessionbuilders.h"
 #include "support/testenv.h"
@@ -616,7 +617,8 @@ void TestSSHSessionStore::changesThatCouldNotBeWrittenAreKept()
             SSHSessionExport content;
             content.groups = {makeGroup("g-7", "Imported")};
             content.sessions = {session("s-7", "g-7", "seven")};
-            store.importSessions(SSHSessionExport(content), QVector<SSHSession>(content.sessions));
+            SSHSessionExchange(store).importSessions(SSHSessionExport(content),
+                                                     QVector<SSHSession>(content.sessions));
         } else if (change == "save") {
             store.save();
         } else {
