@@ -11,11 +11,11 @@
 #include "workspace/workspacestore.h"
 
 WorkspaceAutosave::WorkspaceAutosave(Settings *settings, SessionTabManager *tabs, const WorkspaceStore *store,
-                                     QObject *parent)
+                                     QObject *parent, int delay)
     : QObject(parent), settings(settings), tabs(tabs), store(store), timer(new QTimer(this))
 {
     timer->setSingleShot(true);
-    timer->setInterval(delayMs);
+    timer->setInterval(delay);
     connect(timer, &QTimer::timeout, this, &WorkspaceAutosave::save);
     connect(tabs, &SessionTabManager::tabCountChanged, this, &WorkspaceAutosave::changed);
     connect(tabs, &QTabWidget::currentChanged, this, &WorkspaceAutosave::changed);
@@ -27,6 +27,11 @@ void WorkspaceAutosave::stop()
 {
     stopped = true;
     timer->stop();
+}
+
+bool WorkspaceAutosave::isPending() const
+{
+    return timer->isActive();
 }
 
 void WorkspaceAutosave::changed()

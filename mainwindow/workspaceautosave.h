@@ -19,15 +19,18 @@ class WorkspaceAutosave : public QObject
 {
     Q_OBJECT
 public:
-    WorkspaceAutosave(Settings *settings, SessionTabManager *tabs, const WorkspaceStore *store,
-                      QObject *parent);
-
     static constexpr int delayMs = 1000;
+
+    // `delay` is how long after a change the write waits (tests take a shorter one).
+    WorkspaceAutosave(Settings *settings, SessionTabManager *tabs, const WorkspaceStore *store,
+                      QObject *parent, int delay = delayMs);
 
     // Records the tabs as written by someone else (the window when it closes).
     void markSaved(const WorkspaceState &state) { lastSaved = state; }
     // No more writes: the window is closing and its tabs are about to go.
     void stop();
+    // Whether a change is waiting for its write.
+    bool isPending() const;
 
 signals:
     // A write was made (for tests and the curious).

@@ -3,14 +3,14 @@
 # SPDX-FileCopyrightText: 2026 Quillmark
 # --version, --help and option errors answered with no display at all (over ssh, in a package
 # script, for a man-page generator): the parser's own texts and exit codes.
-set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 home="$(mktemp -d /tmp/kelvora-cmdline.XXXXXX)"
 trap 'rm -rf "$home"' EXIT
 run() {
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-    timeout 60 "$KELVORA_BIN" "$@" >"$home/out" 2>"$home/err"
+    timeout "$(e2e_scaled 60)" "$KELVORA_BIN" "$@" >"$home/out" 2>"$home/err"
 }
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$KELVORA_BUILD_DIR/CMakeCache.txt")"

@@ -102,7 +102,7 @@ if [ -f "$scheme_file" ]; then
   px=$((X + WIDTH * 3 / 4))
   py=$((Y + HEIGHT * 2 / 3))
   seen=""
-  end=$((SECONDS + 30))
+  end=$((SECONDS + $(e2e_scaled 30)))
   while [ $SECONDS -lt $end ]; do
     import -window root "$work/shot.png"
     seen="$(convert "$work/shot.png" -crop "1x1+$px+$py" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n1)"

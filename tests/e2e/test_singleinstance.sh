@@ -35,7 +35,7 @@ chmod +x "$E2E_HOME/e-shell"
 later() {
   local want="$1" status=0
   shift
-  timeout 20 "$KELVORA_BIN" "$@" >"$E2E_HOME/later.log" 2>&1 || status=$?
+  timeout "$(e2e_scaled 20)" "$KELVORA_BIN" "$@" >"$E2E_HOME/later.log" 2>&1 || status=$?
   [ "$status" = "$want" ] || e2e_fail "kelvora $* exited with $status: $(cat "$E2E_HOME/later.log")"
 }
 

@@ -32,7 +32,7 @@ close_idle() {
 count() { find "$1" -maxdepth 1 -name "$2" -size +0 | wc -l; }
 # Waits until folder $1 holds $3 files named like $2.
 wait_count() {
-  local end=$((SECONDS + 20))
+  local end=$((SECONDS + $(e2e_scaled 20)))
   until [ "$(count "$1" "$2")" -eq "$3" ]; do
     [ $SECONDS -lt $end ] || e2e_fail "$(count "$1" "$2") files $2 in $1, not $3"
     sleep 0.1

@@ -15,6 +15,7 @@
 #include "buildconfig.h"
 #include "settings/settings.h"
 #include "support/httpstestserver.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "support/updatetestkit.h"
 #include "update/releaseverify.h"
@@ -40,7 +41,7 @@ Result run(const QString &program, const QStringList &args, const QProcessEnviro
     if (!env.isEmpty())
         process.setProcessEnvironment(env);
     process.start(program, args);
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(scaledTimeout(300000)) || process.exitStatus() != QProcess::NormalExit)
         return {-1, QString::fromLocal8Bit(process.readAll())};
     return {process.exitCode(), QString::fromLocal8Bit(process.readAll())};
 }
@@ -245,11 +246,11 @@ void TestRelease::reinstallReplacesTheTreeOfARunningProgram()
     TestHome home;
     QProcess running;
     running.start(binary, {QStringLiteral("--new")});
-    QVERIFY(running.waitForStarted(30000));
+    QVERIFY(running.waitForStarted(scaledTimeout(30000)));
 
     failure = installRelease(root.path());
     running.kill();
-    running.waitForFinished(30000);
+    running.waitForFinished(scaledTimeout(30000));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     QVERIFY(!stale.exists());
@@ -271,7 +272,7 @@ void TestRelease::updaterVerifiesAndUnpacksTheServedRelease()
     QSignalSpy offered(&checker, &UpdateChecker::updateAvailable);
     QSignalSpy checked(&checker, &UpdateChecker::checkFinished);
     checker.checkForUpdates(false);
-    QVERIFY(checked.wait(30000));
+    QVERIFY(checked.wait(scaledTimeout(30000)));
     QCOMPARE(offered.count(), 1);
     const QVariantList offer = offered.first();
     QCOMPARE(offer.at(0).toString(), QStringLiteral(KELVORA_VERSION));
@@ -281,7 +282,7 @@ void TestRelease::updaterVerifiesAndUnpacksTheServedRelease()
     QSignalSpy failed(checker.download(), &UpdateDownload::downloadFailed);
     checker.download()->start(offer.at(0).toString(), offer.at(1).toString(), offer.at(3).toString(),
                               offer.at(4).toLongLong(), offer.at(5).toString());
-    QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), scaledTimeout(120000));
     QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
     const QString installer = ready.first().first().toString();
     QCOMPARE(QFileInfo(installer).dir().dirName(), QFileInfo(releaseDir).fileName());

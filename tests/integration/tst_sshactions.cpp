@@ -11,6 +11,7 @@
 
 #include "app/programmodel.h"
 #include "mainwindow/mainwindow.h"
+#include "support/testdeadline.h"
 #include "support/windowtest.h"
 #include "settings/settings.h"
 #include "ssh/sshsessionstore.h"
@@ -82,7 +83,7 @@ private slots:
         QCOMPARE(window.tabs()->tabText(0), title);
         QCOMPARE(window.tabs()->sessionAt(0)->sshSession().id, QString());
         QVERIFY(window.tabs()->sessionAt(0)->isSsh());
-        QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 1, scaledTimeout(20000));
         QCOMPARE(server.recordedArgs(), args);
     }
 
@@ -120,7 +121,7 @@ private slots:
         QCOMPARE(window.tabs()->tabText(0), QString("Test box"));
         // Linked to the stored copy, so the status bar and the next start know it.
         QCOMPARE(window.tabs()->sessionAt(0)->sshSession().id, stored.id);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), scaledTimeout(30000));
         QCOMPARE(server.recordedArgs().mid(0, 4),
                  QStringList({"-p", QString::number(server.port()), "-i", server.userKeyPath()}));
     }

@@ -13,6 +13,7 @@
 #include "ssh/sshsessionstore.h"
 #include "support/sshtestserver.h"
 #include "support/terminaltest.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
@@ -45,7 +46,8 @@ private:
         QFile::remove(marker());
         SessionTabManager tabs(settings.data(), nullptr);
         const QPointer<QTermWidget> terminal = tabs.openSshTab(session, QString())->terminal();
-        if (!QTest::qWaitFor([&] { return QFileInfo(marker()).size() > 0 || tabs.isFailed(0); }, 60000))
+        if (!QTest::qWaitFor([&] { return QFileInfo(marker()).size() > 0 || tabs.isFailed(0); },
+                             scaledTimeout(60000)))
             return QStringLiteral("(nothing ran) ") + why();
         if (!QFileInfo::exists(marker()))
             return (terminal ? terminalText(terminal) : QStringLiteral("(tab closed)")) + why();
@@ -118,7 +120,7 @@ private slots:
         QFile::remove(marker());
         SessionTabManager tabs(settings.data(), nullptr);
         tabs.openSshTab(session, QString());
-        QTRY_VERIFY_WITH_TIMEOUT(tabs.isFailed(0), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(tabs.isFailed(0), scaledTimeout(60000));
         QCOMPARE(server.recordedArgs(), (QStringList{"-p", "1", "-o", "ServerAliveInterval=30", "box"}));
         session.port = port;
         QCOMPARE(ranOnServer(session), QString("alias"));

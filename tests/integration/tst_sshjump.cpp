@@ -12,6 +12,7 @@
 #include "support/sessionbuilders.h"
 #include "support/sshtestserver.h"
 #include "support/terminaltest.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
@@ -40,9 +41,9 @@ private:
     {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
-        if (!socket.waitForConnected(3000))
+        if (!socket.waitForConnected(scaledTimeout(3000)))
             return false;
-        while (socket.bytesAvailable() < 4 && socket.waitForReadyRead(5000)) {
+        while (socket.bytesAvailable() < 4 && socket.waitForReadyRead(scaledTimeout(5000))) {
         }
         return socket.readAll().startsWith("SSH-");
     }
@@ -64,13 +65,14 @@ private slots:
         const int before = logins();
         SessionTabManager tabs(settings.data(), nullptr);
         const QPointer<QTermWidget> terminal = tabs.openSshTab(session, QString())->terminal();
-        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker) || tabs.isFailed(0), qPrintable(why()), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker) || tabs.isFailed(0), qPrintable(why()),
+                                  scaledTimeout(60000));
         QVERIFY2(QFileInfo::exists(marker),
                  qPrintable((terminal ? terminalText(terminal) : QString("(tab closed)")) + why()));
         // One login on the jump host, one on the target behind it.
-        QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 2, qPrintable(why()), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 2, qPrintable(why()), scaledTimeout(20000));
         QVERIFY(server.recordedArgs().contains("-J"));
-        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, scaledTimeout(60000));
     }
 
     void localForwardLivesAsLongAsTheTab()
@@ -81,10 +83,10 @@ private slots:
         SessionTabManager tabs(settings.data(), nullptr);
         const int before = logins();
         tabs.openSshTab(session, QString());
-        QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 1, qPrintable(why()), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(answersLikeSshd(port), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 1, qPrintable(why()), scaledTimeout(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(answersLikeSshd(port), scaledTimeout(20000));
         tabs.closeAllTabs();
-        QTRY_VERIFY_WITH_TIMEOUT(!answersLikeSshd(port), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!answersLikeSshd(port), scaledTimeout(20000));
     }
 };
 

@@ -18,6 +18,7 @@
 #include "support/keyringtestbus.h"
 #include "support/sshtestserver.h"
 #include "support/terminaltest.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminallauncher.h"
@@ -123,7 +124,7 @@ QString TestSSHSecrets::encryptedKey(const QString &name, const QByteArray &secr
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QProcess keygen;
     keygen.start("ssh-keygen", {"-q", "-p", "-P", "", "-N", QString::fromUtf8(secret), "-f", path});
-    return keygen.waitForFinished(30000) && keygen.exitCode() == 0 ? path : QString();
+    return keygen.waitForFinished(scaledTimeout(30000)) && keygen.exitCode() == 0 ? path : QString();
 }
 
 void TestSSHSecrets::useClientConfig(const QByteArray &extra)
@@ -157,9 +158,9 @@ void TestSSHSecrets::withoutKeyringAsksInTerminal()
     QTermWidget *terminal = openTab(key, marker);
     // ssh's own words, in the terminal, as without Kelvora.
     QTRY_VERIFY_WITH_TIMEOUT(terminalText(terminal).contains("Enter passphrase for key '" + key + "':"),
-                             60000);
+                             scaledTimeout(60000));
     terminal->sendText(QString::fromUtf8(passphrase) + "\r");
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
     QCOMPARE(dialogCount, dialogsBefore);
 }
 
@@ -173,7 +174,7 @@ void TestSSHSecrets::storedPassphraseIsUsed()
     const int dialogsBefore = dialogCount;
     const QString marker = server.scratchDir() + "/stored-ran";
     openTab(key, marker);
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
     QCOMPARE(dialogCount, dialogsBefore);
 }
 
@@ -193,11 +194,11 @@ void TestSSHSecrets::dialogRemembersPassphrase()
         });
     const QString marker = server.scratchDir() + "/remember-ran";
     openTab(key, marker);
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
     disconnect(answering);
     QCOMPARE(rememberShown, QList<bool>{true});
     // Where anyone can find it.
-    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(keyAttributes(key)), passphrase, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(keyAttributes(key)), passphrase, scaledTimeout(30000));
 }
 
 void TestSSHSecrets::refusedStoredPassphraseAsksAgain()
@@ -217,11 +218,11 @@ void TestSSHSecrets::refusedStoredPassphraseAsksAgain()
         });
     const QString marker = server.scratchDir() + "/refused-ran";
     openTab(key, marker);
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
     disconnect(answering);
     // The stored one went once; the next ask was the user's, offering to replace it.
     QCOMPARE(asked, QStringList{"refused=1 update=1"});
-    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(keyAttributes(key)), passphrase, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(keyAttributes(key)), passphrase, scaledTimeout(30000));
 }
 
 void TestSSHSecrets::hostKeyQuestionStaysWithUser()
@@ -238,10 +239,10 @@ void TestSSHSecrets::hostKeyQuestionStaysWithUser()
     const QString marker = server.scratchDir() + "/hostkey-ran";
     QTermWidget *terminal = openTab(key, marker);
     QTRY_VERIFY_WITH_TIMEOUT(terminalText(terminal).contains("Are you sure you want to continue connecting"),
-                             60000);
+                             scaledTimeout(60000));
     QVERIFY(!QFileInfo::exists(marker));
     terminal->sendText("yes\r");
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
     QCOMPARE(dialogCount, dialogsBefore);
     QVERIFY(readFile(known).contains("127.0.0.1"));
     useClientConfig();
@@ -307,11 +308,11 @@ void TestSSHSecrets::sessionPassword()
     // A login runs the command and closes the pane; a refused one leaves the pane failed.
     QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker) || (session && session->isFailed()),
                               qPrintable(QString::fromLocal8Bit(passwordServer.serverLog().right(2000))),
-                              60000);
+                              scaledTimeout(60000));
     disconnect(answering);
     QCOMPARE(QFileInfo::exists(marker), loggedIn);
     QCOMPARE(seen.join('|'), dialogs);
-    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(attributes), real(keptAfter), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(attributes), real(keptAfter), scaledTimeout(30000));
 }
 
 void TestSSHSecrets::passwordReachesSplitAndReconnect()
@@ -331,14 +332,14 @@ void TestSSHSecrets::passwordReachesSplitAndReconnect()
     // stays to be reconnected.
     TerminalSession *first =
         openPasswordTab(id, "mktemp -p " + logins + " login.XXXXXX >/dev/null; kill -TERM $PPID; sleep 30");
-    QTRY_VERIFY_WITH_TIMEOUT(first->isFailed(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(first->isFailed(), scaledTimeout(60000));
     QCOMPARE(loginCount(), 1);
     TerminalSession *split = tabs->splitCurrent(Qt::Horizontal);
     QVERIFY(split);
-    QTRY_VERIFY_WITH_TIMEOUT(split->isFailed(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(split->isFailed(), scaledTimeout(60000));
     QCOMPARE(loginCount(), 2);
     QVERIFY(first->reconnect());
-    QTRY_COMPARE_WITH_TIMEOUT(loginCount(), 3, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(loginCount(), 3, scaledTimeout(60000));
     QCOMPARE(dialogCount, dialogsBefore);
 
     // Every ssh went by password alone, offering no key.
@@ -375,7 +376,7 @@ void TestSSHSecrets::deletedSessionLosesItsPassword()
     QVERIFY(keyring->store(gone, "pw1"));
     QVERIFY(keyring->store(kept, "pw2"));
     prompter->forgetSession("s-gone");
-    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(gone), QByteArray(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(gone), QByteArray(), scaledTimeout(30000));
     QCOMPARE(keyring->lookup(kept), QByteArray("pw2"));
 }
 

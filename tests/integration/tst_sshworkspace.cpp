@@ -13,7 +13,9 @@
 #include "ssh/sshsessionstore.h"
 #include "support/sessionbuilders.h"
 #include "support/sshtestserver.h"
+#include "support/testdeadline.h"
 #include "support/testprofile.h"
+#include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminallauncher.h"
 #include "terminal/workspacetabs.h"
@@ -88,13 +90,14 @@ private slots:
         QCOMPARE(sessionIdOf(tabs, 1), QString());
         QCOMPARE(sessionIdOf(tabs, 2), QString());
         QCOMPARE(sessionIdOf(tabs, 3), unnamed);
-        QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 2, server.serverLog().right(2000).constData(), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 2, server.serverLog().right(2000).constData(),
+                                  scaledTimeout(60000));
         QCOMPARE(server.recordedArgs(),
                  (QStringList{"-p", QString::number(server.port()), "-i", server.userKeyPath(), "-o",
                               "ConnectTimeout=15", "-o", "ServerAliveInterval=30",
                               server.userName() + "@127.0.0.1", "exec cat"}));
         // The unknown session's tab is a local shell where that tab was.
-        QTRY_COMPARE_WITH_TIMEOUT(tabs.sessionAt(2)->workingDirectory(), dir, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs.sessionAt(2)->workingDirectory(), dir, scaledTimeout(20000));
 
         QVERIFY(WorkspaceStore().save(WorkspaceTabs::capture(tabs)));
         const QJsonArray written =
@@ -116,7 +119,8 @@ private slots:
         const int before = logins();
         profile.settings.setValue(SettingKeys::defaultSshIdentityFile, server.userKeyPath());
         tabs.openSshTab(typed, QStringLiteral("me@box"));
-        QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 1, server.serverLog().right(2000).constData(), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 1, server.serverLog().right(2000).constData(),
+                                  scaledTimeout(60000));
         QVERIFY(WorkspaceStore().save(WorkspaceTabs::capture(tabs)));
         tabs.closeAllTabs();
 
@@ -146,9 +150,10 @@ private slots:
         const int calls = server.recordedCalls().size();
         QVERIFY(WorkspaceTabs::restore(restored, WorkspaceStore().load()));
         QCOMPARE(tabTexts(restored), QStringList({"me@box", "evil", "Term 1"}));
-        QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 2, server.serverLog().right(2000).constData(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(restored.isFailed(1), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 2, 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 2, server.serverLog().right(2000).constData(),
+                                  scaledTimeout(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(restored.isFailed(1), scaledTimeout(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 2, scaledTimeout(20000));
         bool guarded = false;
         for (const QStringList &call : server.recordedCalls().mid(calls))
             guarded = guarded || call.contains("--");
@@ -197,7 +202,7 @@ private slots:
         window.tabs()->openSshTab(session, kind == "quick" ? unnamedText() : QString());
         if (kind == "deleted")
             store->removeSession(id);
-        QMetaObject::invokeMethod(&window, "updateStatusBar");
+        refreshStatusBar(window);
         QCOMPARE(window.findChild<QLabel *>("sshLabel")->text(), expected);
         // The far end, not the local shell and folder.
         QCOMPARE(window.findChild<QLabel *>("shellLabel")->text(), QString("ssh"));

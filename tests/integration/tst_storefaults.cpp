@@ -23,6 +23,10 @@ class TestStoreFaults : public QObject
     Q_OBJECT
 
 private:
+    // The moments writers are killed at: KELVORA_TEST_SEED set to the seed a run printed
+    // repeats that run's moments.
+    QRandomGenerator random;
+
     static QStringList storedNames(const QString &path, bool *valid)
     {
         QJsonParseError error;
@@ -44,6 +48,16 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        bool given = false;
+        quint32 seed = qEnvironmentVariable("KELVORA_TEST_SEED").toUInt(&given);
+        if (!given)
+            seed = QRandomGenerator::system()->generate();
+        qInfo("seed %u (KELVORA_TEST_SEED=%u repeats this run)", seed, seed);
+        random.seed(seed);
+    }
+
     void killedWriterLeavesWholeFile()
     {
         TestHome home;
@@ -54,7 +68,7 @@ private slots:
             startWriter(writer, QStringLiteral("round%1").arg(round), 100000);
             // Let it write a few times, then kill it at a random moment of a write.
             QVERIFY(writer.waitForReadyRead(scaledTimeout(20000)));
-            QTest::qWait(int(QRandomGenerator::global()->bounded(20, 200)));
+            QTest::qWait(int(random.bounded(20, 200)));
             ::kill(pid_t(writer.processId()), SIGKILL);
             QVERIFY(writer.waitForFinished(scaledTimeout(10000)));
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 // The update flow as the user meets it: Help menu, message boxes, progress dialog, pkexec.
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "support/updatetestkit.h"
+#include "support/windowtest.h"
 #include "update/updatechecker.h"
 #include "update/updatedownload.h"
 
@@ -146,7 +148,7 @@ private:
     void manualCheck(const QByteArray &path)
     {
         checker->setManifestUrl(server.url(QString::fromLatin1(path)));
-        QMetaObject::invokeMethod(window.get(), "checkForUpdates");
+        windowAction(*window, "checkUpdatesAction")->trigger();
     }
 
     // Takes up the offer at `manifest`; returns the installer the download produced, once the
@@ -225,7 +227,7 @@ private slots:
     {
         Shown shown;
         whenMessageBox(&shown, "OK");
-        QMetaObject::invokeMethod(window.get(), "showAbout");
+        windowAction(*window, "aboutAction")->trigger();
         QCOMPARE(shown.title, QString("About Kelvora"));
         QVERIFY2(shown.text.startsWith(
                      "<h2>Kelvora v2.2.0</h2><p>A terminal emulator by Quillmark</p><p><a href=\"https://"),
@@ -260,7 +262,7 @@ private slots:
         Shown shown;
         whenMessageBox(&shown, "OK");
         checker->setManifestUrl((trusted ? server : untrusted).url(QString::fromLatin1(path)));
-        QMetaObject::invokeMethod(window.get(), "checkForUpdates");
+        windowAction(*window, "checkUpdatesAction")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!shown.title.isEmpty(), scaledTimeout(30000));
         QCOMPARE(shown.title, title);
         if (text.endsWith('*')) {

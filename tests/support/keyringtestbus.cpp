@@ -4,12 +4,14 @@
 
 #include <QFile>
 
+#include "support/testdeadline.h"
+
 KeyringTestBus::~KeyringTestBus()
 {
     if (!started)
         return;
     bus.terminate();
-    bus.waitForFinished(10000);
+    bus.waitForFinished(scaledTimeout(10000));
     qputenv("DBUS_SESSION_BUS_ADDRESS", oldAddress);
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
@@ -27,12 +29,12 @@ bool KeyringTestBus::start()
                       QStringLiteral("--address=unix:path=") + runtime.path() + QStringLiteral("/bus")});
     bus.setProcessChannelMode(QProcess::SeparateChannels);
     bus.start();
-    if (!bus.waitForStarted(10000)) {
+    if (!bus.waitForStarted(scaledTimeout(10000))) {
         error = QStringLiteral("dbus-daemon did not start: ") + bus.errorString();
         return false;
     }
     // The daemon prints its address once it listens.
-    while (!bus.canReadLine() && bus.waitForReadyRead(30000)) {
+    while (!bus.canReadLine() && bus.waitForReadyRead(scaledTimeout(30000))) {
     }
     const QByteArray address = bus.readLine().trimmed();
     if (address.isEmpty()) {
@@ -53,7 +55,7 @@ bool KeyringTestBus::start()
         {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--daemonize")});
     keyring.write("kelvora-test-keyring");
     keyring.closeWriteChannel();
-    if (!keyring.waitForFinished(30000) || keyring.exitCode() != 0) {
+    if (!keyring.waitForFinished(scaledTimeout(30000)) || keyring.exitCode() != 0) {
         error = QStringLiteral("gnome-keyring-daemon failed: ") +
                 QString::fromLocal8Bit(keyring.readAllStandardError());
         return false;
@@ -68,7 +70,8 @@ bool KeyringTestBus::store(const QStringList &attributes, const QByteArray &secr
                QStringList{QStringLiteral("store"), QStringLiteral("--label=test item")} + attributes);
     tool.write(secret);
     tool.closeWriteChannel();
-    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return tool.waitForFinished(scaledTimeout(30000)) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
 }
 
 QByteArray KeyringTestBus::lookup(const QStringList &attributes)
@@ -76,7 +79,7 @@ QByteArray KeyringTestBus::lookup(const QStringList &attributes)
     QProcess tool;
     tool.start(QStringLiteral("secret-tool"), QStringList{QStringLiteral("lookup")} + attributes);
     tool.closeWriteChannel();
-    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+    if (!tool.waitForFinished(scaledTimeout(30000)) || tool.exitCode() != 0)
         return QByteArray();
     return tool.readAllStandardOutput();
 }

@@ -291,7 +291,7 @@ bool SSHTestServer::launch(quint16 candidatePort)
         if (sshd.state() == QProcess::NotRunning || clock.elapsed() > scaledTimeout(60000)) {
             error = QStringLiteral("sshd did not listen: ") + QString::fromLocal8Bit(log);
             sshd.kill();
-            sshd.waitForFinished(10000);
+            sshd.waitForFinished(scaledTimeout(10000));
             return false;
         }
         sshd.waitForReadyRead(1000);
@@ -322,9 +322,9 @@ void SSHTestServer::stop()
 {
     if (sshd.state() != QProcess::NotRunning) {
         sshd.terminate();
-        if (!sshd.waitForFinished(10000)) {
+        if (!sshd.waitForFinished(scaledTimeout(10000))) {
             sshd.kill();
-            sshd.waitForFinished(10000);
+            sshd.waitForFinished(scaledTimeout(10000));
         }
     }
     if (pathChanged) {

@@ -7,6 +7,7 @@
 
 #include <qtermwidget.h>
 
+#include "mainwindow/statusbarcontroller.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
 #include "terminaltest.h"
@@ -17,6 +18,14 @@ QAction *windowAction(const QWidget &window, const char *name)
     if (!action)
         qFatal("no action named %s", name);
     return action;
+}
+
+void refreshStatusBar(const QWidget &window)
+{
+    auto *fields = window.findChild<StatusBarController *>();
+    if (!fields)
+        qFatal("no status bar fields");
+    fields->refresh();
 }
 
 WindowFixture::WindowFixture()

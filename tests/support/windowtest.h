@@ -16,6 +16,9 @@ class QTermWidget;
 
 // The window's menu or tool-bar action with this object name; the test stops when there is none.
 QAction *windowAction(const QWidget &window, const char *name);
+// Shows the current terminal's fields in the window's status bar now, without waiting for its
+// timer; the test stops when the window has no status bar fields.
+void refreshStatusBar(const QWidget &window);
 
 // A main window over a private home and fresh settings, shown and active, with no tab yet.
 struct WindowFixture

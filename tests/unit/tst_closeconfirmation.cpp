@@ -64,7 +64,7 @@ private:
             opened.at(i)->terminal()->sendText(QStringLiteral("sleep 300\n"));
         for (int i = 0; i < panes; ++i) {
             const bool running = i < busy;
-            [&] { QTRY_COMPARE_WITH_TIMEOUT(opened.at(i)->isBusy(), running, 20000); }();
+            [&] { QTRY_COMPARE_WITH_TIMEOUT(opened.at(i)->isBusy(), running, scaledTimeout(20000)); }();
         }
         return opened;
     }

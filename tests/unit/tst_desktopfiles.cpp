@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "buildconfig.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 
 namespace {
@@ -56,7 +57,7 @@ void TestDesktopFiles::validatorsAccept()
     QProcess validator;
     validator.setProcessChannelMode(QProcess::MergedChannels);
     validator.start(program, args << file);
-    QVERIFY(validator.waitForFinished(60000));
+    QVERIFY(validator.waitForFinished(scaledTimeout(60000)));
     QVERIFY2(validator.exitStatus() == QProcess::NormalExit && validator.exitCode() == 0,
              validator.readAll().constData());
 }

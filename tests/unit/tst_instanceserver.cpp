@@ -22,6 +22,7 @@
 #include "startup/instanceprotocol.h"
 #include "startup/instanceserver.h"
 #include "startup/singleinstance.h"
+#include "support/testdeadline.h"
 
 Q_DECLARE_METATYPE(InstanceProtocol::Decoded)
 
@@ -76,7 +77,7 @@ InstanceClient::Result sendFromThread(const QString &path, const InstanceRequest
         result = InstanceClient::send(path, request, timeoutMs);
         done = true;
     });
-    if (!QTest::qWaitFor([&] { return done.load(); }, timeoutMs + 10000))
+    if (!QTest::qWaitFor([&] { return done.load(); }, timeoutMs + scaledTimeout(10000)))
         qWarning("the client did not finish");
     client.join();
     return result;
@@ -230,7 +231,7 @@ void TestInstanceServer::serverDropsBadPeersAndKeepsServing()
         if (closeWriting)
             ::shutdown(fd, SHUT_WR);
     });
-    QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), 1, scaledTimeout(10000));
     writer.join();
     QCOMPARE(dropped.first().first().toString(), reason);
     QTRY_VERIFY(closedWithoutReply(fd));
@@ -333,7 +334,7 @@ void TestInstanceServer::peerOfAnotherUserIsRefused()
         ::_exit(::recv(fd, &byte, 1, 0) <= 0 ? 0 : 12);
     }
     QVERIFY(child > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), 1, scaledTimeout(10000));
     QCOMPARE(dropped.first().first().toString(), QStringLiteral("a process of another user"));
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);

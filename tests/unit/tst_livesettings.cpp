@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
+#include <QAction>
 #include <QtTest>
 
 #include <qtermwidget.h>
@@ -28,7 +29,7 @@ private slots:
     void terminalKeys();
 
 private:
-    void run(const char *slot) { QVERIFY(QMetaObject::invokeMethod(fixture->window.data(), slot)); }
+    void trigger(const char *action) { windowAction(*fixture->window, action)->trigger(); }
     int zoomLevel() const { return int(fixture->settings->value(SettingKeys::zoomLevel)); }
     static int size(QTermWidget *terminal) { return terminal->getTerminalFont().pointSize(); }
 
@@ -49,8 +50,8 @@ void TestLiveSettings::zoomInThenReset()
 {
     QTermWidget *older = fixture->openTab();
     QTermWidget *zoomed = fixture->openTab();
-    run("zoomIn");
-    run("zoomIn");
+    trigger("zoomInAction");
+    trigger("zoomInAction");
     QCOMPARE(zoomLevel(), 2);
     QCOMPARE(size(zoomed), 13);
     QCOMPARE(size(older), 11); // only the current terminal grows
@@ -59,7 +60,7 @@ void TestLiveSettings::zoomInThenReset()
     QCOMPARE(size(newer), 13);
 
     // Every terminal returns to the configured size; the one that never grew stays as it was.
-    run("zoomReset");
+    trigger("resetZoomAction");
     QCOMPARE(zoomLevel(), 0);
     QCOMPARE(size(zoomed), 11);
     QCOMPARE(size(newer), 11);
@@ -79,15 +80,15 @@ void TestLiveSettings::zoomOnThreeTabs()
     QTermWidget *b = fixture->openTab();
     QTermWidget *c = fixture->openTab();
     select(a);
-    run("zoomIn");
-    run("zoomIn");
+    trigger("zoomInAction");
+    trigger("zoomInAction");
     select(b);
-    run("zoomOut");
+    trigger("zoomOutAction");
     // The stored level is the zoom of the tab zoomed last, counted from its own size.
     QCOMPARE(zoomLevel(), -1);
     QCOMPARE((QList<int>{size(a), size(b), size(c)}), (QList<int>{13, 10, 11}));
     select(a);
-    run("zoomIn");
+    trigger("zoomInAction");
     QCOMPARE(zoomLevel(), 3);
     QCOMPARE(size(a), 14);
 
@@ -97,7 +98,7 @@ void TestLiveSettings::zoomOnThreeTabs()
     QTermWidget *d = fixture->openTab();
     QCOMPARE(size(d), 17);
 
-    run("zoomReset");
+    trigger("resetZoomAction");
     QCOMPARE(zoomLevel(), 0);
     for (QTermWidget *terminal : {a, b, c, d})
         QCOMPARE(size(terminal), 14);
@@ -111,7 +112,7 @@ void TestLiveSettings::zoomIsBounded()
     QTermWidget *terminal = fixture->openTab();
     QCOMPARE(size(terminal), 1);
     for (int i = 0; i < 3; ++i)
-        run("zoomOut");
+        trigger("zoomOutAction");
     QCOMPARE(size(terminal), 1);
     QCOMPARE(zoomLevel(), -10);
 }
@@ -119,14 +120,14 @@ void TestLiveSettings::zoomIsBounded()
 void TestLiveSettings::zoomOutThenReset()
 {
     QTermWidget *terminal = fixture->openTab();
-    run("zoomOut");
-    run("zoomOut");
-    run("zoomOut");
+    trigger("zoomOutAction");
+    trigger("zoomOutAction");
+    trigger("zoomOutAction");
     QCOMPARE(zoomLevel(), -3);
     QCOMPARE(size(terminal), 8);
     QTermWidget *other = fixture->openTab();
     QCOMPARE(size(other), 8);
-    run("zoomReset");
+    trigger("resetZoomAction");
     QCOMPARE(zoomLevel(), 0);
     QCOMPARE(size(terminal), 11);
     QCOMPARE(size(other), 11);
@@ -135,10 +136,10 @@ void TestLiveSettings::zoomOutThenReset()
 void TestLiveSettings::zoomWithoutTab()
 {
     fixture->settings->setValue(SettingKeys::zoomLevel, 4);
-    run("zoomIn");
-    run("zoomOut");
+    trigger("zoomInAction");
+    trigger("zoomOutAction");
     QCOMPARE(zoomLevel(), 4);
-    run("zoomReset");
+    trigger("resetZoomAction");
     QCOMPARE(zoomLevel(), 0);
 }
 

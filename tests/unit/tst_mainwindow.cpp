@@ -14,6 +14,7 @@
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/modaltest.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 
@@ -173,9 +174,10 @@ private slots:
         // The window hears of failures through queued calls, posted during the writes above;
         // once a call posted after them has run, every report has reached the window.
         bool reportsDelivered = false;
-        QMetaObject::invokeMethod(
-            &window, [&reportsDelivered] { reportsDelivered = true; }, Qt::QueuedConnection);
-        QTRY_VERIFY_WITH_TIMEOUT(reportsDelivered && boxes >= 1 && !QApplication::activeModalWidget(), 10000);
+        QVERIFY(QMetaObject::invokeMethod(
+            &window, [&reportsDelivered] { reportsDelivered = true; }, Qt::QueuedConnection));
+        QTRY_VERIFY_WITH_TIMEOUT(reportsDelivered && boxes >= 1 && !QApplication::activeModalWidget(),
+                                 scaledTimeout(10000));
         delete watcher;
         QVERIFY2(shown.contains(Settings::filePath()), qPrintable(shown));
         QCOMPARE(boxes, 1);

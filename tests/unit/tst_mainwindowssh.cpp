@@ -96,7 +96,7 @@ QString pickFile(Trigger trigger, const QString &path, const std::function<void(
         dialog->findChild<QLineEdit *>("fileNameEdit")->setText(path);
         if (next)
             whenModalShown(next);
-        QMetaObject::invokeMethod(dialog, "accept");
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
     });
     trigger();
     return proposed;

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "support/testdeadline.h"
+
 namespace {
 
 // "-e, --execute <shell>" -> "-e --execute <shell>": the option names and the value name.
@@ -76,7 +78,7 @@ void TestManPage::listsTheOptionsOfHelp()
 {
     QProcess program;
     program.start(QStringLiteral(KELVORA_BINARY), {QStringLiteral("--help")});
-    QVERIFY(program.waitForFinished(60000));
+    QVERIFY(program.waitForFinished(scaledTimeout(60000)));
     QCOMPARE(program.exitCode(), 0);
     const QStringList fromHelp = helpOptions(QString::fromUtf8(program.readAllStandardOutput()));
     QVERIFY2(fromHelp.size() >= 3, "--help printed no option list");

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 // Text from outside (terminal titles, session names, folders, server and system messages) is
 // shown as the characters it holds, never rendered as markup.
+#include <QAction>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QLabel>
@@ -17,7 +18,9 @@
 #include "settings/consoletext.h"
 #include "settings/jsonfile.h"
 #include "ssh/sshsessionstore.h"
+#include "support/testdeadline.h"
 #include "support/testprofile.h"
+#include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
 #include "update/updatechecker.h"
 
@@ -44,7 +47,7 @@ QString nextBoxText(const std::function<void()> &open, const QString &button = "
             box->done(0);
     });
     open();
-    if (!QTest::qWaitFor([&shown] { return !shown.isNull(); }, 30000))
+    if (!QTest::qWaitFor([&shown] { return !shown.isNull(); }, scaledTimeout(30000)))
         return QStringLiteral("<no message box>");
     return shown;
 }
@@ -95,18 +98,18 @@ private slots:
         titleFile.close();
         term->sendText("printf '\\033]0;%s\\007' \"$(cat '" + titleFile.fileName() + "')\"\n");
         // Until then it shows the tab's own name.
-        QTRY_VERIFY_WITH_TIMEOUT(window.tabs()->tabToolTip(0) != QString("Term 1"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.tabs()->tabToolTip(0) != QString("Term 1"), scaledTimeout(20000));
         QCOMPARE(seen(window.tabs()->tabToolTip(0), Qt::AutoText), text);
 
         // The status bar: the folder, and on a tab of the session its name.
-        QTRY_COMPARE_WITH_TIMEOUT(term->workingDirectory(), folder, 20000);
-        QMetaObject::invokeMethod(&window, "updateStatusBar");
+        QTRY_COMPARE_WITH_TIMEOUT(term->workingDirectory(), folder, scaledTimeout(20000));
+        refreshStatusBar(window);
         auto *sshLabel = window.findChild<QLabel *>("sshLabel");
         auto *cwdLabel = window.findChild<QLabel *>("cwdLabel");
         QVERIFY(sshLabel && cwdLabel);
         QCOMPARE(seen(cwdLabel->text(), cwdLabel->textFormat()), folder);
         window.tabs()->openSshTab(model.sessionStore.session("s1"), QString());
-        QMetaObject::invokeMethod(&window, "updateStatusBar");
+        refreshStatusBar(window);
         QVERIFY2(seen(sshLabel->text(), sshLabel->textFormat()).contains(text), qPrintable(sshLabel->text()));
         window.tabs()->closeTab(1);
 
@@ -121,7 +124,7 @@ private slots:
         checker->setPackageDatabase(scratch.filePath("no-dpkg")); // whatever this machine has installed
         checker->setManifestUrl(QUrl("https://127.0.0.1:1/latest.json"));
         const QString checkBox = nextBoxText([&] {
-            QMetaObject::invokeMethod(&window, "checkForUpdates");
+            windowAction(window, "checkUpdatesAction")->trigger();
             emit checker->checkFailed(text);
             emit checker->checkFinished(false);
         });

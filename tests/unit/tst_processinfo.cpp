@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "support/testdeadline.h"
 #include "system/processinfo.h"
 
 class TestProcessInfo : public QObject
@@ -33,7 +34,7 @@ private slots:
         QProcess process;
         process.setWorkingDirectory(dir.path());
         process.start(program, {QStringLiteral("30")});
-        QVERIFY(process.waitForStarted());
+        QVERIFY(process.waitForStarted(scaledTimeout(30000)));
         const qint64 pid = process.processId();
 
         QCOMPARE(ProcessInfo::parentPid(pid), qint64(::getpid()));
@@ -42,7 +43,7 @@ private slots:
         QCOMPARE(ProcessInfo::firstChild(::getpid()), pid);
 
         process.kill();
-        QVERIFY(process.waitForFinished());
+        QVERIFY(process.waitForFinished(scaledTimeout(30000)));
         QCOMPARE(ProcessInfo::parentPid(pid), qint64(0));
         QCOMPARE(ProcessInfo::workingDirectory(pid), QString());
     }

@@ -13,6 +13,7 @@
 #include "secrets/askpassprompt.h"
 #include "secrets/askpassserver.h"
 #include "secretsui/passworddialog.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 
 // What ssh's questions are taken for, the password dialog, and the askpass helper talking to
@@ -161,10 +162,10 @@ void TestSecrets::helperRelaysAnswerOrCancel()
     environment.insert(QStringLiteral("KELVORA_ASKPASS_TOKEN"), QStringLiteral("t0ken"));
     helper.setProcessEnvironment(environment);
     helper.start(QStringLiteral(KELVORA_ASKPASS), {QStringLiteral("bob@h's password: ")});
-    QVERIFY(helper.waitForStarted());
+    QVERIFY(helper.waitForStarted(scaledTimeout(30000)));
     const qint64 helperPid = helper.processId();
     // The helper waits for the reply, which the event loop sends.
-    QTRY_VERIFY_WITH_TIMEOUT(helper.state() == QProcess::NotRunning, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(helper.state() == QProcess::NotRunning, scaledTimeout(30000));
     QCOMPARE(token, QStringLiteral("t0ken"));
     QCOMPARE(prompt, QStringLiteral("bob@h's password: "));
     QCOMPARE(peer, helperPid);
@@ -199,7 +200,7 @@ void TestSecrets::helperWithoutKelvoraAnswersNothing()
     environment.insert(QStringLiteral("KELVORA_ASKPASS_TOKEN"), QStringLiteral("t"));
     helper.setProcessEnvironment(environment);
     helper.start(QStringLiteral(KELVORA_ASKPASS), {QStringLiteral("bob@h's password: ")});
-    QVERIFY(helper.waitForFinished(30000));
+    QVERIFY(helper.waitForFinished(scaledTimeout(30000)));
     QCOMPARE(helper.exitCode(), 1);
     QCOMPARE(helper.readAllStandardOutput(), QByteArray());
 }

@@ -497,8 +497,8 @@ private slots:
         });
         emit tabs.tabBar()->customContextMenuRequested(outside);
         bool handled = false;
-        QMetaObject::invokeMethod(
-            &tabs, [&handled] { handled = true; }, Qt::QueuedConnection);
+        QVERIFY(QMetaObject::invokeMethod(
+            &tabs, [&handled] { handled = true; }, Qt::QueuedConnection));
         QTRY_VERIFY(handled);
         QVERIFY(!shown);
         QVERIFY(!QApplication::activePopupWidget());

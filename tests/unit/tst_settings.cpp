@@ -16,6 +16,7 @@
 
 #include "settings/jsonfile.h"
 #include "settings/settings.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 
 namespace {
@@ -302,9 +303,9 @@ private slots:
         if (holderEnded) {
             QProcess ended;
             ended.start("true", QStringList());
-            QVERIFY(ended.waitForStarted());
+            QVERIFY(ended.waitForStarted(scaledTimeout(30000)));
             const qint64 pid = ended.processId();
-            QVERIFY(ended.waitForFinished());
+            QVERIFY(ended.waitForFinished(scaledTimeout(30000)));
             contents = QByteArray::number(pid) + contents.mid(contents.indexOf('\n'));
         }
         if (empty)

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "app/splashscreen.h"
+#include "support/testdeadline.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ void TestSplashScreen::fadesFinishAndAnimationsStopWhenHidden()
     QCOMPARE(splash.findChildren<QPropertyAnimation *>().size(), 7);
 
     splash.show();
-    QTRY_COMPARE_WITH_TIMEOUT(splash.fadeVersion(), 1.0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(splash.fadeVersion(), 1.0, scaledTimeout(15000));
     for (const char *name : {"fadeLogo", "fadeName", "fadeTagline", "fadeLoader", "fadeUrl"})
         QCOMPARE(splash.property(name).toDouble(), 1.0);
     // Only the endless loader is left, and it moves.
@@ -265,7 +266,7 @@ void TestSplashScreen::fadesFinishAndAnimationsStopWhenHidden()
     SplashScreen early(QStringLiteral("2.2.0"));
     early.show();
     early.hide();
-    QTRY_COMPARE_WITH_TIMEOUT(early.fadeVersion(), 1.0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(early.fadeVersion(), 1.0, scaledTimeout(15000));
     QCOMPARE(early.fadeLogo(), 1.0);
     QCOMPARE(running(early), 0);
 }
@@ -320,9 +321,10 @@ void TestSplashScreen::waitEndsByItself()
     QElapsedTimer clock;
     clock.start();
     splash.waitThenFinish(300);
-    QVERIFY(over.wait(10000));
+    QVERIFY(over.wait(scaledTimeout(10000)));
     // A coarse timer may fire up to 5 % early, and both clocks count whole milliseconds.
     QVERIFY2(clock.elapsed() >= 280, qPrintable(QString::number(clock.elapsed())));
+    // Short and not scaled: it only looks for a second end, which must never come.
     QVERIFY(!over.wait(500));
     QCOMPARE(over.count(), 1);
 }

@@ -13,6 +13,7 @@
 #include "ssh/sshconfig.h"
 #include "ssh/sshconfigimporter.h"
 #include "ssh/sshsessionstore.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 
 namespace {
@@ -52,7 +53,8 @@ QHash<QString, QStringList> sshResolves(const QString &config, const QStringList
     ssh.start(QStringLiteral("ssh"), QStringList{QStringLiteral("-G"), QStringLiteral("-F"), config} + args);
     ssh.closeWriteChannel();
     QHash<QString, QStringList> values;
-    if (!ssh.waitForFinished(60000) || ssh.exitStatus() != QProcess::NormalExit || ssh.exitCode() != 0) {
+    if (!ssh.waitForFinished(scaledTimeout(60000)) || ssh.exitStatus() != QProcess::NormalExit ||
+        ssh.exitCode() != 0) {
         *error = QString::fromLocal8Bit(ssh.readAllStandardError());
         return values;
     }

@@ -6,6 +6,7 @@
 
 #include "support/sessionbuilders.h"
 #include "ssh/sshlaunchtargets.h"
+#include "support/testdeadline.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         kelvora.setProcessEnvironment(env);
         kelvora.start(QStringLiteral(KELVORA_BINARY), {"--help"});
-        QVERIFY(kelvora.waitForFinished(30000));
+        QVERIFY(kelvora.waitForFinished(scaledTimeout(30000)));
         const QString help = QString::fromUtf8(kelvora.readAllStandardOutput());
         QVERIFY2(help.contains("--connect <session>"), qPrintable(help));
         QVERIFY2(help.contains("ssh://[user@]host[:port]"), qPrintable(help));

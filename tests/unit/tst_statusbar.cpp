@@ -9,8 +9,10 @@
 #include "app/programmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "support/testprofile.h"
+#include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
 
 // The four status fields and the window title, with real terminals.
@@ -30,7 +32,6 @@ private:
         return {label(window, "sshLabel"), label(window, "sizeLabel"), label(window, "shellLabel"),
                 label(window, "cwdLabel")};
     }
-    static void update(MainWindow &window) { QMetaObject::invokeMethod(&window, "updateStatusBar"); }
     static QString sizeOf(QTermWidget *term)
     {
         return QString("%1x%2").arg(term->screenColumnsCount()).arg(term->screenLinesCount());
@@ -47,19 +48,19 @@ private slots:
         MainWindow window(model.windowModel());
         window.tabs()->newTerminalTab(QString(), dir);
         QTermWidget *term = window.tabs()->currentTerminal();
-        QTRY_COMPARE_WITH_TIMEOUT(term->workingDirectory(), QDir(dir).canonicalPath(), 20000);
-        update(window);
+        QTRY_COMPARE_WITH_TIMEOUT(term->workingDirectory(), QDir(dir).canonicalPath(), scaledTimeout(20000));
+        refreshStatusBar(window);
         QCOMPARE(labels(window), QStringList({QString(), sizeOf(term), "sh", QDir(dir).canonicalPath()}));
         QVERIFY2(QRegularExpression("^[1-9][0-9]*x[1-9][0-9]*$").match(label(window, "sizeLabel")).hasMatch(),
                  qPrintable(label(window, "sizeLabel")));
 
         // The shell field names the configured shell, whatever the tab runs.
         profile->settings.setValue(SettingKeys::shell, "/usr/local/bin/fish");
-        update(window);
+        refreshStatusBar(window);
         QCOMPARE(label(window, "shellLabel"), QString("fish"));
 
         window.tabs()->closeTab(-1);
-        update(window);
+        refreshStatusBar(window);
         QCOMPARE(labels(window), QStringList({QString(), QString(), QString(), QString()}));
         QCOMPARE(window.windowTitle(), QString("Kelvora"));
     }
@@ -72,12 +73,12 @@ private slots:
         QTermWidget *term = window.tabs()->currentTerminal();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE_WITH_TIMEOUT(label(window, "sizeLabel"), sizeOf(term), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(label(window, "sizeLabel"), sizeOf(term), scaledTimeout(10000));
         const QString before = sizeOf(term);
         window.resize(500, 300);
-        QTRY_VERIFY_WITH_TIMEOUT(sizeOf(term) != before, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sizeOf(term) != before, scaledTimeout(10000));
         // Nothing calls updateStatusBar here: the status timer picks the new size up.
-        QTRY_COMPARE_WITH_TIMEOUT(label(window, "sizeLabel"), sizeOf(term), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(label(window, "sizeLabel"), sizeOf(term), scaledTimeout(10000));
     }
 
     void titleFollowsTerminalTitle()
@@ -88,7 +89,7 @@ private slots:
         window.tabs()->newTerminalTab(QString(), QString());
         QCOMPARE(window.windowTitle(), QString("Kelvora (2 tabs)"));
         window.tabs()->currentTerminal()->sendText("printf '\\033]0;%s\\007' 'build log'\n");
-        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QString("Kelvora - build log"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QString("Kelvora - build log"), scaledTimeout(20000));
         window.tabs()->setCurrentIndex(0);
         QCOMPARE(window.windowTitle(), QString("Kelvora - build log"));
         window.tabs()->closeTab(1);

@@ -12,6 +12,7 @@
 #include "mainwindow/terminalcommands.h"
 #include "settings/settings.h"
 #include "support/terminaltest.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "terminal/paneframe.h"
 #include "terminal/sessiontabmanager.h"
@@ -90,7 +91,7 @@ private slots:
         const QString moved = folder("start/moved on");
         TerminalSession *first = tabs->newTerminalTab(QString(), start);
         first->terminal()->sendText("cd 'moved on'\n");
-        QTRY_COMPARE_WITH_TIMEOUT(first->workingDirectory(), moved, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(first->workingDirectory(), moved, scaledTimeout(20000));
 
         TerminalSession *right = tabs->splitCurrent(Qt::Horizontal);
         QVERIFY(right);
@@ -98,7 +99,7 @@ private slots:
         QCOMPARE(tabs->tabText(0), QString("Term 1"));
         QCOMPARE(tabs->currentSession(), right);
         QCOMPARE(right->localProgram(), QString("/bin/sh"));
-        QTRY_COMPARE_WITH_TIMEOUT(right->workingDirectory(), moved, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(right->workingDirectory(), moved, scaledTimeout(20000));
         TerminalTab *tab = tabs->tabAt(0);
         QCOMPARE(tab->rootSplitter()->orientation(), Qt::Horizontal);
         QCOMPARE(tab->sessions(), (QList<TerminalSession *>{first, right}));
@@ -145,7 +146,7 @@ private slots:
         QCOMPARE(marks(tab), (QList<PaneFrame::Mark>{PaneFrame::Mark::Unfocused, PaneFrame::Mark::Focused}));
 
         second->terminal()->sendText("exit\n");
-        QTRY_COMPARE_WITH_TIMEOUT(tab->sessions().size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->sessions().size(), 1, scaledTimeout(20000));
         QCOMPARE(tabs->currentSession(), first);
         QVERIFY(!tab->rootSplitter());
         QCOMPARE(marks(tab), QList<PaneFrame::Mark>{PaneFrame::Mark::None});
@@ -219,7 +220,7 @@ private slots:
 
         QTest::keyClicks(terminalDisplay(second->terminal()), "alone");
         QTest::keyClick(terminalDisplay(second->terminal()), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(collected(out), QStringList{"alone"}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(collected(out), QStringList{"alone"}, scaledTimeout(20000));
 
         commands.setBroadcasting(true);
         QVERIFY(tabs->isBroadcasting(1));
@@ -235,10 +236,10 @@ private slots:
         QApplication::clipboard()->setText("pasted");
         commands.paste();
         QTest::keyClick(terminalDisplay(second->terminal()), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(collected(out).size(), 3, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(collected(out).size(), 3, scaledTimeout(20000));
         QTRY_COMPARE_WITH_TIMEOUT(collected(out),
                                   (QStringList{"alone\nto all\npasted", "to all\npasted", "to all\npasted"}),
-                                  20000);
+                                  scaledTimeout(20000));
         QCOMPARE(collected(other), QStringList());
         // The workspace keeps the title without the mark.
         QCOMPARE(WorkspaceTabs::capture(*tabs).tabs.at(1).title, QString("Term 2"));
@@ -256,7 +257,7 @@ private slots:
         tab->focusSession(first);
         QTest::keyClicks(terminalDisplay(first->terminal()), "first only");
         QTest::keyClick(terminalDisplay(first->terminal()), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(collected(out).join("\n").contains("first only"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(collected(out).join("\n").contains("first only"), scaledTimeout(20000));
         QCOMPARE(collected(out).join("\n").count("first only"), 1);
     }
 
@@ -277,8 +278,8 @@ private slots:
             second->terminal()->sendText("cd '" + right + "'\n");
             TerminalSession *third = source.splitCurrent(Qt::Vertical);
             third->terminal()->sendText("cd '" + below + "'\n");
-            QTRY_COMPARE_WITH_TIMEOUT(second->workingDirectory(), right, 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(third->workingDirectory(), below, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(second->workingDirectory(), right, scaledTimeout(20000));
+            QTRY_COMPARE_WITH_TIMEOUT(third->workingDirectory(), below, scaledTimeout(20000));
             source.tabAt(0)->focusSession(second);
             source.newTerminalTab(QString(), left);
             state = WorkspaceTabs::capture(source);
@@ -309,7 +310,7 @@ private slots:
         QCOMPARE(restored->rootSplitter()->orientation(), Qt::Horizontal);
         QCOMPARE(qobject_cast<QSplitter *>(restored->rootSplitter()->widget(1))->orientation(), Qt::Vertical);
         for (int i = 0; i < 3; ++i) {
-            QTRY_COMPARE_WITH_TIMEOUT(panes.at(i)->workingDirectory(), dirs.at(i), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(panes.at(i)->workingDirectory(), dirs.at(i), scaledTimeout(20000));
             QVERIFY(panes.at(i)->widget()->width() > 100 && panes.at(i)->widget()->height() > 100);
         }
         QCOMPARE(tabs->tabText(0), QString("Term 1"));

@@ -13,6 +13,7 @@
 
 #include "settings/settings.h"
 #include "support/terminaltest.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminallauncher.h"
@@ -135,7 +136,7 @@ QStringList TestTerminalSetup::environmentSeenByChild()
     Settings settings;
     SessionTabManager tabs(&settings, nullptr);
     tabs.newTerminalTab(script, QString());
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 30000); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), scaledTimeout(30000)); }();
     return QString::fromUtf8(readFile(out)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -289,7 +290,7 @@ void TestTerminalSetup::endedProgramClosesTab()
     SessionTabManager tabs(&settings, nullptr);
     QSignalSpy counts(&tabs, &SessionTabManager::tabCountChanged);
     tabs.newTerminalTab(QStringLiteral("/bin/true"), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 0, scaledTimeout(30000));
     QCOMPARE(counts.last().first().toInt(), 0);
 }
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 // The window as painted in each theme: what must be readable is, measured in pixels of the
 // rendered widgets (contrast ratios as the web accessibility guidelines define them).
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -311,7 +312,7 @@ void TestThemeLook::menusAndBarsFollowTheTheme()
     QWidget *display = terminal->focusProxy() ? terminal->focusProxy() : terminal;
     QCOMPARE(QColor(menuBackground(display, QPoint(20, 20))), QColor(theme.panel));
 
-    QVERIFY(QMetaObject::invokeMethod(window, "onFind"));
+    windowAction(*window, "findAction")->trigger();
     QWidget *searchBar = terminal->findChild<QWidget *>(QStringLiteral("SearchBar"));
     QVERIFY(searchBar && searchBar->isVisible());
     const QImage bar = shot(searchBar);
@@ -353,7 +354,7 @@ void TestThemeLook::menusAndBarsFollowTheTheme()
         }
         box->close();
     });
-    QVERIFY(QMetaObject::invokeMethod(window, "showAbout"));
+    windowAction(*window, "aboutAction")->trigger();
     QVERIFY2(linkContrast >= 4.5, qPrintable(QString::number(linkContrast)));
 }
 

@@ -17,6 +17,7 @@
 #include "settings/settings.h"
 #include "ssh/sshsessionstore.h"
 #include "support/modaltest.h"
+#include "support/testdeadline.h"
 #include "support/testenv.h"
 #include "support/testprofile.h"
 #include "terminal/sessiontabmanager.h"
@@ -103,7 +104,7 @@ private slots:
                 session->terminal()->sendText(QStringLiteral("sleep 300\n"));
         }
         for (int i = 0; i < busyTabs; ++i)
-            QTRY_VERIFY_WITH_TIMEOUT(window.tabs()->sessionAt(i)->isBusy(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(window.tabs()->sessionAt(i)->isBusy(), scaledTimeout(20000));
         const int tabCount = idleTabs + busyTabs;
         const QByteArray geometry = window.saveGeometry();
         const QByteArray state = window.saveState(0);
@@ -142,7 +143,7 @@ private slots:
         // A command runs, so closing asks, and the answer No keeps the window.
         TerminalSession *session = window.tabs()->currentSession();
         session->terminal()->sendText(QStringLiteral("sleep 300\n"));
-        QTRY_VERIFY_WITH_TIMEOUT(session->isBusy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(session->isBusy(), scaledTimeout(20000));
         auto *tree = window.findChild<QTreeWidget *>("sessionTree");
         QVERIFY(tree->topLevelItem(0)->isExpanded());
         tree->topLevelItem(0)->setExpanded(false);
