@@ -528,13 +528,13 @@ void MainWindow::updateStatusBar()
     statusFields->refresh();
 }
 
-void MainWindow::onSettingsChanged(const QString &key, const QVariant &value)
+void MainWindow::onSettingsChanged(const QStringList &keys)
 {
-    appearance->onSettingsChanged(key, value);
+    appearance->onSettingsChanged(keys);
     // Also what another running instance chose.
-    if (key == QLatin1String(SettingKeys::sshSessionOrder.key))
+    if (keys.contains(QLatin1String(SettingKeys::sshSessionOrder.key)))
         applySessionOrder();
-    else if (key == QLatin1String(SettingKeys::quickConnectRecent.key))
+    if (keys.contains(QLatin1String(SettingKeys::quickConnectRecent.key)))
         sidebar->setRecentDestinations(settings->value(SettingKeys::quickConnectRecent));
 }
 

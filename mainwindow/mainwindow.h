@@ -79,7 +79,7 @@ private slots:
     void onTerminalChanged(QTermWidget *term);
     void onTabCountChanged(int count);
     void onTitleChanged(const QString &title);
-    void onSettingsChanged(const QString &key, const QVariant &value);
+    void onSettingsChanged(const QStringList &keys);
     void onSSHConnect(const SSHSession &session);
     void onQuickConnect(const QString &input);
     void updateStatusBar();

@@ -597,10 +597,10 @@ void SessionTabManager::updateActivityWatch()
     }
 }
 
-void SessionTabManager::onSettingChanged(const QString &key)
+void SessionTabManager::onSettingChanged(const QStringList &keys)
 {
-    const bool activity = key == QLatin1String(SettingKeys::markTabActivity.key);
-    const bool bell = key == QLatin1String(SettingKeys::markTabBell.key);
+    const bool activity = keys.contains(QLatin1String(SettingKeys::markTabActivity.key));
+    const bool bell = keys.contains(QLatin1String(SettingKeys::markTabBell.key));
     if (!activity && !bell)
         return;
     // Marks made before they were turned off go with them.

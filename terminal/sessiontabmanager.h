@@ -127,7 +127,7 @@ private:
     void onBell(TerminalSession *session);
     // Panes of background tabs watch their output while marking activity is on.
     void updateActivityWatch();
-    void onSettingChanged(const QString &key);
+    void onSettingChanged(const QStringList &keys);
     // A started session for a pane read from session.json, not yet in a tab.
     TerminalSession *startPane(const WorkspaceState::Pane &pane, const QString &typedTitle,
                                const QString &localTitle);
