@@ -82,18 +82,23 @@ AppearanceController::AppearanceController(Settings *settings, SessionTabManager
 {
 }
 
-void AppearanceController::onSettingsChanged(const QString &key, const QVariant &value)
+void AppearanceController::onSettingsChanged(const QStringList &keys)
 {
-    Q_UNUSED(value) // read again from the store, like every other reader
     static const QStringList terminalKeys = {
         QLatin1String(SettingKeys::fontFamily.key),      QLatin1String(SettingKeys::fontSize.key),
         QLatin1String(SettingKeys::cursorStyle.key),     QLatin1String(SettingKeys::cursorBlink.key),
         QLatin1String(SettingKeys::scrollbackLines.key), QLatin1String(SettingKeys::terminalPadding.key),
     };
-    if (key == QLatin1String(SettingKeys::theme.key)) {
+    // The theme brings the terminal profile along.
+    if (keys.contains(QLatin1String(SettingKeys::theme.key))) {
         applyTheme();
-    } else if (terminalKeys.contains(key)) {
-        applyProfile();
+        return;
+    }
+    for (const QString &key : keys) {
+        if (terminalKeys.contains(key)) {
+            applyProfile();
+            return;
+        }
     }
 }
 

@@ -3,8 +3,7 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
-#include <QVariant>
+#include <QStringList>
 
 class QWidget;
 class SessionTabManager;
@@ -23,8 +22,8 @@ public:
     void applyTheme();
     // The settings' terminal profile on every open terminal.
     void applyProfile();
-    // Applies a changed setting that the look depends on.
-    void onSettingsChanged(const QString &key, const QVariant &value);
+    // Applies what the changed settings mean for the look, once whatever number of them changed.
+    void onSettingsChanged(const QStringList &keys);
 
 private:
     Settings *settings;

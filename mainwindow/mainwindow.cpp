@@ -302,6 +302,7 @@ void MainWindow::connectParts()
     connect(tabManager, &SessionTabManager::currentTerminalChanged, this, &MainWindow::onTerminalChanged);
     connect(tabManager, &SessionTabManager::tabCountChanged, this, &MainWindow::onTabCountChanged);
     connect(tabManager, &SessionTabManager::terminalTitleChanged, this, &MainWindow::onTitleChanged);
+    connect(settings, &Settings::settingsChanged, appearance, &AppearanceController::onSettingsChanged);
     connect(settings, &Settings::settingsChanged, this, &MainWindow::onSettingsChanged);
     connect(sidebar, &SSHSidebarPanel::connectRequested, sessions, &SSHSessionController::connectSession);
     connect(sidebar, &SSHSidebarPanel::quickConnectRequested, this, &MainWindow::onQuickConnect);
@@ -446,13 +447,12 @@ void MainWindow::onQuickConnect(const QString &input)
             RecentDestinations::remember(settings->value(SettingKeys::quickConnectRecent), input));
 }
 
-void MainWindow::onSettingsChanged(const QString &key, const QVariant &value)
+void MainWindow::onSettingsChanged(const QStringList &keys)
 {
-    appearance->onSettingsChanged(key, value);
     // Also what another running instance chose.
-    if (key == QLatin1String(SettingKeys::sshSessionOrder.key))
+    if (keys.contains(QLatin1String(SettingKeys::sshSessionOrder.key)))
         applySessionOrder();
-    else if (key == QLatin1String(SettingKeys::quickConnectRecent.key))
+    if (keys.contains(QLatin1String(SettingKeys::quickConnectRecent.key)))
         sidebar->setRecentDestinations(settings->value(SettingKeys::quickConnectRecent));
 }
 

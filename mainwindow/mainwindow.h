@@ -81,7 +81,7 @@ private:
     void onTerminalChanged(QTermWidget *term);
     void onTabCountChanged(int count);
     void onTitleChanged(const QString &title);
-    void onSettingsChanged(const QString &key, const QVariant &value);
+    void onSettingsChanged(const QStringList &keys);
     // Connects to the typed destination and remembers it among the recent ones.
     void onQuickConnect(const QString &input);
     void onWriteFailed(const QString &path, const QString &error);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "settings/settings.h"
+#include "settings/settingschange.h"
 #include "settings/theme.h"
 #include "sshui/sshkeybrowse.h"
 
@@ -229,24 +230,27 @@ QWidget *PreferencesDialog::createWorkspaceTab()
 
 void PreferencesDialog::apply()
 {
-    // Every key, changed or not, in a fixed order; each write announces itself.
-    settings->setValue(SettingKeys::shell, shellEdit->text().trimmed());
-    settings->setValue(SettingKeys::scrollbackLines, scrollbackSpin->value());
-    settings->setValue(SettingKeys::confirmCloseRunning, confirmCloseCheck->isChecked());
-    settings->setValue(SettingKeys::showSplash, splashCheck->isChecked());
-    settings->setValue(SettingKeys::markTabActivity, activityCheck->isChecked());
-    settings->setValue(SettingKeys::markTabBell, bellCheck->isChecked());
-    settings->setValue(SettingKeys::ctrlCopyPaste, ctrlCopyPasteCheck->isChecked());
-    settings->setValue(SettingKeys::f10OpensMenu, f10MenuCheck->isChecked());
-    settings->setValue(SettingKeys::theme, themeCombo->currentText());
-    settings->setValue(SettingKeys::fontFamily, fontFamilyBox->currentFont().family());
-    settings->setValue(SettingKeys::fontSize, fontSizeSpin->value());
-    settings->setValue(SettingKeys::cursorStyle, cursorStyleCombo->currentText());
-    settings->setValue(SettingKeys::cursorBlink, blinkCheck->isChecked());
-    settings->setValue(SettingKeys::terminalPadding, paddingSpin->value());
-    settings->setValue(SettingKeys::autoSaveWorkspace, autoSaveCheck->isChecked());
-    settings->setValue(SettingKeys::restoreWorkspace, restoreCheck->isChecked());
-    settings->setValue(SettingKeys::defaultSshIdentityFile, defaultKeyEdit->text().trimmed());
-    settings->setValue(SettingKeys::sshConnectTimeout, connectTimeoutSpin->value());
-    settings->setValue(SettingKeys::sshServerAliveInterval, keepAliveSpin->value());
+    // Every value, changed or not, in one change: one write of the file, and the terminals
+    // restyled once.
+    SettingsChange change;
+    change.set(SettingKeys::shell, shellEdit->text().trimmed())
+        .set(SettingKeys::scrollbackLines, scrollbackSpin->value())
+        .set(SettingKeys::confirmCloseRunning, confirmCloseCheck->isChecked())
+        .set(SettingKeys::showSplash, splashCheck->isChecked())
+        .set(SettingKeys::markTabActivity, activityCheck->isChecked())
+        .set(SettingKeys::markTabBell, bellCheck->isChecked())
+        .set(SettingKeys::ctrlCopyPaste, ctrlCopyPasteCheck->isChecked())
+        .set(SettingKeys::f10OpensMenu, f10MenuCheck->isChecked())
+        .set(SettingKeys::theme, themeCombo->currentText())
+        .set(SettingKeys::fontFamily, fontFamilyBox->currentFont().family())
+        .set(SettingKeys::fontSize, fontSizeSpin->value())
+        .set(SettingKeys::cursorStyle, cursorStyleCombo->currentText())
+        .set(SettingKeys::cursorBlink, blinkCheck->isChecked())
+        .set(SettingKeys::terminalPadding, paddingSpin->value())
+        .set(SettingKeys::autoSaveWorkspace, autoSaveCheck->isChecked())
+        .set(SettingKeys::restoreWorkspace, restoreCheck->isChecked())
+        .set(SettingKeys::defaultSshIdentityFile, defaultKeyEdit->text().trimmed())
+        .set(SettingKeys::sshConnectTimeout, connectTimeoutSpin->value())
+        .set(SettingKeys::sshServerAliveInterval, keepAliveSpin->value());
+    settings->apply(change);
 }

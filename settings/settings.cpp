@@ -8,9 +8,9 @@
 #include <QStandardPaths>
 
 #include <cmath>
-#include <limits>
 
 #include "settings/jsonfile.h"
+#include "settings/settingschange.h"
 
 namespace {
 
@@ -139,23 +139,22 @@ QStringList Settings::value(const SettingKeys::List &key) const
 
 void Settings::setValue(const SettingKeys::Text &key, const QString &value)
 {
-    setValue(QLatin1String(key.key), value);
+    apply(SettingsChange().set(key, value));
 }
 
 void Settings::setValue(const SettingKeys::Flag &key, bool value)
 {
-    setValue(QLatin1String(key.key), value);
+    apply(SettingsChange().set(key, value));
 }
 
 void Settings::setValue(const SettingKeys::List &key, const QStringList &value)
 {
-    setValue(QLatin1String(key.key), value);
+    apply(SettingsChange().set(key, value));
 }
 
 void Settings::setValue(const SettingKeys::Number &key, qint64 value)
 {
-    const bool fitsInt = value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
-    setValue(QLatin1String(key.key), fitsInt ? QVariant(int(value)) : QVariant(value));
+    apply(SettingsChange().set(key, value));
 }
 
 QVariant Settings::value(const QString &key, const QVariant &defaultValue) const
@@ -169,9 +168,13 @@ QVariant Settings::value(const QString &key, const QVariant &defaultValue) const
     return defaultValue;
 }
 
-void Settings::setValue(const QString &key, const QVariant &value)
+void Settings::apply(const SettingsChange &change)
 {
-    unsaved.insert(key, QJsonValue::fromVariant(value));
+    if (change.isEmpty())
+        return;
+    const QJsonObject &values = change.values();
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        unsaved.insert(it.key(), it.value());
     const QJsonObject before = current;
     // Our unsaved keys are laid over what is on disk, so another running instance's changes
     // survive, and a change that could not be written is kept until a write succeeds.
@@ -187,21 +190,22 @@ void Settings::setValue(const QString &key, const QVariant &value)
     if (written)
         unsaved = QJsonObject();
 
-    // What the re-read brought in from elsewhere is announced like our own change, so the
-    // window and new terminals never disagree.
+    // What the re-read brought in from elsewhere is named with our own keys, so the window and
+    // new terminals never disagree. A key set to the value it had is not.
     QSet<QString> keys;
     for (auto it = before.constBegin(); it != before.constEnd(); ++it)
         keys.insert(it.key());
     for (auto it = current.constBegin(); it != current.constEnd(); ++it)
         keys.insert(it.key());
-    keys.remove(key);
-    QStringList adopted(keys.cbegin(), keys.cend());
-    adopted.sort();
-    for (const QString &other : qAsConst(adopted)) {
-        if (before.value(other) != current.value(other))
-            emit settingsChanged(other, current.value(other).toVariant());
+    QStringList changed;
+    for (const QString &key : qAsConst(keys)) {
+        if (before.value(key) != current.value(key))
+            changed << key;
     }
-    emit settingsChanged(key, value);
+    if (changed.isEmpty())
+        return;
+    changed.sort();
+    emit settingsChanged(changed);
 }
 
 QString Settings::shellProgram() const

@@ -10,6 +10,8 @@
 
 #include "settings/settingkeys.h"
 
+class SettingsChange;
+
 // The user's preferences, kept in settings.json in the configuration directory.
 class Settings : public QObject
 {
@@ -24,12 +26,14 @@ public:
     bool value(const SettingKeys::Flag &key) const;
     qint64 value(const SettingKeys::Number &key) const;
     QStringList value(const SettingKeys::List &key) const;
-    // Stores the value, writes the file and announces the change (also for an unchanged value).
-    // A number is announced as an int where it fits one.
+    // A change of this one key, as apply() makes it.
     void setValue(const SettingKeys::Text &key, const QString &value);
     void setValue(const SettingKeys::Flag &key, bool value);
     void setValue(const SettingKeys::Number &key, qint64 value);
     void setValue(const SettingKeys::List &key, const QStringList &value);
+    // Stores every value of `change` with one locked read and one write of the file (also
+    // values that did not change), then announces once what now differs from before.
+    void apply(const SettingsChange &change);
 
     // The program for a new local terminal: the "shell" setting, else $SHELL, else /bin/bash.
     QString shellProgram() const;
@@ -43,13 +47,14 @@ public:
     static constexpr int maximumZoom = int(SettingKeys::zoomLevel.maximum);
 
 signals:
-    void settingsChanged(const QString &key, const QVariant &value);
+    // The keys whose value differs after a change, sorted: ours, and those another running
+    // instance changed on disk meanwhile. Not emitted when nothing differs.
+    void settingsChanged(const QStringList &keys);
 
 private:
     // By the key's text in settings.json: the file's value, else the built-in default, else
     // `defaultValue`. Callers name a key through SettingKeys and its typed accessors.
     QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
-    void setValue(const QString &key, const QVariant &value);
 
     void load();
     void applyDefaults();

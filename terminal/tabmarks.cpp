@@ -76,10 +76,10 @@ void TabMarks::updateWatch()
     }
 }
 
-void TabMarks::onSettingChanged(const QString &key)
+void TabMarks::onSettingChanged(const QStringList &keys)
 {
-    const bool activity = key == QLatin1String(SettingKeys::markTabActivity.key);
-    const bool bell = key == QLatin1String(SettingKeys::markTabBell.key);
+    const bool activity = keys.contains(QLatin1String(SettingKeys::markTabActivity.key));
+    const bool bell = keys.contains(QLatin1String(SettingKeys::markTabBell.key));
     if (!activity && !bell)
         return;
     // Marks made before they were turned off go with them.

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
+#include <QStringList>
 
 class SessionTabManager;
 class Settings;
@@ -35,7 +35,7 @@ signals:
 private:
     void onActivity(TerminalSession *session);
     void onBell(TerminalSession *session);
-    void onSettingChanged(const QString &key);
+    void onSettingChanged(const QStringList &keys);
 
     SessionTabManager *tabs;
     Settings *settings;

@@ -14,18 +14,42 @@
 
 #include <qtermwidget.h>
 
+#include <functional>
+
 #include "preferences/preferencesdialog.h"
 #include "settings/settings.h"
+#include "support/filewrites.h"
 #include "support/settingstest.h"
 #include "support/modaltest.h"
 #include "support/testenv.h"
 #include "support/windowtest.h"
 
+namespace {
+
+// Counts the font changes each watched widget gets.
+class FontChangeCounter : public QObject
+{
+public:
+    explicit FontChangeCounter(QHash<QObject *, int> *counts) : counts(counts) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            ++(*counts)[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject *, int> *counts;
+};
+
+} // namespace
+
 class TestPreferencesDialog : public QObject
 {
     Q_OBJECT
 private slots:
-    void okWritesFifteenKeysInOrder();
+    void okWritesEveryKeyAtOnce_data();
+    void okWritesEveryKeyAtOnce();
     void storedValuesAreNormalised_data();
     void storedValuesAreNormalised();
     void applyThenCancel();
@@ -34,55 +58,115 @@ private slots:
     void browseForKey_data();
     void browseForKey();
     void fontSizeReachesOpenTerminals();
+    void okRestylesEachTerminalOnce_data();
+    void okRestylesEachTerminalOnce();
     void fontFamiliesAreMonospaced();
 
 private:
+    // Sets the dialog's controls by object name: a spin box to a number, a check box on or off,
+    // a combo box or line edit to a text.
+    static void fill(PreferencesDialog &dialog, const QVariantMap &choices)
+    {
+        for (auto it = choices.constBegin(); it != choices.constEnd(); ++it) {
+            QWidget *control = dialog.findChild<QWidget *>(it.key());
+            QVERIFY2(control, qPrintable(it.key()));
+            if (auto *spin = qobject_cast<QSpinBox *>(control))
+                spin->setValue(it.value().toInt());
+            else if (auto *check = qobject_cast<QCheckBox *>(control))
+                check->setChecked(it.value().toBool());
+            else if (auto *combo = qobject_cast<QComboBox *>(control))
+                combo->setCurrentText(it.value().toString());
+            else if (auto *edit = qobject_cast<QLineEdit *>(control))
+                edit->setText(it.value().toString());
+            else
+                QFAIL(qPrintable(it.key()));
+        }
+    }
     static void click(PreferencesDialog &dialog, QDialogButtonBox::StandardButton which)
     {
         dialog.findChild<QDialogButtonBox *>("preferencesButtons")->button(which)->click();
     }
+    // Opens Preferences from the window's Tools menu, lets `choose` set it up, and presses OK.
+    static void okThroughMenu(WindowFixture &fixture, const std::function<void(PreferencesDialog &)> &choose)
+    {
+        bool shown = false;
+        whenModalShown([&](QWidget *modal) {
+            auto *dialog = qobject_cast<PreferencesDialog *>(modal);
+            if (!dialog)
+                return modal->close(), void();
+            shown = true;
+            choose(*dialog);
+            click(*dialog, QDialogButtonBox::Ok);
+        });
+        windowAction(*fixture.window, "preferencesAction")->trigger();
+        QVERIFY(shown);
+    }
 };
 
-void TestPreferencesDialog::okWritesFifteenKeysInOrder()
+void TestPreferencesDialog::okWritesEveryKeyAtOnce_data()
 {
+    QTest::addColumn<QVariantMap>("choices");
+    QTest::addColumn<QStringList>("announced");
+    QTest::newRow("nothing changed") << QVariantMap() << QStringList();
+    QTest::newRow("look and behaviour")
+        << QVariantMap{{"fontSizeSpin", 14},
+                       {"themeCombo", "Nord"},
+                       {"blinkCheck", false},
+                       {"keepAliveSpin", 60},
+                       {"shellEdit", " /bin/sh "}}
+        << QStringList{"cursor_blink", "font_size", "shell", "ssh_server_alive_interval", "theme"};
+    QTest::newRow("a value changed back")
+        << QVariantMap{{"paddingSpin", 4}, {"splashCheck", false}} << QStringList{"show_splash"};
+}
+
+// One OK: every key is stored with one write of the file, and one announcement names exactly
+// the keys whose value is new.
+void TestPreferencesDialog::okWritesEveryKeyAtOnce()
+{
+    QFETCH(QVariantMap, choices);
+    QFETCH(QStringList, announced);
     TestHome home;
     Settings settings;
+    settings.setValue(SettingKeys::fontFamily, QString("DejaVu Sans Mono"));
     PreferencesDialog dialog(&settings, nullptr);
+    fill(dialog, choices);
+    FileWrites writes(Settings::filePath());
+    QVERIFY(writes.isWatching());
     QSignalSpy changed(&settings, &Settings::settingsChanged);
     click(dialog, QDialogButtonBox::Ok);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
-    const QString family = dialog.findChild<QFontComboBox *>("fontFamilyBox")->currentFont().family();
-    const QList<QPair<QString, QVariant>> expected = {
-        {"shell", QString()},
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(changed.count(), announced.isEmpty() ? 0 : 1);
+    if (!announced.isEmpty())
+        QCOMPARE(changed.at(0).at(0).toStringList(), announced);
+
+    const QVariantMap expected = {
+        {"shell", choices.contains("shellEdit") ? "/bin/sh" : ""},
         {"scrollback_lines", 10000},
         {"confirm_close_running", true},
-        {"show_splash", true},
+        {"show_splash", choices.value("splashCheck", true)},
         {"mark_tab_activity", true},
         {"mark_tab_bell", true},
         {"ctrl_copy_paste", true},
         {"f10_opens_menu", true},
-        {"theme", QString("Dark")},
-        {"font_family", family},
-        {"font_size", 11},
-        {"cursor_style", QString("block")},
-        {"cursor_blink", true},
+        {"theme", choices.value("themeCombo", "Dark")},
+        {"font_family", "DejaVu Sans Mono"},
+        {"font_size", choices.value("fontSizeSpin", 11)},
+        {"cursor_style", "block"},
+        {"cursor_blink", choices.value("blinkCheck", true)},
         {"terminal_padding", 4},
         {"auto_save_session", true},
         {"restore_session", true},
-        {"default_ssh_identity_file", QString()},
+        {"default_ssh_identity_file", ""},
         {"ssh_connect_timeout", 15},
-        {"ssh_server_alive_interval", 30},
+        {"ssh_server_alive_interval", choices.value("keepAliveSpin", 30)},
     };
-    QCOMPARE(changed.count(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        QCOMPARE(changed.at(i).at(0).toString(), expected.at(i).first);
-        const QVariant value = changed.at(i).at(1);
-        QCOMPARE(value.userType(), expected.at(i).second.userType());
-        QCOMPARE(value, expected.at(i).second);
+    const QJsonObject saved = QJsonDocument::fromJson(readFile(Settings::filePath())).object();
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        QCOMPARE(saved.value(it.key()), QJsonValue::fromVariant(it.value()));
+        QCOMPARE(settingByName(settings, it.key()), it.value());
     }
-    QVERIFY(!family.isEmpty());
-    QVERIFY(QFile::exists(Settings::filePath()));
 }
 
 void TestPreferencesDialog::storedValuesAreNormalised_data()
@@ -263,21 +347,51 @@ void TestPreferencesDialog::fontSizeReachesOpenTerminals()
     QTermWidget *first = fixture.openTab();
     QTermWidget *second = fixture.openTab();
 
-    QAction *preferences = windowAction(*fixture.window, "preferencesAction");
-
-    bool shown = false;
-    whenModalShown([&](QWidget *modal) {
-        auto *dialog = qobject_cast<PreferencesDialog *>(modal);
-        if (!dialog)
-            return modal->close(), void();
-        shown = true;
-        dialog->findChild<QSpinBox *>("fontSizeSpin")->setValue(17);
-        click(*dialog, QDialogButtonBox::Ok);
+    okThroughMenu(fixture, [](PreferencesDialog &dialog) {
+        dialog.findChild<QSpinBox *>("fontSizeSpin")->setValue(17);
     });
-    preferences->trigger();
-    QVERIFY(shown);
     QCOMPARE(first->getTerminalFont().pointSize(), 17);
     QCOMPARE(second->getTerminalFont().pointSize(), 17);
+}
+
+void TestPreferencesDialog::okRestylesEachTerminalOnce_data()
+{
+    QTest::addColumn<QVariantMap>("choices");
+    QTest::newRow("font and padding")
+        << QVariantMap{{"fontSizeSpin", 17}, {"paddingSpin", 9}, {"blinkCheck", false}};
+    QTest::newRow("theme and font") << QVariantMap{{"themeCombo", "Nord"}, {"fontSizeSpin", 17}};
+}
+
+// Several terminal settings changed by one OK reach each open terminal in one go: its font
+// changes once, not once per key.
+void TestPreferencesDialog::okRestylesEachTerminalOnce()
+{
+    QFETCH(QVariantMap, choices);
+    WindowFixture fixture;
+    const QList<QTermWidget *> terminals = {fixture.openTab(), fixture.openTab()};
+    // Font changes per widget, over each terminal and everything in it.
+    QHash<QObject *, int> fontChanges;
+    FontChangeCounter counter(&fontChanges);
+    for (QTermWidget *terminal : terminals) {
+        terminal->installEventFilter(&counter);
+        for (QWidget *part : terminal->findChildren<QWidget *>())
+            part->installEventFilter(&counter);
+    }
+
+    okThroughMenu(fixture, [&](PreferencesDialog &dialog) {
+        fill(dialog, choices);
+        dialog.findChild<QFontComboBox *>("fontFamilyBox")->setCurrentText("DejaVu Sans Mono");
+    });
+    for (QTermWidget *terminal : terminals) {
+        QCOMPARE(terminal->getTerminalFont().family(), QString("DejaVu Sans Mono"));
+        QCOMPARE(terminal->getTerminalFont().pointSize(), 17);
+        int mostChanges = 0;
+        for (auto it = fontChanges.constBegin(); it != fontChanges.constEnd(); ++it) {
+            if (it.key() == terminal || terminal->isAncestorOf(qobject_cast<QWidget *>(it.key())))
+                mostChanges = qMax(mostChanges, it.value());
+        }
+        QCOMPARE(mostChanges, 1);
+    }
 }
 
 QTEST_MAIN(TestPreferencesDialog)

@@ -16,6 +16,8 @@
 
 #include "settings/jsonfile.h"
 #include "settings/settings.h"
+#include "settings/settingschange.h"
+#include "support/filewrites.h"
 #include "support/testdeadline.h"
 #include "support/testenv.h"
 
@@ -99,8 +101,8 @@ private slots:
             QVERIFY2(saved.contains(key), qPrintable(key));
         QCOMPARE(saved.value("zoom_level").toInt(), 2);
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(spy.at(0).at(0).toString(), QString("zoom_level"));
-        QCOMPARE(spy.at(0).at(1).toInt(), 2);
+        QCOMPARE(spy.at(0).at(0).toStringList(), QStringList{"zoom_level"});
+        QCOMPARE(int(settings.value(SettingKeys::zoomLevel)), 2);
         // Indented, one member per line.
         QVERIFY(readFile(Settings::filePath()).contains("\n    \"zoom_level\": 2"));
     }
@@ -160,7 +162,8 @@ private slots:
         QCOMPARE(readFile(Settings::filePath() + "/keep-me"), QByteArray("precious"));
     }
 
-    void unchangedValueIsStillWrittenAndAnnounced()
+    // Listeners hear of what differs; the file still gets the value.
+    void unchangedValueIsWrittenButNotAnnounced()
     {
         TestHome home;
         Settings settings;
@@ -169,6 +172,46 @@ private slots:
         QSignalSpy spy(&settings, &Settings::settingsChanged);
         settings.setValue(SettingKeys::theme, "Dark");
         QVERIFY(QFileInfo::exists(Settings::filePath()));
+        QCOMPARE(spy.count(), 0);
+    }
+
+    // Several values of every kind are one locked write and one announcement naming exactly
+    // the keys whose value is new.
+    void changeIsOneWriteAndOneAnnouncement()
+    {
+        TestHome home;
+        Settings settings;
+        settings.setValue(SettingKeys::theme, "Dark");
+        FileWrites writes(Settings::filePath());
+        QVERIFY(writes.isWatching());
+        QSignalSpy spy(&settings, &Settings::settingsChanged);
+        SettingsChange change;
+        change.set(SettingKeys::theme, "Nord")
+            .set(SettingKeys::fontSize, 200) // lands on the bound
+            .set(SettingKeys::lastUpdateCheck, qint64(5e15))
+            .set(SettingKeys::quickConnectRecent, {"ops@web-01"})
+            .set(SettingKeys::cursorBlink, false)
+            .set(SettingKeys::cursorStyle, "block") // as it was
+            .set(SettingKeys::zoomLevel, 3)
+            .set(SettingKeys::zoomLevel, 0); // set twice, back to what it was
+        settings.apply(change);
+        QCOMPARE(writes.count(), 1);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(
+            spy.at(0).at(0).toStringList(),
+            (QStringList{"cursor_blink", "font_size", "last_update_check", "quick_connect_recent", "theme"}));
+        const QJsonObject saved = fileObject();
+        QCOMPARE(saved.value("theme").toString(), QString("Nord"));
+        QCOMPARE(saved.value("font_size").toInt(), 72);
+        QCOMPARE(saved.value("last_update_check").toDouble(), 5e15);
+        QCOMPARE(saved.value("quick_connect_recent").toArray().size(), 1);
+        QCOMPARE(saved.value("cursor_blink").toBool(), false);
+        QCOMPARE(saved.value("zoom_level").toInt(), 0);
+        QCOMPARE(int(settings.value(SettingKeys::fontSize)), 72);
+
+        // Nothing to store: no write, no announcement.
+        settings.apply(SettingsChange());
+        QCOMPARE(writes.count(), 1);
         QCOMPARE(spy.count(), 1);
     }
 
@@ -354,10 +397,15 @@ private slots:
         {
             // The file exists and reads fine, but no write can land (a full disk).
             FileSizeLimit full(16);
-            settings.setValue(SettingKeys::theme, "Nord");
-            settings.setValue(SettingKeys::fontSize, 15);
-            settings.setValue(SettingKeys::cursorStyle, "bar");
+            QSignalSpy changes(&settings, &Settings::settingsChanged);
+            settings.apply(SettingsChange()
+                               .set(SettingKeys::theme, "Nord")
+                               .set(SettingKeys::fontSize, 15)
+                               .set(SettingKeys::cursorStyle, "bar"));
             QCOMPARE(readFile(Settings::filePath()), before);
+            // The window takes the change all the same.
+            QCOMPARE(changes.count(), 1);
+            QCOMPARE(changes.at(0).at(0).toStringList(), (QStringList{"cursor_style", "font_size", "theme"}));
         }
         QCOMPARE(settings.value(SettingKeys::theme), QString("Nord"));
         QCOMPARE(int(settings.value(SettingKeys::fontSize)), 15);
@@ -378,13 +426,25 @@ private slots:
         Settings second;
         second.setValue(SettingKeys::theme, "Light");
         second.setValue(SettingKeys::fontSize, 14);
+        second.setValue(SettingKeys::scrollbackLines, 500);
         QSignalSpy spy(&first, &Settings::settingsChanged);
-        first.setValue(SettingKeys::cursorStyle, "bar");
-        QStringList announced;
-        for (const QList<QVariant> &call : spy)
-            announced << call.at(0).toString() + "=" + call.at(1).toString();
-        QCOMPARE(announced, (QStringList{"font_size=14", "theme=Light", "cursor_style=bar"}));
+        // Our scrollback is laid over theirs, so it is not news here.
+        first.apply(SettingsChange()
+                        .set(SettingKeys::cursorStyle, "bar")
+                        .set(SettingKeys::scrollbackLines, 10000)
+                        .set(SettingKeys::cursorBlink, true));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toStringList(), (QStringList{"cursor_style", "font_size", "theme"}));
         QCOMPARE(first.value(SettingKeys::theme), QString("Light"));
+        QCOMPARE(int(first.value(SettingKeys::fontSize)), 14);
+        QCOMPARE(int(first.value(SettingKeys::scrollbackLines)), 10000);
+        QCOMPARE(fileObject().value("scrollback_lines").toInt(), 10000);
+
+        // Only theirs changed: theirs is still named.
+        second.setValue(SettingKeys::theme, "Nord");
+        first.setValue(SettingKeys::cursorStyle, "bar");
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(1).at(0).toStringList(), QStringList{"theme"});
     }
 
     // Every named setting against the file format, which is fixed: its key, the value a fresh
@@ -475,7 +535,7 @@ private slots:
             QCOMPARE(fileObject().value(fileKey), QJsonValue::fromVariant(fallback));
             QCOMPARE(named.read(settings), fallback);
             QCOMPARE(spy.count(), 1);
-            QCOMPARE(spy.at(0).at(0).toString(), fileKey);
+            QCOMPARE(spy.at(0).at(0).toStringList(), QStringList{fileKey});
         }
         if (sample.userType() != QMetaType::Int && sample.userType() != QMetaType::LongLong)
             return;
