@@ -23,6 +23,8 @@
 #include "secretsui/secretprompter.h"
 #include "ui/plaintext.h"
 #include "settings/settings.h"
+#include "ssh/sshconfig.h"
+#include "ssh/sshlaunch.h"
 #include "ssh/sshsession.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/closeconfirmation.h"
@@ -102,16 +104,16 @@ void SessionTabManager::startLocal(TerminalSession *session, const QString &shel
 
 void SessionTabManager::startSsh(TerminalSession *session, const SSHSession &destination)
 {
+    SSHLaunchDefaults defaults;
+    defaults.identityFile = settings->value(SettingKeys::defaultSshIdentityFile);
+    defaults.connectTimeout = int(settings->value(SettingKeys::sshConnectTimeout));
+    defaults.serverAliveInterval = int(settings->value(SettingKeys::sshServerAliveInterval));
+    SSHLaunch launch = sshLaunch(destination, defaults, SSHConfig(SSHConfig::userConfigPath()));
     // ssh asks for passwords and passphrases through Kelvora, which may answer from the keyring.
-    if (secretPrompter) {
-        const QStringList askpass =
+    if (secretPrompter)
+        launch.environment +=
             secretPrompter->environmentFor(session->terminal(), destination.id, destination.displayName());
-        if (!askpass.isEmpty())
-            session->terminal()->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()) + askpass);
-    }
-    session->startSsh(destination, settings->value(SettingKeys::defaultSshIdentityFile),
-                      int(settings->value(SettingKeys::sshConnectTimeout)),
-                      int(settings->value(SettingKeys::sshServerAliveInterval)));
+    session->startSsh(destination, launch);
 }
 
 QString SessionTabManager::nextLocalTitle() const

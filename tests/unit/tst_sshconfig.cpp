@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "ssh/sshconfig.h"
+#include "ssh/sshlaunch.h"
 #include "ssh/sshsessionstore.h"
 #include "support/testenv.h"
 
@@ -616,7 +617,9 @@ void TestSSHConfig::connectsThroughTheAlias()
     applyChanges(session, changes);
     for (QString &arg : args)
         arg.replace("{HOME}", home);
-    const QStringList ours = session.sshArguments(defaultKey);
+    SSHLaunchDefaults defaults;
+    defaults.identityFile = defaultKey;
+    const QStringList ours = sshLaunch(session, defaults, SSHConfig(config)).arguments;
     QCOMPARE(ours, args);
     // ssh passes over a key given with -i that is not there.
     for (int i = 0; i + 1 < ours.size(); ++i) {
