@@ -218,6 +218,7 @@ void TerminalSession::startSsh(const SSHSession &destination, const SSHLaunch &l
     session = destination;
     if (!launch.environment.isEmpty())
         term->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()) + launch.environment);
+    // Nothing is typed into the terminal: the remote command travels inside the vector.
     token = ProgramGuard::newToken();
     connect(term, &QTermWidget::receivedData, this, &TerminalSession::onConnectingOutput,
             Qt::UniqueConnection);
