@@ -71,12 +71,12 @@ struct ForwardList
     const QStringList &specs;
 };
 
-// The session's forwards in the order they go on the command line.
-std::array<ForwardList, 3> forwardLists(const SSHSession &session)
+// The forwards in the order they go on the command line.
+std::array<ForwardList, 3> forwardLists(const SSHConnectValues &values)
 {
-    return {{{SSHRoute::ForwardKind::Local, session.localForwards},
-             {SSHRoute::ForwardKind::Remote, session.remoteForwards},
-             {SSHRoute::ForwardKind::Dynamic, session.dynamicForwards}}};
+    return {{{SSHRoute::ForwardKind::Local, values.localForwards},
+             {SSHRoute::ForwardKind::Remote, values.remoteForwards},
+             {SSHRoute::ForwardKind::Dynamic, values.dynamicForwards}}};
 }
 
 } // namespace
@@ -205,23 +205,23 @@ QString routeError(const SSHSession &session)
     return QString();
 }
 
-QStringList routeArguments(const SSHSession &session)
+QStringList routeArguments(const SSHConnectValues &route)
 {
     QStringList args;
     QStringList hops;
-    for (const QString &hop : session.jumpHosts) {
+    for (const QString &hop : route.jumpHosts) {
         if (jumpHostError(hop).isEmpty())
             hops << hop;
     }
     if (!hops.isEmpty())
         args << QStringLiteral("-J") << hops.join(QLatin1Char(','));
-    for (const ForwardList &list : forwardLists(session)) {
+    for (const ForwardList &list : forwardLists(route)) {
         for (const QString &spec : list.specs) {
             if (forwardError(list.kind, spec).isEmpty())
                 args << forwardFlag(list.kind) << spec;
         }
     }
-    if (session.forwardAgent)
+    if (route.forwardAgent)
         args << QStringLiteral("-A");
     return args;
 }

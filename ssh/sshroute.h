@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+struct SSHConnectValues;
 struct SSHSession;
 
 // The way to a server and what travels along: jump hosts (ssh -J) and port forwards
@@ -34,9 +35,9 @@ QStringList splitJumpHosts(const QString &line);
 // every entry is valid.
 QString routeError(const SSHSession &session);
 
-// The options for the session's route, in a fixed order: -J, -L..., -R..., -D..., -A.
-// Entries that are not valid (a hand-edited file) are left out, so none can become an option.
-QStringList routeArguments(const SSHSession &session);
+// The options for a route, in a fixed order: -J, -L..., -R..., -D..., -A. Entries that are
+// not valid (a hand-edited file) are left out, so none can become an option.
+QStringList routeArguments(const SSHConnectValues &route);
 
 // " via bastion" (or " via a, b") for sessions with jump hosts, else empty.
 QString viaText(const SSHSession &session);

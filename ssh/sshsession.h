@@ -6,66 +6,49 @@
 #include <QString>
 #include <QStringList>
 
-// What an import from an OpenSSH client configuration read for an alias: the fields of
-// SSHSession that reach ssh, as they were imported. Kept so that connecting through the alias
-// passes ssh only what the user has changed since (see SSHSession::sshAlias).
-struct SSHImportedValues
+// The values of a session that reach ssh. A session is made of them, and an imported one
+// keeps them a second time as the import read them (see SSHSession::sshAlias).
+struct SSHConnectValues
 {
     QString host;
     int port = 22;
     QString username;
     QString identityFile;
     QString startupCommand;
-    QStringList jumpHosts;
-    QStringList localForwards;
-    QStringList remoteForwards;
-    QStringList dynamicForwards;
-    bool forwardAgent = false;
-    bool identitiesOnly = false;
-    int connectTimeout = 0;
-    int serverAliveInterval = 0;
-};
-
-// A saved SSH connection. Plain value record; an empty id marks one that is not in the store.
-struct SSHSession
-{
-    QString id;
-    QString groupId;
-    QString name;
-    QString host;
-    int port = 22;
-    QString username;
-    QString authMethod;
-    QString identityFile;
-    QString startupCommand;
-    QString color;
     // How to get there and what travels along; empty for a direct connection.
     QStringList jumpHosts;       // ssh -J hops, "[user@]host[:port]"
     QStringList localForwards;   // -L, "[bind:]port:host:hostport"
     QStringList remoteForwards;  // -R, the same, or "[bind:]port"
     QStringList dynamicForwards; // -D, "[bind:]port"
     bool forwardAgent = false;   // -A
-    // What an import could not carry over, shown in the import list; never stored.
-    QString importNote;
     // ssh options that are "not set" at false and 0: then ssh's configuration decides.
     bool identitiesOnly = false; // -o IdentitiesOnly=yes
     int connectTimeout = 0;      // -o ConnectTimeout, seconds
     int serverAliveInterval = 0; // -o ServerAliveInterval, seconds
+};
+
+// A saved SSH connection. Plain value record; an empty id marks one that is not in the store.
+struct SSHSession : SSHConnectValues
+{
+    QString id;
+    QString groupId;
+    QString name;
+    QString authMethod;
+    QString color;
+    // What an import could not carry over, shown in the import list; never stored.
+    QString importNote;
     // The Host alias of a session imported from an OpenSSH configuration, else empty. Such a
     // session connects as `ssh <alias>` does, so ssh applies the blocks the alias matches (and
     // not those its address would); only what differs from `imported` goes on as an override.
     QString sshAlias;
-    SSHImportedValues imported;
+    SSHConnectValues imported;
     // The look of the session's terminals: one of the theme names; empty means the window's.
     QString terminalTheme;
 
     // The one-line text by which the session is shown.
     QString displayName() const;
-    // The argument vector for "ssh", without the program name. A "password" session offers no
-    // keys; a "key" session with its own identity file offers only that one.
-    QStringList sshArguments(const QString &defaultIdentityFile) const;
     // The values that reach ssh, as `imported` holds them.
-    SSHImportedValues connectValues() const;
+    const SSHConnectValues &connectValues() const { return *this; }
 };
 
 // A coloured group of sessions in the sidebar.

@@ -62,11 +62,11 @@ bool flag(const QJsonObject &object, const char *key)
     return object.value(QLatin1String(key)).toBool(false);
 }
 
-// The values an import read for an alias, under the keys the session itself uses; only those
-// that are set are written.
-SSHImportedValues importedFromJson(const QJsonObject &object)
+// The values that reach ssh, under the same keys in a session record and in its "imported"
+// object.
+SSHConnectValues connectValuesFromJson(const QJsonObject &object)
 {
-    SSHImportedValues values;
+    SSHConnectValues values;
     values.host = text(object, "host");
     values.port = port(object);
     values.username = text(object, "username");
@@ -83,10 +83,20 @@ SSHImportedValues importedFromJson(const QJsonObject &object)
     return values;
 }
 
-// The keys a record carries only when they are set, so that older readers see nothing new:
-// the route and the ssh options.
-void insertWhenSet(QJsonObject &object, const SSHImportedValues &values)
+// The route and ssh option keys are written only when set, so that older readers see nothing
+// new; the texts too in the "imported" object, while a session record always has them.
+enum class EmptyTexts { Written, Left };
+
+QJsonObject toJson(const SSHConnectValues &values, EmptyTexts emptyTexts)
 {
+    QJsonObject object{{QStringLiteral("host"), values.host}, {QStringLiteral("port"), values.port}};
+    const std::pair<const char *, const QString &> texts[] = {{"username", values.username},
+                                                              {"identity_file", values.identityFile},
+                                                              {"startup_command", values.startupCommand}};
+    for (const auto &entry : texts) {
+        if (emptyTexts == EmptyTexts::Written || !entry.second.isEmpty())
+            object.insert(QLatin1String(entry.first), entry.second);
+    }
     const std::pair<const char *, const QStringList &> lists[] = {
         {"jump_hosts", values.jumpHosts},
         {"local_forwards", values.localForwards},
@@ -104,19 +114,6 @@ void insertWhenSet(QJsonObject &object, const SSHImportedValues &values)
         object.insert(QStringLiteral("connect_timeout"), values.connectTimeout);
     if (values.serverAliveInterval > 0)
         object.insert(QStringLiteral("server_alive_interval"), values.serverAliveInterval);
-}
-
-QJsonObject toJson(const SSHImportedValues &values)
-{
-    QJsonObject object{{QStringLiteral("host"), values.host}, {QStringLiteral("port"), values.port}};
-    const std::pair<const char *, const QString &> texts[] = {{"username", values.username},
-                                                              {"identity_file", values.identityFile},
-                                                              {"startup_command", values.startupCommand}};
-    for (const auto &entry : texts) {
-        if (!entry.second.isEmpty())
-            object.insert(QLatin1String(entry.first), entry.second);
-    }
-    insertWhenSet(object, values);
     return object;
 }
 
@@ -134,30 +131,18 @@ SSHGroup groupFromJson(const QJsonObject &object)
 SSHSession sessionFromJson(const QJsonObject &object)
 {
     SSHSession session;
+    static_cast<SSHConnectValues &>(session) = connectValuesFromJson(object);
     session.id = text(object, "id");
     session.groupId = text(object, "group_id");
     session.name = text(object, "name");
-    session.host = text(object, "host");
-    session.port = port(object);
-    session.username = text(object, "username");
     session.authMethod = text(object, "auth_method");
-    session.identityFile = text(object, "identity_file");
-    session.startupCommand = text(object, "startup_command");
     session.color = text(object, "color");
     session.terminalTheme = text(object, "terminal_theme");
-    session.jumpHosts = textList(object, "jump_hosts");
-    session.localForwards = textList(object, "local_forwards");
-    session.remoteForwards = textList(object, "remote_forwards");
-    session.dynamicForwards = textList(object, "dynamic_forwards");
-    session.forwardAgent = flag(object, "forward_agent");
-    session.identitiesOnly = flag(object, "identities_only");
-    session.connectTimeout = seconds(object, "connect_timeout");
-    session.serverAliveInterval = seconds(object, "server_alive_interval");
     // An alias without the values it was imported with cannot tell what the user changed.
     const QJsonValue imported = object.value(QLatin1String("imported"));
     if (imported.isObject()) {
         session.sshAlias = text(object, "ssh_alias");
-        session.imported = importedFromJson(imported.toObject());
+        session.imported = connectValuesFromJson(imported.toObject());
     }
     return session;
 }
@@ -172,22 +157,17 @@ QJsonObject toJson(const SSHGroup &group)
 
 QJsonObject toJson(const SSHSession &session)
 {
-    QJsonObject object{{QStringLiteral("id"), session.id},
-                       {QStringLiteral("group_id"), session.groupId},
-                       {QStringLiteral("name"), session.name},
-                       {QStringLiteral("host"), session.host},
-                       {QStringLiteral("port"), session.port},
-                       {QStringLiteral("username"), session.username},
-                       {QStringLiteral("auth_method"), session.authMethod},
-                       {QStringLiteral("identity_file"), session.identityFile},
-                       {QStringLiteral("startup_command"), session.startupCommand},
-                       {QStringLiteral("color"), session.color}};
     // Only sessions that use them carry the route, option and alias keys; older readers
     // ignore them.
-    insertWhenSet(object, session.connectValues());
+    QJsonObject object = toJson(session.connectValues(), EmptyTexts::Written);
+    object.insert(QStringLiteral("id"), session.id);
+    object.insert(QStringLiteral("group_id"), session.groupId);
+    object.insert(QStringLiteral("name"), session.name);
+    object.insert(QStringLiteral("auth_method"), session.authMethod);
+    object.insert(QStringLiteral("color"), session.color);
     if (!session.sshAlias.isEmpty()) {
         object.insert(QStringLiteral("ssh_alias"), session.sshAlias);
-        object.insert(QStringLiteral("imported"), toJson(session.imported));
+        object.insert(QStringLiteral("imported"), toJson(session.imported, EmptyTexts::Left));
     }
     if (!session.terminalTheme.isEmpty())
         object.insert(QStringLiteral("terminal_theme"), session.terminalTheme);

@@ -206,7 +206,7 @@ SSHSession SSHSessionDialog::session() const
     routeEditor->apply(result);
     if (aliasCheck && !aliasCheck->isChecked()) {
         result.sshAlias.clear();
-        result.imported = SSHImportedValues();
+        result.imported = SSHConnectValues();
     }
     return result;
 }

@@ -17,19 +17,19 @@ namespace {
 
 const QString reportPrefix = QStringLiteral("kelvora-guard:");
 
-// $1 is the token, $2 the text that names the connection; the rest is ssh's vector.
+// $1 is the token, $2 the text that names the connection, $3 ssh; the rest is ssh's vector.
 // Only ssh's own failure (255) or a signal (above 128) means the connection failed; any other
 // status is the remote session's last command, a logout like any other.
 // Ctrl+C is caught (not ignored, which ssh would inherit) so that the guard survives it.
 // SIGUSR1 asks for a new connection at once: the running ssh is then stopped by Kelvora and
 // its end is not reported (the new one starts on a line of its own); a wait for Enter is cut
 // short.
-const char sshScript[] = R"(t=$1; d=$2; shift 2
+const char sshScript[] = R"(t=$1; d=$2; p=$3; shift 3
 trap : INT QUIT
 trap 'r=1' USR1
 while :; do
   r=
-  ssh "$@"; s=$?
+  "$p" "$@"; s=$?
   if [ -z "$r" ]; then
     [ "$s" -ne 255 ] && [ "$s" -le 128 ] && exit 0
     printf '\033]50;kelvora-guard:%s:ended:%s\007' "$t" "$s"
@@ -116,11 +116,12 @@ QString newToken()
     return QUuid::createUuid().toString(QUuid::Id128);
 }
 
-QStringList sshArguments(const QString &token, const QString &displayText, const QStringList &sshArgs)
+QStringList sshArguments(const QString &token, const QString &displayText, const QString &program,
+                         const QStringList &sshArgs)
 {
-    return QStringList{QStringLiteral("-c"), QString::fromLatin1(sshScript), QStringLiteral("kelvora-ssh"),
-                       token, printable(displayText)} +
-           sshArgs;
+    const QStringList script{QStringLiteral("-c"), QString::fromLatin1(sshScript),
+                             QStringLiteral("kelvora-ssh")};
+    return script + QStringList{token, printable(displayText), program} + sshArgs;
 }
 
 QStringList localArguments(const QString &token, const QString &program)

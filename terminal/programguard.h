@@ -23,9 +23,10 @@ struct Report
 // A fresh secret for one tab, so that output of the program itself cannot pose as the guard.
 QString newToken();
 
-// The /bin/sh argument vector that runs ssh with `sshArgs`; after a failure it shows
-// `displayText` and runs the same vector again on Enter. Nothing is parsed by a shell.
-QStringList sshArguments(const QString &token, const QString &displayText, const QStringList &sshArgs);
+// The /bin/sh argument vector that runs `program` (ssh) with `sshArgs`; after a failure it
+// shows `displayText` and runs the same vector again on Enter. Nothing is parsed by a shell.
+QStringList sshArguments(const QString &token, const QString &displayText, const QString &program,
+                         const QStringList &sshArgs);
 
 // The /bin/sh argument vector that runs a local `program`; a program that cannot be found or
 // executed, or that fails, leaves a line saying so and waits for Enter.

@@ -2,16 +2,13 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "terminallauncher.h"
 
-#include <QProcess>
-
-#include <qtermwidget.h>
-
 #include "settings/settings.h"
+#include "ssh/sshconfig.h"
+#include "ssh/sshlaunch.h"
 #include "ssh/sshsession.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/terminalprofile.h"
 #include "terminal/terminalsession.h"
-#include "terminal/terminalsetup.h"
 
 TerminalLauncher::TerminalLauncher(Settings *settings, QObject *parent) : QObject(parent), config(settings) {}
 
@@ -44,16 +41,17 @@ TerminalSession *TerminalLauncher::startSsh(const SSHSession &destination) const
 
 void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destination) const
 {
+    SSHLaunchDefaults defaults;
+    defaults.identityFile = config->value(SettingKeys::defaultSshIdentityFile);
+    defaults.connectTimeout = int(config->value(SettingKeys::sshConnectTimeout));
+    defaults.serverAliveInterval = int(config->value(SettingKeys::sshServerAliveInterval));
+    // Only a session that connects through its alias needs ~/.ssh/config read.
+    const SSHConfig userConfig(destination.sshAlias.isEmpty() ? QString() : SSHConfig::userConfigPath());
+    SSHLaunch launch = sshLaunch(destination, defaults, userConfig);
     // ssh asks for passwords and passphrases through Kelvora, which may answer from the keyring.
-    if (askpass) {
-        const QStringList variables = askpass(session->terminal(), destination.id, destination.displayName());
-        if (!variables.isEmpty())
-            session->terminal()->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()) +
-                                                variables);
-    }
-    session->startSsh(destination, config->value(SettingKeys::defaultSshIdentityFile),
-                      int(config->value(SettingKeys::sshConnectTimeout)),
-                      int(config->value(SettingKeys::sshServerAliveInterval)));
+    if (askpass)
+        launch.environment += askpass(session->terminal(), destination.id, destination.displayName());
+    session->startSsh(destination, launch);
 }
 
 SSHSession TerminalLauncher::storedSession(const QString &id) const

@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "terminal/terminalsession.h"
 
-#include <algorithm>
-
 #include <QBoxLayout>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -18,7 +16,7 @@
 #include <qtermwidget.h>
 
 #include "settings/settings.h"
-#include "ssh/sshconfig.h"
+#include "ssh/sshlaunch.h"
 #include "terminal/programguard.h"
 #include "terminal/terminalsetup.h"
 
@@ -214,30 +212,18 @@ void TerminalSession::startLocal(const QString &localProgram, const QString &fol
     startGuarded(ProgramGuard::localArguments(token, program));
 }
 
-void TerminalSession::startSsh(const SSHSession &destination, const QString &defaultIdentityFile,
-                               int defaultConnectTimeout, int defaultServerAliveInterval)
+void TerminalSession::startSsh(const SSHSession &destination, const SSHLaunch &launch)
 {
     ssh = true;
     session = destination;
-    // Without a timeout a host that never answers leaves the terminal blank for minutes, and
-    // without keep-alives a dead connection is noticed only when typed into.
-    SSHSession launched = destination;
-    if (launched.connectTimeout <= 0)
-        launched.connectTimeout = std::max(0, defaultConnectTimeout);
-    if (launched.serverAliveInterval <= 0)
-        launched.serverAliveInterval = std::max(0, defaultServerAliveInterval);
-    // An imported session whose alias is gone from ~/.ssh/config would only have ssh look up
-    // the alias as a host name and fail; it goes to its address as the session holds it.
-    if (!launched.sshAlias.isEmpty() && !SSHConfig(SSHConfig::userConfigPath()).namesHost(launched.sshAlias))
-        launched.sshAlias.clear();
-    // The remote command travels only inside the argument vector; nothing is typed into the
-    // terminal, and no shell ever parses the session's fields.
+    if (!launch.environment.isEmpty())
+        term->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()) + launch.environment);
+    // Nothing is typed into the terminal: the remote command travels inside the vector.
     token = ProgramGuard::newToken();
     connect(term, &QTermWidget::receivedData, this, &TerminalSession::onConnectingOutput,
             Qt::UniqueConnection);
     showConnecting();
-    startGuarded(
-        ProgramGuard::sshArguments(token, session.displayName(), launched.sshArguments(defaultIdentityFile)));
+    startGuarded(ProgramGuard::sshArguments(token, session.displayName(), launch.program, launch.arguments));
 }
 
 void TerminalSession::showConnecting()

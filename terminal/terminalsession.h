@@ -10,6 +10,8 @@
 #include "terminal/paneframe.h"
 #include "terminal/terminalprofile.h"
 
+struct SSHLaunch;
+
 class QLabel;
 class QLineEdit;
 class QTermWidget;
@@ -35,10 +37,9 @@ public:
 
     // Runs `program` (not empty) in `directory` (empty: this process's own).
     void startLocal(const QString &program, const QString &directory);
-    // Runs ssh for the session; a typed one has no id. The key is the default identity file;
-    // the timeout and keep-alive (seconds, 0: ssh's own) stand in where the session sets none.
-    void startSsh(const SSHSession &session, const QString &defaultIdentityFile,
-                  int defaultConnectTimeout = 0, int defaultServerAliveInterval = 0);
+    // Runs `launch` (see sshLaunch) for the session, a typed one without id, with the
+    // launch's environment added to the terminal's.
+    void startSsh(const SSHSession &destination, const SSHLaunch &launch);
 
     bool isSsh() const { return ssh; }
     // The local program, or the SSH session with its id when saved (an empty id: typed).

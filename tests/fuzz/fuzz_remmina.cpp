@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static SSHSessionStore store(home.path() + QStringLiteral("/no-store.json"));
     for (const SSHSession &session : RemminaImporter(store).candidates(QFileInfo(profile).absolutePath())) {
         (void)session.displayName();
-        checkSshArguments(session.sshArguments(QString()));
+        checkSshArguments(launchArguments(session));
     }
     return 0;
 }

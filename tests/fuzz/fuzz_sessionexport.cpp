@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             (!s.groupId.isEmpty() && !groupIds.contains(s.groupId)))
             __builtin_trap();
         sessionIds.insert(s.id);
-        checkSshArguments(s.sshArguments(QString()));
+        checkSshArguments(launchArguments(s));
     }
     return 0;
 }

@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 __builtin_trap();
         }
     }
-    checkSshArguments(session.sshArguments(QString()));
+    checkSshArguments(launchArguments(session));
     return 0;
 }

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!session.id.isEmpty())
             __builtin_trap();
         (void)session.displayName();
-        checkSshArguments(session.sshArguments(QString()));
+        checkSshArguments(launchArguments(session));
     }
     return 0;
 }

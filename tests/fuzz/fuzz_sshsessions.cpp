@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int before = store.sessions().size();
     for (const SSHSession &session : store.sessions()) {
         (void)session.displayName();
-        checkSshArguments(session.sshArguments(QString()));
-        checkSshArguments(session.sshArguments(QStringLiteral("~/.ssh/id_ed25519")));
+        checkSshArguments(launchArguments(session));
+        checkSshArguments(launchArguments(session, QStringLiteral("~/.ssh/id_ed25519")));
         (void)store.session(session.id);
         (void)store.sessionsInGroup(session.groupId);
     }

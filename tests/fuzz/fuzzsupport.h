@@ -42,6 +42,28 @@ private:
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "ssh/sshconfig.h"
+#include "ssh/sshlaunch.h"
+#include "ssh/sshsession.h"
+
+// What ssh runs for `session`, with a configuration that names every alias, so that an
+// imported session's way through its alias is walked as well.
+inline QStringList launchArguments(const SSHSession &session, const QString &defaultKey = QString())
+{
+    static const QTemporaryDir dir;
+    static const SSHConfig everyAlias = [] {
+        const QString path = dir.path() + QStringLiteral("/config");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("Host ?*\n");
+        file.close();
+        return SSHConfig(path);
+    }();
+    SSHLaunchDefaults defaults;
+    defaults.identityFile = defaultKey;
+    return sshLaunch(session, defaults, everyAlias).arguments;
+}
+
 // Walks an ssh argument vector the way ssh reads it: only the options we generate may stand
 // before the destination, and anything after it that looks like an option must have been
 // fenced off with "--". Traps otherwise.

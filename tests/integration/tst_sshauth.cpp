@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "ssh/sshconfig.h"
+#include "ssh/sshlaunch.h"
 #include "ssh/sshsession.h"
 #include "support/sshtestserver.h"
 #include "support/testdeadline.h"
@@ -136,7 +138,9 @@ private slots:
         QFETCH(QString, outcome);
 
         QFile::remove(scratch(QStringLiteral("prompts")));
-        QStringList args = session(method, ownKey ? server.userKeyPath() : QString()).sshArguments(QString());
+        QStringList args = sshLaunch(session(method, ownKey ? server.userKeyPath() : QString()),
+                                     SSHLaunchDefaults(), SSHConfig(QString()))
+                               .arguments;
         for (const QString &option : dropped) {
             const int at = args.indexOf(option);
             QVERIFY2(at > 0 && args.at(at - 1) == QLatin1String("-o"), qPrintable(option));

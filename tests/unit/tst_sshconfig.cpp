@@ -12,6 +12,7 @@
 
 #include "ssh/sshconfig.h"
 #include "ssh/sshconfigimporter.h"
+#include "ssh/sshlaunch.h"
 #include "ssh/sshsessionstore.h"
 #include "support/testdeadline.h"
 #include "support/testenv.h"
@@ -620,7 +621,9 @@ void TestSSHConfig::connectsThroughTheAlias()
     applyChanges(session, changes);
     for (QString &arg : args)
         arg.replace("{HOME}", home);
-    const QStringList ours = session.sshArguments(defaultKey);
+    SSHLaunchDefaults defaults;
+    defaults.identityFile = defaultKey;
+    const QStringList ours = sshLaunch(session, defaults, SSHConfig(config)).arguments;
     QCOMPARE(ours, args);
     // ssh passes over a key given with -i that is not there.
     for (int i = 0; i + 1 < ours.size(); ++i) {

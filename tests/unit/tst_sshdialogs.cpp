@@ -17,6 +17,8 @@
 #include "sshui/sshgroupdialog.h"
 #include "sshui/sshimportdialog.h"
 #include "sshui/sshsessiondialog.h"
+#include "ssh/sshconfig.h"
+#include "ssh/sshlaunch.h"
 #include "ssh/sshsessionstore.h"
 #include "support/modaltest.h"
 #include "support/testenv.h"
@@ -245,7 +247,14 @@ private slots:
         QVERIFY(check->isChecked());
         QVERIFY2(check->text().contains(QStringLiteral("ssh box")), qPrintable(check->text()));
         QCOMPARE(dialog.session().sshAlias, QString("box"));
-        QCOMPARE(dialog.session().sshArguments(QString()).constLast(), QString("box"));
+        QTemporaryDir sshDir;
+        QFile config(sshDir.filePath(QStringLiteral("config")));
+        QVERIFY(config.open(QIODevice::WriteOnly) && config.write("Host box\n") > 0);
+        config.close();
+        const auto launched = [&config](const SSHSession &s) {
+            return sshLaunch(s, SSHLaunchDefaults(), SSHConfig(config.fileName())).arguments;
+        };
+        QCOMPARE(launched(dialog.session()).constLast(), QString("box"));
 
         check->setChecked(false);
         dialog.show();
@@ -254,7 +263,7 @@ private slots:
         const SSHSession detached = dialog.session();
         QVERIFY(detached.sshAlias.isEmpty());
         QCOMPARE(detached.imported.host, QString());
-        const QStringList args = detached.sshArguments(QString());
+        const QStringList args = launched(detached);
         QCOMPARE(args.constLast(), session.username + "@" + session.host);
         QVERIFY(!args.contains("box"));
     }

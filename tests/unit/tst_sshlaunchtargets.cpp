@@ -5,6 +5,8 @@
 #include <QtTest>
 
 #include "support/sessionbuilders.h"
+#include "ssh/sshconfig.h"
+#include "ssh/sshlaunch.h"
 #include "ssh/sshlaunchtargets.h"
 #include "support/testdeadline.h"
 
@@ -173,7 +175,7 @@ private slots:
         QFETCH(QString, address);
         SSHSession session;
         QVERIFY(parseSshAddress(address, &session, nullptr));
-        QTEST(session.sshArguments(QString()), "args");
+        QTEST(sshLaunch(session, SSHLaunchDefaults(), SSHConfig(QString())).arguments, "args");
     }
 
     void helpListsBoth()

@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include "sshui/sshimportdialog.h"
+#include "ssh/sshconfig.h"
+#include "ssh/sshlaunch.h"
 #include "ssh/sshroute.h"
 #include "sshui/sshsessiondialog.h"
 #include "ssh/sshsessionstore.h"
@@ -183,7 +185,7 @@ private slots:
         session.dynamicForwards = dynamic;
         QFETCH(bool, agent);
         session.forwardAgent = agent;
-        QTEST(session.sshArguments(QString()), "args");
+        QTEST(sshLaunch(session, SSHLaunchDefaults(), SSHConfig(QString())).arguments, "args");
     }
 
     void routeTextAndFirstError()

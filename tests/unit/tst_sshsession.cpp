@@ -6,9 +6,23 @@
 #include <QtTest>
 
 #include "ssh/recentdestinations.h"
+#include "ssh/sshconfig.h"
+#include "ssh/sshlaunch.h"
 #include "ssh/sshlaunchtargets.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshsession.h"
+
+namespace {
+
+// What ssh runs for `session` with `defaultKey` and no ssh_config.
+QStringList launched(const SSHSession &session, const QString &defaultKey)
+{
+    SSHLaunchDefaults defaults;
+    defaults.identityFile = defaultKey;
+    return sshLaunch(session, defaults, SSHConfig(QString())).arguments;
+}
+
+} // namespace
 
 class TestSSHSession : public QObject
 {
@@ -184,7 +198,7 @@ void TestSSHSession::displayNameAndArguments()
     session.startupCommand = command;
     session.authMethod = QStringLiteral("agent"); // a method other than the two known adds nothing
     QTEST(session.displayName(), "display");
-    QTEST(session.sshArguments(defaultKey), "args");
+    QTEST(launched(session, defaultKey), "args");
 }
 
 void TestSSHSession::authenticationOptions_data()
@@ -236,12 +250,12 @@ void TestSSHSession::authenticationOptions()
     session.port = 2222;
     session.authMethod = method;
     session.identityFile = identityFile;
-    QTEST(session.sshArguments(defaultKey), "args");
+    QTEST(launched(session, defaultKey), "args");
     // Options come before the route, and before the fence that keeps a hostile host an operand.
     session.jumpHosts = QStringList{QStringLiteral("bastion")};
     session.username.clear();
     session.host = QStringLiteral("-oProxyCommand=x");
-    const QStringList routed = session.sshArguments(defaultKey);
+    const QStringList routed = launched(session, defaultKey);
     QFETCH(QStringList, args);
     QCOMPARE(routed.mid(0, args.size() - 1), args.mid(0, args.size() - 1));
     QCOMPARE(routed.mid(args.size() - 1), (QStringList{"-J", "bastion", "--", "-oProxyCommand=x"}));

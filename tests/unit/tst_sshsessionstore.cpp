@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include "settings/jsonfile.h"
+#include "ssh/sshconfig.h"
+#include "ssh/sshlaunch.h"
 #include "ssh/sshsessionexchange.h"
 #include "ssh/sshsessionstore.h"
 #include "support/sessionbuilders.h"
@@ -270,28 +272,18 @@ void TestSSHSessionStore::saveAndReloadRoundTrip()
     group.color = QStringLiteral("#aa0000");
     group.expanded = false;
     store.addGroup(group);
-    SSHSession full{QStringLiteral("s-0123456789ab"),
-                    group.id,
-                    QStringLiteral("Web ✓"),
-                    QStringLiteral("web.example"),
-                    2222,
-                    QStringLiteral("deploy"),
-                    QStringLiteral("key"),
-                    QStringLiteral("~/.ssh/id"),
-                    QStringLiteral("tmux attach || tmux"),
-                    QStringLiteral("#00ff00"),
-                    {},
-                    {},
-                    {},
-                    {},
-                    false,
-                    {},
-                    false,
-                    0,
-                    0,
-                    {},
-                    {},
-                    QStringLiteral("Light")};
+    SSHSession full;
+    full.id = QStringLiteral("s-0123456789ab");
+    full.groupId = group.id;
+    full.name = QStringLiteral("Web ✓");
+    full.host = QStringLiteral("web.example");
+    full.port = 2222;
+    full.username = QStringLiteral("deploy");
+    full.authMethod = QStringLiteral("key");
+    full.identityFile = QStringLiteral("~/.ssh/id");
+    full.startupCommand = QStringLiteral("tmux attach || tmux");
+    full.color = QStringLiteral("#00ff00");
+    full.terminalTheme = QStringLiteral("Light");
     store.addSession(full);
     store.addSession(SSHSession());
 
@@ -343,10 +335,17 @@ void TestSSHSessionStore::importedAliasAndOptionsRoundTrip()
                           "port", "server_alive_interval", "startup_command"}));
     QCOMPARE(written.value("imported").toObject().value("host").toString(), QString("web1.example"));
 
+    // ssh's configuration still names the alias, so the session connects through it.
+    const QString configPath = tmp.filePath(QStringLiteral("alias/ssh_config"));
+    writeBytes(configPath, "Host web1\n    HostName web1.example\n");
+    const SSHConfig config(configPath);
+    const auto launched = [&config](const SSHSession &s) {
+        return sshLaunch(s, SSHLaunchDefaults(), config).arguments;
+    };
     SSHSessionStore reloaded(path);
     const SSHSession back = reloaded.session(session.id);
-    QCOMPARE(back.sshArguments(QString()), session.sshArguments(QString()));
-    QCOMPARE(back.sshArguments(QString()), (QStringList{"-o", "HostName=changed.example", "web1"}));
+    QCOMPARE(launched(back), launched(session));
+    QCOMPARE(launched(back), (QStringList{"-o", "HostName=changed.example", "web1"}));
     QVERIFY(back.identitiesOnly);
     QCOMPARE(back.serverAliveInterval, 30);
 
@@ -363,7 +362,7 @@ void TestSSHSessionStore::importedAliasAndOptionsRoundTrip()
         QCOMPARE(s.connectTimeout, 0);
         QCOMPARE(s.serverAliveInterval, 0);
         QCOMPARE(s.sshAlias, QString());
-        QCOMPARE(s.sshArguments(QString()), QStringList{"h"});
+        QCOMPARE(launched(s), QStringList{"h"});
     }
 }
 

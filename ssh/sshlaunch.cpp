@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include "sshlaunch.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+#include "ssh/sshconfig.h"
+#include "ssh/sshroute.h"
+
+namespace {
+
+// 0 and 22 both mean "ssh's default port".
+bool hasOwnPort(int port)
+{
+    return port != 0 && port != 22;
+}
+
+QString homeExpanded(const QString &path)
+{
+    return path.startsWith(QLatin1String("~/")) ? QDir::homePath() + path.mid(1) : path;
+}
+
+QStringList option(const QString &keyword, const QString &value)
+{
+    return {QStringLiteral("-o"), keyword + QLatin1Char('=') + value};
+}
+
+// What makes ssh ask for a password and offer no key.
+QStringList passwordOnlyArguments()
+{
+    return option(QStringLiteral("PreferredAuthentications"),
+                  QStringLiteral("keyboard-interactive,password")) +
+           option(QStringLiteral("PubkeyAuthentication"), QStringLiteral("no"));
+}
+
+// The destination and the remote command, last on the line.
+void appendDestination(QStringList &args, const QString &destination, const QString &command)
+{
+    // ssh reads options again after the destination, so a host, user or command taken from
+    // an imported file such as "-oProxyCommand=..." must be fenced off as plain operands.
+    if (destination.startsWith(QLatin1Char('-')) || command.startsWith(QLatin1Char('-')))
+        args << QStringLiteral("--");
+    args << destination;
+    if (!command.isEmpty())
+        args << command;
+}
+
+// Whether ssh reads "Keyword=value" back as exactly `value`: it splits an -o text as a line
+// of its configuration (quotes, escapes, "#" comments), so only a plain word passes unchanged.
+bool isPlainWord(const QString &value)
+{
+    static const QString special = QStringLiteral("\"'\\");
+    return !value.isEmpty() && !value.startsWith(QLatin1Char('-')) && !value.startsWith(QLatin1Char('#')) &&
+           std::none_of(value.begin(), value.end(), [](QChar c) {
+               return c.isSpace() || c.category() == QChar::Other_Control || special.contains(c);
+           });
+}
+
+// The forwards of a session that connects through its alias, on top of those ssh's
+// configuration sets: the ones the user added. A forward the user removed cannot be taken
+// away alone (ssh's ClearAllForwardings clears the command line's too), so that works only
+// when none is left; false when the forwards cannot be said on top of the configuration.
+bool aliasForwardArguments(const SSHSession &s, QStringList &args)
+{
+    const SSHConnectValues &was = s.imported;
+    const std::pair<const QStringList &, const QStringList &> lists[] = {
+        {s.localForwards, was.localForwards},
+        {s.remoteForwards, was.remoteForwards},
+        {s.dynamicForwards, was.dynamicForwards}};
+    bool removed = false;
+    bool left = false;
+    for (const auto &list : lists) {
+        left = left || !list.first.isEmpty();
+        for (const QString &forward : list.second)
+            removed = removed || !list.first.contains(forward);
+    }
+    if (removed) {
+        if (left)
+            return false;
+        args << option(QStringLiteral("ClearAllForwardings"), QStringLiteral("yes"));
+        return true;
+    }
+    SSHConnectValues added;
+    const auto newOnes = [](const QStringList &now, const QStringList &before) {
+        QStringList result;
+        for (const QString &forward : now) {
+            if (!before.contains(forward))
+                result << forward;
+        }
+        return result;
+    };
+    added.localForwards = newOnes(s.localForwards, was.localForwards);
+    added.remoteForwards = newOnes(s.remoteForwards, was.remoteForwards);
+    added.dynamicForwards = newOnes(s.dynamicForwards, was.dynamicForwards);
+    args << SSHRoute::routeArguments(added);
+    return true;
+}
+
+// The arguments of a session that connects through its alias: the alias as the destination,
+// so ssh applies exactly the blocks `ssh <alias>` would, and an override for every value the
+// user has changed since the import. A value cleared since means "as ssh's configuration
+// says", as it does for any session, except where clearing is itself a choice: no jump host
+// (-J none), no agent forwarding (-a), no forwards, no remote command. Empty when a change
+// cannot be said on top of the configuration; the session then connects by its address.
+QStringList aliasArguments(const SSHSession &s, const QString &defaultIdentityFile)
+{
+    const SSHConnectValues &was = s.imported;
+    QStringList args;
+    if (s.host != was.host) {
+        if (!isPlainWord(s.host))
+            return {};
+        args << option(QStringLiteral("HostName"),
+                       QString(s.host).replace(QLatin1Char('%'), QLatin1String("%%")));
+    }
+    if ((s.port ? s.port : 22) != (was.port ? was.port : 22))
+        args << QStringLiteral("-p") << QString::number(s.port ? s.port : 22);
+    // A password session offers no keys through its alias either: the configuration's and the
+    // agent's would use up the server's attempts before the password prompt.
+    if (s.authMethod == QLatin1String("password"))
+        args << passwordOnlyArguments();
+    // ssh tries a key given with -i before those of its configuration.
+    else if (!s.identityFile.isEmpty() && s.identityFile != was.identityFile)
+        args << QStringLiteral("-i") << homeExpanded(s.identityFile);
+    else if (s.identityFile.isEmpty() && was.identityFile.isEmpty() && !defaultIdentityFile.isEmpty())
+        args << QStringLiteral("-i") << homeExpanded(defaultIdentityFile);
+
+    if (s.jumpHosts != was.jumpHosts) {
+        SSHConnectValues jumps;
+        jumps.jumpHosts = s.jumpHosts;
+        const QStringList route = SSHRoute::routeArguments(jumps);
+        args << (route.isEmpty() ? QStringList{QStringLiteral("-J"), QStringLiteral("none")} : route);
+    }
+    if (!aliasForwardArguments(s, args))
+        return {};
+    if (s.forwardAgent != was.forwardAgent)
+        args << (s.forwardAgent ? QStringLiteral("-A") : QStringLiteral("-a"));
+
+    if (s.identitiesOnly != was.identitiesOnly)
+        args << option(QStringLiteral("IdentitiesOnly"),
+                       s.identitiesOnly ? QStringLiteral("yes") : QStringLiteral("no"));
+    if (s.connectTimeout > 0 && s.connectTimeout != was.connectTimeout)
+        args << option(QStringLiteral("ConnectTimeout"), QString::number(s.connectTimeout));
+    if (s.serverAliveInterval > 0 && s.serverAliveInterval != was.serverAliveInterval)
+        args << option(QStringLiteral("ServerAliveInterval"), QString::number(s.serverAliveInterval));
+
+    // ssh refuses a command of its own next to a RemoteCommand of the configuration.
+    QString command;
+    if (s.startupCommand != was.startupCommand) {
+        args << option(QStringLiteral("RemoteCommand"), QStringLiteral("none"));
+        command = s.startupCommand;
+    }
+    QString destination = s.sshAlias;
+    if (!s.username.isEmpty() && s.username != was.username)
+        destination.prepend(s.username + QLatin1Char('@'));
+    appendDestination(args, destination, command);
+    return args;
+}
+
+// The arguments of a session that connects by its address, every value of its own on the line.
+QStringList addressArguments(const SSHSession &s, const QString &defaultIdentityFile)
+{
+    QStringList args;
+    if (hasOwnPort(s.port))
+        args << QStringLiteral("-p") << QString::number(s.port);
+
+    // A password session never offers keys: the agent's and the default ones would use up the
+    // server's MaxAuthTries before the password prompt is reached. A key session that names its
+    // own key offers that key alone, for the same reason (once, when imported with that option).
+    const QString key = s.identityFile.isEmpty() ? defaultIdentityFile : s.identityFile;
+    if (s.authMethod == QLatin1String("password")) {
+        args << passwordOnlyArguments();
+    } else if (!key.isEmpty()) {
+        args << QStringLiteral("-i") << homeExpanded(key);
+        if (s.authMethod == QLatin1String("key") && !s.identityFile.isEmpty() && !s.identitiesOnly)
+            args << QStringLiteral("-o") << QStringLiteral("IdentitiesOnly=yes");
+    }
+
+    args << SSHRoute::routeArguments(s);
+    if (s.identitiesOnly)
+        args << option(QStringLiteral("IdentitiesOnly"), QStringLiteral("yes"));
+    if (s.connectTimeout > 0)
+        args << option(QStringLiteral("ConnectTimeout"), QString::number(s.connectTimeout));
+    if (s.serverAliveInterval > 0)
+        args << option(QStringLiteral("ServerAliveInterval"), QString::number(s.serverAliveInterval));
+
+    appendDestination(args, s.username.isEmpty() ? s.host : s.username + QLatin1Char('@') + s.host,
+                      s.startupCommand);
+    return args;
+}
+
+} // namespace
+
+SSHLaunch sshLaunch(const SSHSession &destination, const SSHLaunchDefaults &defaults,
+                    const SSHConfig &userConfig)
+{
+    // Without a timeout a host that never answers leaves the terminal blank for minutes, and
+    // without keep-alives a dead connection is noticed only when typed into.
+    SSHSession session = destination;
+    if (session.connectTimeout <= 0)
+        session.connectTimeout = std::max(0, defaults.connectTimeout);
+    if (session.serverAliveInterval <= 0)
+        session.serverAliveInterval = std::max(0, defaults.serverAliveInterval);
+
+    // An imported session whose alias is gone from ~/.ssh/config would only have ssh look up
+    // the alias as a host name and fail; it goes to its address as the session holds it.
+    SSHLaunch launch;
+    if (!session.sshAlias.isEmpty() && SSHConfig::isDestinationHost(session.sshAlias) &&
+        userConfig.namesHost(session.sshAlias))
+        launch.arguments = aliasArguments(session, defaults.identityFile);
+    // The remote command travels only inside the argument vector, so no shell ever parses the
+    // session's fields.
+    if (launch.arguments.isEmpty())
+        launch.arguments = addressArguments(session, defaults.identityFile);
+    return launch;
+}

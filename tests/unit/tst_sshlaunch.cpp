@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: 2026 Quillmark
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ssh/sshconfig.h"
+#include "ssh/sshlaunch.h"
+#include "ssh/sshsession.h"
+
+namespace {
+
+SSHSession userAtHost()
+{
+    SSHSession session;
+    session.username = QStringLiteral("u");
+    session.host = QStringLiteral("h");
+    return session;
+}
+
+// A session imported for `alias` from the test's ssh_config.
+SSHSession imported(const QString &alias)
+{
+    SSHSession session;
+    session.name = alias;
+    session.host = QStringLiteral("web.example");
+    session.username = QStringLiteral("deploy");
+    session.port = 2200;
+    session.sshAlias = alias;
+    session.imported = session.connectValues();
+    return session;
+}
+
+} // namespace
+
+// What ssh runs for a session: the whole argument vector, from the session, the Preferences'
+// defaults and the user's ssh_config together.
+class TestSSHLaunch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QFile config(dir.filePath(QStringLiteral("config")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("Host web\n    HostName web.example\n    User deploy\n    Port 2200\n");
+    }
+
+    void arguments_data()
+    {
+        QTest::addColumn<SSHSession>("session");
+        QTest::addColumn<QString>("defaultKey");
+        QTest::addColumn<int>("defaultTimeout");
+        QTest::addColumn<int>("defaultAlive");
+        QTest::addColumn<QStringList>("args");
+        const QString home = QDir::homePath();
+        const QStringList passwordOnly{"-o", "PreferredAuthentications=keyboard-interactive,password", "-o",
+                                       "PubkeyAuthentication=no"};
+
+        QTest::newRow("typed host") << sessionForDestination("box") << "" << 0 << 0 << QStringList{"box"};
+        QTest::newRow("typed user, IPv6 and port") << sessionForDestination(" root@[::1]:2200 ") << "" << 0
+                                                   << 0 << QStringList{"-p", "2200", "root@::1"};
+        QTest::newRow("typed default port")
+            << sessionForDestination("admin@db:22") << "" << 0 << 0 << QStringList{"admin@db"};
+        SSHSession saved;
+        saved.id = "s-0123456789ab";
+        saved.groupId = "g-0123456789ab";
+        saved.name = "Build";
+        saved.color = "#3366cc";
+        saved.terminalTheme = "Dark";
+        saved.host = "build01";
+        saved.username = "deploy";
+        saved.port = 2222;
+        QTest::newRow("saved session")
+            << saved << "" << 0 << 0 << QStringList{"-p", "2222", "deploy@build01"};
+
+        QTest::newRow("alias unchanged") << imported("web") << "" << 0 << 0 << QStringList{"web"};
+        SSHSession changed = imported("web");
+        changed.host = "new.example";
+        changed.username = "root";
+        changed.startupCommand = "uptime";
+        changed.localForwards = QStringList{"8080:localhost:80"};
+        changed.forwardAgent = true;
+        QTest::newRow("alias with changes")
+            << changed << "" << 0 << 0
+            << QStringList{"-o", "HostName=new.example", "-L", "8080:localhost:80", "-A"} +
+                   QStringList{"-o", "RemoteCommand=none", "root@web", "uptime"};
+        // The defaults count as the session's own values, so each goes on top of the alias.
+        QTest::newRow("alias with the Preferences' defaults")
+            << imported("web") << "~/.ssh/id_default" << 15 << 5
+            << QStringList{"-i", home + "/.ssh/id_default", "-o", "ConnectTimeout=15",
+                           "-o", "ServerAliveInterval=5",   "web"};
+        QTest::newRow("alias gone from the config")
+            << imported("gone") << "" << 0 << 0 << QStringList{"-p", "2200", "deploy@web.example"};
+
+        SSHSession password = userAtHost();
+        password.authMethod = "password";
+        password.identityFile = "/k/own";
+        QTest::newRow("password offers no key")
+            << password << "/k/default" << 0 << 0 << passwordOnly + QStringList{"u@h"};
+        SSHSession key = userAtHost();
+        key.authMethod = "key";
+        QTest::newRow("key, default file")
+            << key << "~/.ssh/id_default" << 0 << 0 << QStringList{"-i", home + "/.ssh/id_default", "u@h"};
+        key.identityFile = "/k/own";
+        QTest::newRow("key, own file") << key << "/k/default" << 0 << 0
+                                       << QStringList{"-i", "/k/own", "-o", "IdentitiesOnly=yes", "u@h"};
+
+        SSHSession route = userAtHost();
+        route.jumpHosts = QStringList{"bastion", "me@inner:2222"};
+        QTest::newRow("jump hosts") << route << "" << 0 << 0
+                                    << QStringList{"-J", "bastion,me@inner:2222", "u@h"};
+        route.jumpHosts.clear();
+        route.localForwards = QStringList{"8080:web:80"};
+        route.remoteForwards = QStringList{"9000:localhost:22"};
+        route.dynamicForwards = QStringList{"1080"};
+        route.forwardAgent = true;
+        QTest::newRow("forwards") << route << "" << 0 << 0
+                                  << QStringList{"-L", "8080:web:80", "-R", "9000:localhost:22",
+                                                 "-D", "1080",        "-A", "u@h"};
+
+        SSHSession timed = userAtHost();
+        timed.connectTimeout = 30;
+        timed.serverAliveInterval = 10;
+        QTest::newRow("session's own timeouts beat the defaults")
+            << timed << "" << 15 << 5
+            << QStringList{"-o", "ConnectTimeout=30", "-o", "ServerAliveInterval=10", "u@h"};
+        QTest::newRow("Preferences' timeouts")
+            << userAtHost() << "" << 15 << 5
+            << QStringList{"-o", "ConnectTimeout=15", "-o", "ServerAliveInterval=5", "u@h"};
+        QTest::newRow("no timeouts") << userAtHost() << "" << 0 << 0 << QStringList{"u@h"};
+        QTest::newRow("negative defaults are none") << userAtHost() << "" << -1 << -7 << QStringList{"u@h"};
+
+        SSHSession command = userAtHost();
+        command.startupCommand = "tmux attach || tmux";
+        QTest::newRow("startup command")
+            << command << "" << 0 << 0 << QStringList{"u@h", "tmux attach || tmux"};
+        // ssh reads options after the destination too; "--" keeps this one an operand.
+        command.startupCommand = "-oProxyCommand=x";
+        QTest::newRow("startup command starting with -")
+            << command << "" << 0 << 0 << QStringList{"--", "u@h", "-oProxyCommand=x"};
+    }
+
+    void arguments()
+    {
+        QFETCH(SSHSession, session);
+        QFETCH(QString, defaultKey);
+        QFETCH(int, defaultTimeout);
+        QFETCH(int, defaultAlive);
+        SSHLaunchDefaults defaults;
+        defaults.identityFile = defaultKey;
+        defaults.connectTimeout = defaultTimeout;
+        defaults.serverAliveInterval = defaultAlive;
+        const SSHLaunch launch =
+            sshLaunch(session, defaults, SSHConfig(dir.filePath(QStringLiteral("config"))));
+        QCOMPARE(launch.program, QString("ssh"));
+        QTEST(launch.arguments, "args");
+        QVERIFY(launch.environment.isEmpty());
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+QTEST_GUILESS_MAIN(TestSSHLaunch)
+#include "tst_sshlaunch.moc"
