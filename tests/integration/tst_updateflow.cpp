@@ -117,6 +117,7 @@ private:
         window.reset();
         model = std::make_unique<ProgramModel>(settings.get(), "2.2.0");
         window = std::make_unique<MainWindow>(model->windowModel());
+        model->scheduleUpdateCheck();
         checker = &model->updateChecker;
     }
 
@@ -307,7 +308,7 @@ private slots:
 
     void automaticCheckOffersSilentlyOtherwise()
     {
-        // Due: the timer armed at construction checks 3 s later and the offer appears.
+        // Due: the timer armed at start checks 3 s later and the offer appears.
         settings->setValue(SettingKeys::lastUpdateCheck, 0);
         start();
         useTestParts(checker);
