@@ -74,8 +74,7 @@ void SSHSessionController::editSession(const SSHSession &session)
     const SSHSession edited = dialog.session();
     store->updateSession(edited);
     // Its open tabs take the new colour and terminal theme at once.
-    tabs->setSessionColor(edited.id, edited.color);
-    tabs->setSessionTheme(edited.id, edited.terminalTheme);
+    tabs->setSessionLook(edited);
 }
 
 void SSHSessionController::duplicateSession(const SSHSession &session)

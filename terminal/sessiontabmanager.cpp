@@ -3,8 +3,6 @@
 #include "sessiontabmanager.h"
 
 #include <QPointer>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTabBar>
 
 #include <qtermwidget.h>
@@ -37,17 +35,7 @@ SessionTabManager::SessionTabManager(Settings *settings, QWidget *parent)
 
 QString SessionTabManager::nextLocalTitle() const
 {
-    static const QRegularExpression numbered(QStringLiteral("^Term ([1-9][0-9]{0,8})$"));
-    QSet<int> used;
-    for (const TerminalSession *session : sessions()) {
-        const QRegularExpressionMatch match = numbered.match(session->userTitle());
-        if (!session->isSsh() && match.hasMatch())
-            used.insert(match.captured(1).toInt());
-    }
-    int number = 1;
-    while (used.contains(number))
-        ++number;
-    return QStringLiteral("Term %1").arg(number);
+    return TabLabel::nextLocalTitle(sessions());
 }
 
 TerminalSession *SessionTabManager::newTerminalTab(const QString &shell, const QString &workingDirectory)
@@ -195,31 +183,21 @@ TerminalSession *SessionTabManager::splitCurrent(Qt::Orientation orientation)
     return added;
 }
 
-void SessionTabManager::setSessionColor(const QString &sessionId, const QString &color)
+void SessionTabManager::setSessionLook(const SSHSession &edited)
 {
-    if (sessionId.isEmpty())
+    if (edited.id.isEmpty())
         return;
     for (int i = 0; i < count(); ++i) {
         TerminalTab *tab = tabAt(i);
-        if (!tab)
-            continue;
-        for (TerminalSession *session : tab->sessions()) {
-            if (session->isSsh() && session->sshSession().id == sessionId)
-                session->setSshColor(color);
-        }
-        refreshTab(tab);
-    }
-}
-
-void SessionTabManager::setSessionTheme(const QString &sessionId, const QString &theme)
-{
-    if (sessionId.isEmpty())
-        return;
-    for (TerminalSession *session : sessions()) {
-        if (session->isSsh() && session->sshSession().id == sessionId) {
-            session->setSshTerminalTheme(theme);
+        for (TerminalSession *session : tab ? tab->sessions() : QList<TerminalSession *>()) {
+            if (!session->isSsh() || session->sshSession().id != edited.id)
+                continue;
+            session->setSshColor(edited.color);
+            session->setSshTerminalTheme(edited.terminalTheme);
             starter->applyProfile(session);
         }
+        if (tab)
+            refreshTab(tab);
     }
 }
 

@@ -31,10 +31,9 @@ public:
     // Opens a tab running ssh for the session; an empty title means the session's display text.
     // A session with a colour marks its tab with it.
     TerminalSession *openSshTab(const SSHSession &session, const QString &title);
-    // Marks the open tabs of the saved session with this colour; an empty one takes the mark off.
-    void setSessionColor(const QString &sessionId, const QString &color);
-    // Gives the open terminals of the saved session this terminal theme (empty: the window's).
-    void setSessionTheme(const QString &sessionId, const QString &theme);
+    // The open terminals of the saved session take its colour (the mark on their tabs; none
+    // when empty) and its terminal theme (empty: the window's).
+    void setSessionLook(const SSHSession &edited);
     // Gives every terminal the profile the settings now describe, each with its session's own
     // look over it, keeping each one's zoom.
     void applyProfiles();

@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
+#include <QSet>
 
+#include "terminal/terminalsession.h"
 #include "ui/plaintext.h"
 
 namespace {
@@ -42,6 +45,21 @@ QString text(const QString &title, TerminalTab::Marks marks, bool failed, bool b
     if (broadcasting)
         shown.prepend(broadcastMark);
     return shown;
+}
+
+QString nextLocalTitle(const QList<TerminalSession *> &sessions)
+{
+    static const QRegularExpression numbered(QStringLiteral("^Term ([1-9][0-9]{0,8})$"));
+    QSet<int> used;
+    for (const TerminalSession *session : sessions) {
+        const QRegularExpressionMatch match = numbered.match(session->userTitle());
+        if (!session->isSsh() && match.hasMatch())
+            used.insert(match.captured(1).toInt());
+    }
+    int number = 1;
+    while (used.contains(number))
+        ++number;
+    return QStringLiteral("Term %1").arg(number);
 }
 
 QString toolTip(const QString &title, const QString &programTitle)

@@ -8,6 +8,7 @@
 #include "terminal/terminaltab.h"
 
 class QWidget;
+class TerminalSession;
 
 // How a tab shows its name: cut to a sensible length, after the marks of a failed or
 // broadcasting pane and of what happened while it was in the background, with a dot of its
@@ -16,6 +17,9 @@ namespace TabLabel {
 
 // The tab bar's text for the name `title` (marks first, a lone "&" kept as written).
 QString text(const QString &title, TerminalTab::Marks marks, bool failed, bool broadcasting);
+
+// "Term N" with the lowest N none of the local sessions is named by.
+QString nextLocalTitle(const QList<TerminalSession *> &sessions);
 
 // The whole name and, when it says something else, the title the program set; as plain text.
 QString toolTip(const QString &title, const QString &programTitle);

@@ -129,6 +129,35 @@ private slots:
         QCOMPARE(strictBase64(profile->settings.value(SettingKeys::windowState)), state);
     }
 
+    // The desktop session ends while the exit question is up: the window closes as if Yes had
+    // been pressed, with every tab kept for the next start.
+    void endOfSessionAnswersOpenQuestion()
+    {
+        profile->settings.setValue(SettingKeys::confirmCloseRunning, true);
+        ProgramModel model(&profile->settings, "2.2.0");
+        MainWindow window(model.windowModel());
+        QSignalSpy closed(&window, &MainWindow::closed);
+        window.tabs()
+            ->newTerminalTab(QString(), QString())
+            ->terminal()
+            ->sendText(QStringLiteral("sleep 300\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.tabs()->sessionAt(0)->isBusy(), scaledTimeout(20000));
+        QString title;
+        const QPointer<QObject> watcher = whenModalShown(
+            [&window, &title](QWidget *box) {
+                title = box->windowTitle();
+                window.closeKeepingTabs();
+            },
+            3000);
+        QVERIFY(window.close());
+        delete watcher.data();
+        QCOMPARE(title, QString("Confirm Exit"));
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(window.tabs()->count(), 0);
+        const QJsonObject saved = QJsonDocument::fromJson(readFile(WorkspaceStore::filePath())).object();
+        QCOMPARE(saved.value("tabs").toArray().size(), 1);
+    }
+
     void closingWritesOpenGroups()
     {
         {
