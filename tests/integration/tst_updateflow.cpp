@@ -376,7 +376,7 @@ private slots:
             start();
             QVERIFY(!QFileInfo::exists(folder));
         }
-        QTRY_VERIFY(!window->findChild<QProgressDialog *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QProgressDialog *>(), scaledTimeout(5000));
     }
 
     void withoutPkexecShowsSudoLine()
@@ -470,7 +470,7 @@ private slots:
         QCOMPARE(window->findChildren<QProgressDialog *>().size(), 1);
         QVERIFY(pressButton(progress(), "Cancel"));
         server.setThrottle(0, 0);
-        QTRY_VERIFY(window->findChildren<QProgressDialog *>().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChildren<QProgressDialog *>().isEmpty(), scaledTimeout(5000));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
@@ -495,7 +495,7 @@ private slots:
         QCOMPARE(failBox.text, QString("Download refused: the update is not offered over https."));
         QVERIFY(!failBox.covered);
         QVERIFY(!progressShown);
-        QTRY_VERIFY(!progress());
+        QTRY_VERIFY_WITH_TIMEOUT(!progress(), scaledTimeout(5000));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
@@ -510,7 +510,7 @@ private slots:
         QCOMPARE(failBox.text, QString("SHA256 verification failed.\nExpected: %1\nGot: %2")
                                    .arg(QString(64, 'f'), sha256Hex(release)));
         QCOMPARE(int(failBox.icon), int(QMessageBox::Critical));
-        QTRY_VERIFY(!progress());
+        QTRY_VERIFY_WITH_TIMEOUT(!progress(), scaledTimeout(5000));
     }
 
     // With a release key, the manifest's own word is not enough.
@@ -549,7 +549,7 @@ private slots:
         QVERIFY(ready.isEmpty());
         QVERIFY(!QFileInfo::exists(path.argumentsFile("pkexec")));
         QCOMPARE(updateFolders(temp.path()), QStringList());
-        QTRY_VERIFY(!progress());
+        QTRY_VERIFY_WITH_TIMEOUT(!progress(), scaledTimeout(5000));
     }
 
     void progressThenCancelThenAcceptAgain()
@@ -580,7 +580,7 @@ private slots:
         QVERIFY(pressButton(dialog, "Cancel"));
         server.setThrottle(0, 0);
         QCOMPARE(updateFolders(temp.path()), QStringList());
-        QTRY_VERIFY(!progress());
+        QTRY_VERIFY_WITH_TIMEOUT(!progress(), scaledTimeout(5000));
         // The cancelled download reports nothing, also once its reply and the network manager,
         // which goes when no request runs, are gone.
         QTRY_VERIFY_WITH_TIMEOUT(checker->findChildren<QNetworkAccessManager *>().isEmpty(),
@@ -608,7 +608,7 @@ private slots:
         emit checker->download()->downloadProgress(1048576, 0);
         checker->download()->cancel();
         server.setThrottle(0, 0);
-        QTRY_COMPARE(updateFolders(temp.path()), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(updateFolders(temp.path()), QStringList(), scaledTimeout(5000));
         nextOfferInstalls();
     }
 };

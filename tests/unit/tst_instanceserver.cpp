@@ -234,7 +234,7 @@ void TestInstanceServer::serverDropsBadPeersAndKeepsServing()
     QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), 1, scaledTimeout(10000));
     writer.join();
     QCOMPARE(dropped.first().first().toString(), reason);
-    QTRY_VERIFY(closedWithoutReply(fd));
+    QTRY_VERIFY_WITH_TIMEOUT(closedWithoutReply(fd), scaledTimeout(5000));
     ::close(fd);
     QCOMPARE(handled, 0);
 

@@ -153,7 +153,7 @@ void TestKeyHandling::menuBarKeys()
     };
     whenModalShown(noteMenu);
     press(Qt::Key_F10, Qt::NoModifier);
-    QTRY_COMPARE(opened, QString("&File"));
+    QTRY_COMPARE_WITH_TIMEOUT(opened, QString("&File"), scaledTimeout(5000));
 
     QAction *focusSidebar = fixture->window->findChild<QAction *>("focusSidebarAction");
     QVERIFY(focusSidebar);
@@ -167,7 +167,7 @@ void TestKeyHandling::menuBarKeys()
     opened.clear();
     whenModalShown(noteMenu);
     press(Qt::Key_E, Qt::AltModifier);
-    QTRY_COMPARE(opened, QString("&Edit"));
+    QTRY_COMPARE_WITH_TIMEOUT(opened, QString("&Edit"), scaledTimeout(5000));
 }
 
 void TestKeyHandling::keysWithoutSelection()
@@ -259,7 +259,8 @@ void TestKeyHandling::ctrlKeysToTheProgramWhenTurnedOff()
              QList<int>{});
     press(Qt::Key_Return, Qt::NoModifier);
     // The terminal took Ctrl+V as "insert the next character as it is", which changes nothing here.
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(dir->filePath("input")), QByteArray("pasted-line\n"), scaledTimeout(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(dir->filePath("input")), QByteArray("pasted-line\n"),
+                              scaledTimeout(30000));
 
     selectFirstWord(terminal);
     QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_C, Qt::ControlModifier); }), QList<int>{Qt::Key_C});
@@ -285,7 +286,7 @@ void TestKeyHandling::f10ToTheProgramWhenTurnedOff()
         popup->close();
     });
     QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_F10, Qt::NoModifier); }), QList<int>{});
-    QTRY_COMPARE(opened, QString("&File"));
+    QTRY_COMPARE_WITH_TIMEOUT(opened, QString("&File"), scaledTimeout(5000));
 }
 
 void TestKeyHandling::ctrlVPastes()

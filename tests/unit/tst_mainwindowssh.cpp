@@ -27,6 +27,7 @@
 #include "support/modaltest.h"
 #include "support/testenv.h"
 #include "support/windowtest.h"
+#include "support/testdeadline.h"
 #include "terminal/sessiontabmanager.h"
 
 namespace {
@@ -147,7 +148,8 @@ private slots:
         QAction *panel = windowAction(window, "sshPanelAction");
         panel->trigger();
         QVERIFY(!sidebar->isVisible());
-        QTRY_VERIFY(splitter->widget(1)->width() > 850); // the terminals take the whole width
+        QTRY_VERIFY_WITH_TIMEOUT(splitter->widget(1)->width() > 850,
+                                 scaledTimeout(5000)); // the terminals take the whole width
         panel->trigger();
         QVERIFY(sidebar->isVisible());
     }
@@ -554,18 +556,18 @@ private slots:
         QCOMPARE(windowAction(window, "filterSessionsAction")->shortcut(), QKeySequence("Ctrl+Shift+K"));
         windowAction(window, "sshPanelAction")->trigger();
         QVERIFY(!sidebar->isVisible());
-        QTRY_COMPARE(QApplication::focusWidget(), display);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), display, scaledTimeout(5000));
 
         // From the terminal, the panel comes back with the keyboard in its filter field.
         QTest::keyClick(window.windowHandle(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(sidebar->isVisible());
-        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), edit, scaledTimeout(5000));
         for (const Qt::Key key : {Qt::Key_W, Qt::Key_E, Qt::Key_B})
             QTest::keyClick(window.windowHandle(), key);
         QCOMPARE(edit->text(), QString("web"));
         QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
         QCOMPARE(edit->text(), QString());
-        QTRY_COMPARE(QApplication::focusWidget(), display);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), display, scaledTimeout(5000));
     }
 };
 

@@ -499,7 +499,7 @@ private slots:
         bool handled = false;
         QVERIFY(QMetaObject::invokeMethod(
             &tabs, [&handled] { handled = true; }, Qt::QueuedConnection));
-        QTRY_VERIFY(handled);
+        QTRY_VERIFY_WITH_TIMEOUT(handled, scaledTimeout(5000));
         QVERIFY(!shown);
         QVERIFY(!QApplication::activePopupWidget());
         delete watcher;

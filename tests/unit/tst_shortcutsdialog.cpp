@@ -15,6 +15,7 @@
 #include "mainwindow/shortcutsdialog.h"
 #include "settings/theme.h"
 #include "support/windowtest.h"
+#include "support/testdeadline.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ void TestShortcutsDialog::opensFromTheHelpMenuAndFilters()
         auto *tree = dialog->findChild<QTreeWidget *>("shortcutsTree");
         auto *close =
             dialog->findChild<QDialogButtonBox *>("shortcutsButtons")->button(QDialogButtonBox::Close);
-        QTRY_VERIFY(filter->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(filter->hasFocus(), scaledTimeout(5000));
         for (QWidget *widget :
              {static_cast<QWidget *>(filter), static_cast<QWidget *>(tree), static_cast<QWidget *>(close)})
             QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());

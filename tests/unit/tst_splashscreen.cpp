@@ -246,14 +246,14 @@ void TestSplashScreen::fadesFinishAndAnimationsStopWhenHidden()
     for (const char *name : {"fadeLogo", "fadeName", "fadeTagline", "fadeLoader", "fadeUrl"})
         QCOMPARE(splash.property(name).toDouble(), 1.0);
     // Only the endless loader is left, and it moves.
-    QTRY_COMPARE(running(splash), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(running(splash), 1, scaledTimeout(5000));
     const double before = splash.loaderPos();
-    QTRY_VERIFY(splash.loaderPos() != before);
+    QTRY_VERIFY_WITH_TIMEOUT(splash.loaderPos() != before, scaledTimeout(5000));
 
     splash.close();
     QCOMPARE(running(splash), 0);
     // Its window, and the buffer behind it, go once the event loop runs.
-    QTRY_VERIFY(!splash.windowHandle());
+    QTRY_VERIFY_WITH_TIMEOUT(!splash.windowHandle(), scaledTimeout(5000));
 
     // Shown again, the loader moves again.
     splash.show();

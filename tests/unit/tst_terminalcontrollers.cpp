@@ -10,6 +10,7 @@
 #include "mainwindow/terminalkeyfilter.h"
 #include "settings/settings.h"
 #include "support/testenv.h"
+#include "support/testdeadline.h"
 #include "terminal/sessiontabmanager.h"
 
 // The menu commands and the key filter on a tab manager of real terminals, without a window.
@@ -139,12 +140,14 @@ private slots:
         commands->find();
         auto *bar = current->findChild<QWidget *>(QStringLiteral("SearchBar"), Qt::FindDirectChildrenOnly);
         QVERIFY(bar);
-        QTRY_VERIFY(bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), scaledTimeout(5000));
         // Below the screen, across the terminal, in the window's style.
-        QTRY_VERIFY(bar->geometry().bottom() >= current->height() - 2 && bar->width() > current->width() / 2);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->geometry().bottom() >= current->height() - 2 &&
+                                     bar->width() > current->width() / 2,
+                                 scaledTimeout(5000));
         QVERIFY(styled(bar->findChild<QLabel *>()));
         commands->find();
-        QTRY_VERIFY(!bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), scaledTimeout(5000));
         int styledCount = 0;
         for (const QPointer<QLabel> &label : labels)
             styledCount += styled(label) ? 1 : 0;
@@ -153,9 +156,9 @@ private slots:
         // A shelved bar and an opened one both go with their tabs.
         tabs->closeTab(tabs->currentIndex());
         tabs->closeTab(0);
-        QTRY_COMPARE(findLabels().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(findLabels().size(), 1, scaledTimeout(5000));
         tabs.reset();
-        QTRY_VERIFY(findLabels().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(findLabels().isEmpty(), scaledTimeout(5000));
     }
 
 private:

@@ -103,7 +103,8 @@ private slots:
         TerminalTab *tab = tabs->tabAt(0);
         QCOMPARE(tab->rootSplitter()->orientation(), Qt::Horizontal);
         QCOMPARE(tab->sessions(), (QList<TerminalSession *>{first, right}));
-        QTRY_COMPARE(QApplication::focusWidget(), terminalDisplay(right->terminal()));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), terminalDisplay(right->terminal()),
+                                  scaledTimeout(5000));
 
         // Split down from the right pane: a column inside the row, the new pane below it.
         TerminalSession *below = tabs->splitCurrent(Qt::Vertical);
@@ -115,7 +116,8 @@ private slots:
         QCOMPARE(column->orientation(), Qt::Vertical);
         QCOMPARE(column->widget(1), below->widget());
         // Each has a share of the tab: half its width, the right half split in height.
-        QTRY_COMPARE(first->widget()->width() / 10, (tab->width() / 2 - 2) / 10);
+        QTRY_COMPARE_WITH_TIMEOUT(first->widget()->width() / 10, (tab->width() / 2 - 2) / 10,
+                                  scaledTimeout(5000));
         QCOMPARE(right->widget()->width(), below->widget()->width());
         QCOMPARE(right->widget()->height() / 10, (tab->height() / 2 - 2) / 10);
         QCOMPARE(marks(tab), (QList<PaneFrame::Mark>{PaneFrame::Mark::Unfocused, PaneFrame::Mark::Unfocused,
@@ -183,9 +185,11 @@ private slots:
         TerminalTab *tab = tabs->tabAt(0);
         const QList<TerminalSession *> panes = tab->sessions();
         // Laid out, as by the time any key could reach the window.
-        QTRY_VERIFY(panes.at(2)->widget()->mapTo(tab, QPoint()).y() >
-                        panes.at(1)->widget()->mapTo(tab, QPoint()).y() + panes.at(1)->widget()->height() &&
-                    panes.at(2)->widget()->width() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(panes.at(2)->widget()->mapTo(tab, QPoint()).y() >
+                                         panes.at(1)->widget()->mapTo(tab, QPoint()).y() +
+                                             panes.at(1)->widget()->height() &&
+                                     panes.at(2)->widget()->width() > 0,
+                                 scaledTimeout(5000));
         tab->focusSession(panes.at(from));
         QCOMPARE(tabs->focusNeighbour(TerminalTab::Direction(direction)), to >= 0);
         QCOMPARE(tabs->currentSession(), panes.at(to >= 0 ? to : from));
@@ -198,7 +202,7 @@ private slots:
         TerminalSession *second = tabs->splitCurrent(Qt::Horizontal);
         QSignalSpy current(tabs.get(), &SessionTabManager::currentTerminalChanged);
         QTest::mouseClick(terminalDisplay(first->terminal()), Qt::LeftButton);
-        QTRY_COMPARE(tabs->currentSession(), first);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->currentSession(), first, scaledTimeout(5000));
         QCOMPARE(current.last().at(0).value<QTermWidget *>(), first->terminal());
         QCOMPARE(second->widget()->mark(), PaneFrame::Mark::Unfocused);
     }

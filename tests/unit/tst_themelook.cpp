@@ -31,6 +31,7 @@
 #include "sshui/sshsidebarpanel.h"
 #include "support/terminaltest.h"
 #include "support/windowtest.h"
+#include "support/testdeadline.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
 
@@ -325,7 +326,7 @@ void TestThemeLook::menusAndBarsFollowTheTheme()
     auto *findEdit = searchBar->findChild<QLineEdit *>(QStringLiteral("searchTextEdit"));
     QVERIFY(findEdit);
     QTest::keyClicks(findEdit, QStringLiteral("nowhere-to-be-found"));
-    QTRY_VERIFY(findEdit->property("noMatch").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(findEdit->property("noMatch").toBool(), scaledTimeout(5000));
     QImage field = shot(findEdit);
     const QRgb marked = field.pixel(field.width() - 4, field.height() / 2);
     QVERIFY2(qRed(marked) > qGreen(marked) + 25 && qRed(marked) > qBlue(marked) + 25,
@@ -333,7 +334,7 @@ void TestThemeLook::menusAndBarsFollowTheTheme()
     QVERIFY(strongestContrast(field, field.rect().adjusted(3, 3, -3, -3), marked) >= 4.5);
     QCOMPARE(findEdit->accessibleDescription(), QStringLiteral("No match"));
     findEdit->clear();
-    QTRY_VERIFY(!findEdit->property("noMatch").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!findEdit->property("noMatch").toBool(), scaledTimeout(5000));
     field = shot(findEdit);
     QCOMPARE(QColor(field.pixel(field.width() - 4, field.height() / 2)), QColor(theme.background));
 
@@ -400,7 +401,7 @@ void TestThemeLook::popupsAndMarksStandOut()
     TerminalSession *connecting = window->findChild<SessionTabManager *>()->openSshTab(quiet, QString());
     auto *notice = connecting->terminal()->findChild<QLabel *>(QStringLiteral("connectingNotice"));
     QVERIFY(notice);
-    QTRY_VERIFY(notice->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), scaledTimeout(5000));
     QVERIFY2(notice->width() >= notice->sizeHint().width() && notice->height() >= notice->sizeHint().height(),
              qPrintable(QStringLiteral("notice %1x%2, its text needs %3x%4")
                             .arg(notice->width())
@@ -414,7 +415,7 @@ void TestThemeLook::popupsAndMarksStandOut()
     combo->addItems({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")});
     combo->show();
     combo->showPopup();
-    QTRY_VERIFY(combo->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(combo->view()->isVisible(), scaledTimeout(5000));
     standsOut(shot(combo->view()), QStringLiteral("drop-down list"));
     combo->hidePopup();
     auto *quickConnect = window->findChild<QLineEdit *>(QStringLiteral("quickConnectEdit"));
@@ -423,7 +424,7 @@ void TestThemeLook::popupsAndMarksStandOut()
         ->setStringList({QStringLiteral("ops@web-01"), QStringLiteral("ops@web-02")});
     completer->setCompletionPrefix(QStringLiteral("web"));
     completer->complete();
-    QTRY_VERIFY(completer->popup()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(completer->popup()->isVisible(), scaledTimeout(5000));
     const QImage offered = shot(completer->popup());
     QCOMPARE(QColor(offered.pixel(offered.width() - 6, offered.height() - 6)), QColor(theme.panel));
     standsOut(offered, QStringLiteral("quick connect list"));
@@ -477,7 +478,7 @@ void TestThemeLook::sidebarKeepsItsWidth()
     QTest::qWait(0);
     const int width = sidebar->width();
     window->resize(1280, 800);
-    QTRY_COMPARE(window->width(), 1280);
+    QTRY_COMPARE_WITH_TIMEOUT(window->width(), 1280, scaledTimeout(5000));
     QCOMPARE(sidebar->width(), width);
 
     splitter->setSizes({500, 780});
