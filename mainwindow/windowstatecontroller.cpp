@@ -8,6 +8,7 @@
 
 #include "mainwindow/windowplacement.h"
 #include "settings/settings.h"
+#include "settings/settingschange.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ void WindowStateController::restore()
 
 void WindowStateController::save()
 {
-    settings->setValue(SettingKeys::windowGeometry, QString::fromLatin1(window->saveGeometry().toBase64()));
-    settings->setValue(SettingKeys::windowState, QString::fromLatin1(window->saveState(0).toBase64()));
+    // One write of settings.json for both.
+    settings->apply(SettingsChange()
+                        .set(SettingKeys::windowGeometry, QString::fromLatin1(window->saveGeometry().toBase64()))
+                        .set(SettingKeys::windowState, QString::fromLatin1(window->saveState(0).toBase64())));
 }
