@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QToolBar>
 #include <QUrl>
 
@@ -38,7 +39,9 @@
 #include "sshui/sshsidebarpanel.h"
 #include "terminal/closeconfirmation.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/tablabel.h"
 #include "terminal/terminallauncher.h"
+#include "terminal/terminalsession.h"
 #include "terminal/workspacetabs.h"
 #include "workspace/workspacestore.h"
 
@@ -116,7 +119,7 @@ MainWindow::MainWindow(const Model &model, QWidget *parent)
     setupBroadcastAction();
     setupMenus();
     setupToolbar();
-    statusFields = new StatusBarController(settings, tabManager, sessionStore, statusBar());
+    statusFields = new StatusBarController(tabManager, sessionStore, statusBar());
     appearance->applyTheme();
     connectParts();
     windowState->restore();
@@ -178,7 +181,8 @@ void MainWindow::setupMenus()
           [this] { imports->importKelvoraSessions(); }},
          {"Export Sessions...", "", "exportSessionsAction", [this] { imports->exportSessions(statusBar()); }},
          separator,
-         {"Exit", "Alt+F4", "exitAction", [this] { close(); }}});
+         // Alt+F4 as well, which the window manager may keep for itself.
+         {"Quit", "Ctrl+Shift+Q; Alt+F4", "quitAction", [this] { close(); }}});
     menu("&Edit", "editMenu",
          {{"Copy", "Ctrl+Shift+C", "copyAction", [this] { commands->copy(); }},
           {"Paste", "Ctrl+Shift+V", "pasteAction", [this] { commands->paste(); }},
@@ -240,13 +244,21 @@ void MainWindow::setupMenus()
     applySessionOrder();
     view->insertAction(view->findChild<QAction *>(QStringLiteral("zoomInAction")), broadcastAction);
     view->insertSeparator(view->findChild<QAction *>(QStringLiteral("zoomInAction")));
-    menu("&Tabs", "tabsMenu",
-         {{"Next Tab", "Ctrl+Tab; Ctrl+PgDown", "nextTabAction", [this] { commands->nextTab(); }},
-          {"Previous Tab", "Ctrl+Shift+Tab; Ctrl+PgUp", "previousTabAction", [this] { commands->prevTab(); }},
-          separator,
-          {"Move Tab Left", "Ctrl+Shift+PgUp", "moveTabLeftAction", [this] { commands->moveTabLeft(); }},
-          {"Move Tab Right", "Ctrl+Shift+PgDown", "moveTabRightAction",
-           [this] { commands->moveTabRight(); }}});
+    menu(
+        "&Tabs", "tabsMenu",
+        {{"Next Tab", "Ctrl+Tab; Ctrl+PgDown", "nextTabAction", [this] { commands->nextTab(); }},
+         {"Previous Tab", "Ctrl+Shift+Tab; Ctrl+PgUp", "previousTabAction", [this] { commands->prevTab(); }},
+         separator,
+         {"Move Tab Left", "Ctrl+Shift+PgUp", "moveTabLeftAction", [this] { commands->moveTabLeft(); }},
+         {"Move Tab Right", "Ctrl+Shift+PgDown", "moveTabRightAction", [this] { commands->moveTabRight(); }},
+         separator,
+         // Ctrl+Shift with a letter: a terminal sends programs the same as Ctrl with it.
+         {"Rename Tab...", "Ctrl+Shift+R", "renameTabAction", [this] { commands->renameTab(); }},
+         {"Duplicate Tab", "Ctrl+Shift+D", "duplicateTabAction", [this] { commands->duplicateTab(); }},
+         {"Close Other Tabs", "Ctrl+Shift+X", "closeOtherTabsAction", [this] { commands->closeOtherTabs(); }},
+         {"Reconnect", "Ctrl+Shift+N", "reconnectAction", [this] { commands->reconnect(); }},
+         {"Copy Working Directory", "Ctrl+Shift+Y", "copyWorkingDirectoryAction",
+          [this] { commands->copyWorkingDirectory(); }}});
     menu("T&ools", "toolsMenu", {{"Preferences...", "", "preferencesAction", [this] { showPreferences(); }}});
     menu("&Help", "helpMenu",
          {{"Keyboard Shortcuts", "", "shortcutsAction", [this] { showShortcuts(); }},
@@ -300,8 +312,8 @@ void MainWindow::setupToolbar()
 void MainWindow::connectParts()
 {
     connect(tabManager, &SessionTabManager::currentTerminalChanged, this, &MainWindow::onTerminalChanged);
-    connect(tabManager, &SessionTabManager::tabCountChanged, this, &MainWindow::onTabCountChanged);
-    connect(tabManager, &SessionTabManager::terminalTitleChanged, this, &MainWindow::onTitleChanged);
+    connect(tabManager, &SessionTabManager::tabCountChanged, this, &MainWindow::enableTabActions);
+    connect(tabManager, &SessionTabManager::currentTabNameChanged, this, &MainWindow::showTabName);
     connect(settings, &Settings::settingsChanged, appearance, &AppearanceController::onSettingsChanged);
     connect(settings, &Settings::settingsChanged, this, &MainWindow::onSettingsChanged);
     connect(sidebar, &SSHSidebarPanel::connectRequested, sessions, &SSHSessionController::connectSession);
@@ -390,20 +402,23 @@ void MainWindow::closeKeepingTabs()
 void MainWindow::onTerminalChanged(QTermWidget *term)
 {
     keyFilter->watch(term);
-    if (term)
+    // Arrows on the focused tab bar pick a tab without leaving it.
+    if (term && !tabManager->tabBar()->hasFocus())
         term->setFocus(Qt::OtherFocusReason);
     statusFields->refresh();
+    enableTabActions();
 }
 
-void MainWindow::onTabCountChanged(int count)
+void MainWindow::enableTabActions()
 {
-    setWindowTitle(count < 2 ? QStringLiteral("Kelvora") : QStringLiteral("Kelvora (%1 tabs)").arg(count));
+    const TerminalSession *session = tabManager->currentSession();
+    findChild<QAction *>(QStringLiteral("reconnectAction"))->setEnabled(session && session->isSsh());
+    findChild<QAction *>(QStringLiteral("closeOtherTabsAction"))->setEnabled(tabManager->count() > 1);
 }
 
-void MainWindow::onTitleChanged(const QString &title)
+void MainWindow::showTabName(const QString &name)
 {
-    if (!title.isEmpty())
-        setWindowTitle(QStringLiteral("Kelvora - %1").arg(title));
+    setWindowTitle(TabLabel::windowTitle(name));
 }
 
 void MainWindow::toggleFullscreen()

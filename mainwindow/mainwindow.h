@@ -79,8 +79,10 @@ private:
     void showAbout();
     void showShortcuts();
     void onTerminalChanged(QTermWidget *term);
-    void onTabCountChanged(int count);
-    void onTitleChanged(const QString &title);
+    // Reconnect for an SSH tab, Close Other Tabs with other tabs.
+    void enableTabActions();
+    // The title names the current tab.
+    void showTabName(const QString &name);
     void onSettingsChanged(const QStringList &keys);
     // Connects to the typed destination and remembers it among the recent ones.
     void onQuickConnect(const QString &input);

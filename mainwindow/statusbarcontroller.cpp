@@ -8,15 +8,13 @@
 
 #include <qtermwidget.h>
 
-#include "settings/settings.h"
 #include "ssh/sshroute.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
 
-StatusBarController::StatusBarController(Settings *settings, SessionTabManager *tabs, SSHSessionStore *store,
-                                         QStatusBar *bar)
-    : QObject(bar), settings(settings), tabs(tabs), store(store)
+StatusBarController::StatusBarController(SessionTabManager *tabs, SSHSessionStore *store, QStatusBar *bar)
+    : QObject(bar), tabs(tabs), store(store)
 {
     const struct
     {
@@ -74,7 +72,6 @@ void StatusBarController::refresh()
         cwdLabel->setText(address.displayName());
         return;
     }
-    const QString shell = settings->shellProgram();
-    shellLabel->setText(shell.mid(shell.lastIndexOf(QLatin1Char('/')) + 1));
+    shellLabel->setText(session->foregroundProgram());
     cwdLabel->setText(session->workingDirectory());
 }

@@ -8,25 +8,23 @@ class QLabel;
 class QStatusBar;
 class QTimer;
 class SessionTabManager;
-class Settings;
 class SSHSessionStore;
 
 // The status bar's permanent fields for the current terminal: its SSH session and route, its
-// size, the shell and the working directory (for an SSH tab: "ssh" and the address it went
-// to), refreshed every two seconds.
+// size, the program in its foreground and the working directory (for an SSH tab: "ssh" and
+// the address it went to), refreshed every two seconds.
 class StatusBarController : public QObject
 {
     Q_OBJECT
 public:
     // Adds the four fields to `bar`, left to right.
-    StatusBarController(Settings *settings, SessionTabManager *tabs, SSHSessionStore *store, QStatusBar *bar);
+    StatusBarController(SessionTabManager *tabs, SSHSessionStore *store, QStatusBar *bar);
 
 public slots:
     // Shows the current terminal's fields now.
     void refresh();
 
 private:
-    Settings *settings;
     SessionTabManager *tabs;
     SSHSessionStore *store;
     QLabel *sshLabel = nullptr;

@@ -162,3 +162,29 @@ void TerminalCommands::moveTab(int step)
     if (from >= 0 && to >= 0 && to < tabs->count())
         tabs->tabBar()->moveTab(from, to);
 }
+
+void TerminalCommands::renameTab()
+{
+    if (tabs->currentIndex() >= 0)
+        tabs->renameTab(tabs->currentIndex());
+}
+
+void TerminalCommands::duplicateTab()
+{
+    tabs->duplicateTab(tabs->currentIndex());
+}
+
+void TerminalCommands::closeOtherTabs()
+{
+    tabs->requestCloseOtherTabs(tabs->currentIndex());
+}
+
+void TerminalCommands::reconnect()
+{
+    tabs->reconnect(tabs->currentSession());
+}
+
+void TerminalCommands::copyWorkingDirectory()
+{
+    tabs->copyWorkingDirectory(tabs->currentIndex());
+}

@@ -50,6 +50,12 @@ public slots:
     // The current tab one place to the left or right; at the end it stays where it is.
     void moveTabLeft();
     void moveTabRight();
+    // The Tabs menu's commands on the current tab, as its right-click menu has them.
+    void renameTab();
+    void duplicateTab();
+    void closeOtherTabs();
+    void reconnect();
+    void copyWorkingDirectory();
 
 private:
     void onCurrent(void (QTermWidget::*command)());

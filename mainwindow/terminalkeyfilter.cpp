@@ -59,6 +59,14 @@ bool isScrollKey(const QKeyEvent *key)
     return false;
 }
 
+// The keyboard's way to the context menu: the Menu key, and Shift+F10 while F10 belongs to the
+// window (with F10 given to the programs, Shift+F10 is theirs too).
+bool isMenuKey(const QKeyEvent *key, bool f10OpensMenu)
+{
+    return (key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier) ||
+           (f10OpensMenu && key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+}
+
 } // namespace
 
 TerminalKeyFilter::TerminalKeyFilter(Settings *settings, TerminalCommands *commands, QObject *parent)
@@ -99,12 +107,16 @@ bool TerminalKeyFilter::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const bool programF10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier &&
                                 !settings->value(SettingKeys::f10OpensMenu);
-        if (isShellAltKey(key) || programF10) {
+        if (isShellAltKey(key) || programF10 || isMenuKey(key, settings->value(SettingKeys::f10OpensMenu))) {
             key->accept();
             return true;
         }
     } else if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (current && isMenuKey(key, settings->value(SettingKeys::f10OpensMenu))) {
+            showContextMenu(cursorPoint());
+            return true;
+        }
         if (key->modifiers() == Qt::ControlModifier && settings->value(SettingKeys::ctrlCopyPaste)) {
             for (const Binding &binding : bindings) {
                 if (key->key() == binding.key && runBinding(binding.command))
@@ -170,8 +182,21 @@ QVector<TerminalKeyFilter::Key> TerminalKeyFilter::keys()
                  QStringLiteral("Go to the program, not to the menus, with \"F10 opens the menu bar\" off in "
                                 "Preferences")});
     keys.append(
-        {QStringLiteral("Right click"), QStringLiteral("The terminal's menu: Copy, Paste, Clear, Find")});
+        {QStringLiteral("Right click, Menu key or Shift+F10"),
+         QStringLiteral("The terminal's menu: Copy, Paste, Clear, Find (Shift+F10 goes to the program "
+                        "with \"F10 opens the menu bar\" off in Preferences)")});
     return keys;
+}
+
+// Where the keyboard's menu opens: at the terminal's cursor, as the display tells an input
+// method, else at its top left corner.
+QPoint TerminalKeyFilter::cursorPoint() const
+{
+    QWidget *display = current->focusProxy() ? current->focusProxy() : current.data();
+    const QRect cell = display->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint local =
+        cell.isValid() && display->rect().contains(cell.bottomRight()) ? cell.bottomRight() : QPoint(0, 0);
+    return display->mapToGlobal(local);
 }
 
 void TerminalKeyFilter::showContextMenu(const QPoint &globalPos)

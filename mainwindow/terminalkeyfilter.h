@@ -13,8 +13,8 @@ class Settings;
 class TerminalCommands;
 
 // The keys and clicks the window handles on a focused terminal: plain Ctrl+C with a selection,
-// Ctrl+V (both as Preferences say), the context menu, and Alt+letter (and F10, when the user
-// chose so) kept for the program.
+// Ctrl+V (both as Preferences say), the context menu (a right click, the Menu key, Shift+F10),
+// and Alt+letter (and F10, when the user chose so) kept for the program.
 class TerminalKeyFilter : public QObject
 {
     Q_OBJECT
@@ -43,6 +43,7 @@ private:
     bool runBinding(int command);
     // Drops the current terminal's selection.
     void clearSelection();
+    QPoint cursorPoint() const;
     void showContextMenu(const QPoint &globalPos);
 
     Settings *settings;

@@ -62,6 +62,7 @@ SSHRouteEditor::SSHRouteEditor(const SSHSession &session, QWidget *parent) : QWi
     forwardList = new QListWidget(this);
     forwardList->setObjectName(QStringLiteral("forwardList"));
     forwardList->setMaximumHeight(90);
+    forwardList->setAccessibleName(QStringLiteral("Forwards"));
     removeForwardButton = new QPushButton(QStringLiteral("Remove"), this);
     removeForwardButton->setObjectName(QStringLiteral("removeForwardButton"));
     listRow->addWidget(forwardList, 1);
@@ -75,6 +76,8 @@ SSHRouteEditor::SSHRouteEditor(const SSHSession &session, QWidget *parent) : QWi
     forwardEdit = new QLineEdit(this);
     forwardEdit->setObjectName(QStringLiteral("forwardEdit"));
     forwardEdit->setPlaceholderText(QStringLiteral("8080:localhost:80"));
+    forwardEdit->setAccessibleName(QStringLiteral("New forward"));
+    forwardKindCombo->setAccessibleName(QStringLiteral("Forward kind"));
     // Room for a whole forward, borders and padding of any theme included.
     forwardEdit->setMinimumWidth(
         forwardEdit->fontMetrics().horizontalAdvance(QStringLiteral("127.0.0.1:8080:localhost:80")) + 24);

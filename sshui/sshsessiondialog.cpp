@@ -84,6 +84,8 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
         identityFileEdit->fontMetrics().horizontalAdvance(QStringLiteral("~/.ssh/id_ed25519_work")) + 24);
     browseButton = new QPushButton(QStringLiteral("Browse..."), this);
     browseButton->setObjectName(QStringLiteral("browseButton"));
+    // The row's label names the row, not the field in it.
+    identityFileEdit->setAccessibleName(QStringLiteral("Identity File"));
     identityRow->addWidget(identityFileEdit);
     identityRow->addWidget(browseButton);
     form->addRow(QStringLiteral("Identity File:"), identityRow);

@@ -143,6 +143,8 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     filterEdit = new QLineEdit(this);
     filterEdit->setObjectName(QStringLiteral("sessionFilterEdit"));
     filterEdit->setPlaceholderText(QStringLiteral("Filter sessions"));
+    // No label beside these fields: their hints name them for a screen reader as well.
+    filterEdit->setAccessibleName(filterEdit->placeholderText());
     // No clear button: Escape clears, and the button's fade animation is an object Qt leaks
     // when the field goes away while it runs.
     layout->addWidget(filterEdit);
@@ -152,6 +154,8 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     quickConnectEdit = new QLineEdit(this);
     quickConnectEdit->setObjectName(QStringLiteral("quickConnectEdit"));
     quickConnectEdit->setPlaceholderText(QStringLiteral("user@host:port"));
+    quickConnectEdit->setAccessibleName(QStringLiteral("Quick connect"));
+    quickConnectEdit->setAccessibleDescription(quickConnectEdit->placeholderText());
     // The whole hint shows, borders and padding of any theme included.
     quickConnectEdit->setMinimumWidth(
         quickConnectEdit->fontMetrics().horizontalAdvance(quickConnectEdit->placeholderText()) + 24);
@@ -176,6 +180,9 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     tree->setObjectName(QStringLiteral("sessionTree"));
     tree->setColumnCount(1);
     tree->setHeaderHidden(true);
+    tree->setAccessibleName(QStringLiteral("SSH sessions"));
+    // The hidden header would otherwise be read out as a column named "1".
+    tree->setHeaderLabels({QStringLiteral("Session")});
     tree->setIndentation(16);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->setGroupsMovable(sortOrder == Order::Manual);

@@ -66,4 +66,9 @@ QString executable(qint64 pid)
     return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
 }
 
+QString name(qint64 pid)
+{
+    return QString::fromLocal8Bit(readProc(pid, "comm")).trimmed();
+}
+
 } // namespace ProcessInfo

@@ -23,4 +23,7 @@ QString workingDirectory(qint64 pid);
 // The program file the process runs, links resolved.
 QString executable(qint64 pid);
 
+// The name the process goes by (as ps shows it: the program's file name, at most 15 bytes).
+QString name(qint64 pid);
+
 } // namespace ProcessInfo

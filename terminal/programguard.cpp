@@ -167,6 +167,22 @@ bool restartProgram(QTermWidget *terminal)
     return program > 0 && ::kill(terminal->getShellPID(), SIGUSR1) == 0 && ::kill(program, SIGTERM) == 0;
 }
 
+QString foregroundProgram(QTermWidget *terminal)
+{
+    const int program = guardedProgram(terminal);
+    if (program <= 0)
+        return QString();
+    // The group's leader names the command (a pipeline's first program); a group whose leader
+    // is gone, and the guard's own group, leave the guarded program.
+    const qint64 foreground = ProcessInfo::foregroundGroup(terminal->getShellPID());
+    if (foreground > 0 && foreground != terminal->getShellPID()) {
+        const QString name = ProcessInfo::name(foreground);
+        if (!name.isEmpty())
+            return name;
+    }
+    return ProcessInfo::name(program);
+}
+
 bool isBusy(QTermWidget *terminal, bool ssh)
 {
     const int program = guardedProgram(terminal);

@@ -45,6 +45,10 @@ QString workingDirectory(QTermWidget *terminal);
 // "ended" line in between; false when none runs.
 bool restartProgram(QTermWidget *terminal);
 
+// The name of the program that has the terminal now: the guarded program itself, or the
+// command its shell gave the terminal to; empty when only the guard is left.
+QString foregroundProgram(QTermWidget *terminal);
+
 // Whether closing the terminal would stop something the user may still want: a local shell's
 // foreground is a command rather than its prompt, a local program that is not a shell runs,
 // or an `ssh` one's connection is up.

@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "sessiontabmanager.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTabBar>
 
@@ -13,6 +16,7 @@
 #include "terminal/tabcontextmenu.h"
 #include "terminal/tablabel.h"
 #include "terminal/tabmarks.h"
+#include "terminal/terminalaccessible.h"
 #include "terminal/terminallauncher.h"
 #include "terminal/terminalsession.h"
 
@@ -24,6 +28,12 @@ SessionTabManager::SessionTabManager(Settings *settings, QWidget *parent)
     setMovable(true);
     setDocumentMode(true);
     new TabContextMenu(this);
+    TerminalAccessible::install();
+    // Reachable with Tab like any other control: the arrows then pick a tab, Enter goes back
+    // to its terminal. A click still leaves the focus in the terminal.
+    tabBar()->setFocusPolicy(Qt::TabFocus);
+    tabBar()->setAccessibleName(QStringLiteral("Tabs"));
+    tabBar()->installEventFilter(this);
     connect(this, &QTabWidget::tabCloseRequested, this, &SessionTabManager::requestCloseTab);
     connect(this, &QTabWidget::currentChanged, this, &SessionTabManager::onCurrentChanged);
     connect(this, &QTabWidget::tabBarDoubleClicked, this, [this](int index) {
@@ -130,6 +140,20 @@ void SessionTabManager::refreshTab(TerminalTab *tab)
     const QString shown = TabLabel::text(title, tab->marks(), failed, tab->isBroadcasting());
     if (tabText(index) != shown)
         setTabText(index, shown);
+    // A screen reader names each terminal after its tab, as the tab bar does.
+    // Which pane of several, and whether typing reaches them all, is said with it.
+    const QList<TerminalSession *> panes = tab->sessions();
+    for (int i = 0; i < panes.size(); ++i) {
+        QString description;
+        if (panes.size() > 1)
+            description = QStringLiteral("Pane %1 of %2").arg(i + 1).arg(panes.size());
+        if (tab->isBroadcasting())
+            description += description.isEmpty() ? QStringLiteral("Input to all panes")
+                                                 : QStringLiteral(", input to all panes");
+        panes.at(i)->setAccessibleName(title, description);
+    }
+    if (index == currentIndex())
+        announceCurrentName();
     setTabIcon(index, TabLabel::colorMark(focused->isSsh() ? focused->sshSession().color : QString()));
     setTabToolTip(index, TabLabel::toolTip(title, focused->programTitle()));
 }
@@ -312,6 +336,8 @@ bool SessionTabManager::closeTab(int index)
     removeTab(index);
     page->deleteLater();
     emit tabCountChanged(count());
+    if (count() == 0)
+        announceCurrentName();
     return true;
 }
 
@@ -321,6 +347,27 @@ void SessionTabManager::closeOtherTabs(int index)
         closeTab(i);
     for (int i = index - 1; i >= 0; --i)
         closeTab(i);
+}
+
+int SessionTabManager::requestCloseOtherTabs(int index)
+{
+    QWidget *kept = widget(index);
+    if (!kept)
+        return 0;
+    QList<QWidget *> others;
+    for (int i = count() - 1; i >= 0; --i) {
+        if (widget(i) != kept)
+            others << widget(i);
+    }
+    return requestCloseTabs(others);
+}
+
+void SessionTabManager::copyWorkingDirectory(int index)
+{
+    const TerminalSession *session = sessionAt(index);
+    const QString dir = session ? session->workingDirectory() : QString();
+    if (!dir.isEmpty())
+        QApplication::clipboard()->setText(dir, QClipboard::Clipboard);
 }
 
 void SessionTabManager::closeAllTabs()
@@ -378,8 +425,28 @@ void SessionTabManager::onCurrentChanged(int index)
     TerminalSession *session = sessionAt(index);
     emit currentTerminalChanged(session ? session->terminal() : nullptr);
     emit broadcastingChanged(isBroadcasting(index));
-    if (session)
+    announceCurrentName();
+    // Arrows on the focused tab bar only pick a tab; Enter takes the focus to it.
+    if (session && !tabBar()->hasFocus())
         session->terminal()->setFocus(Qt::OtherFocusReason);
+}
+
+void SessionTabManager::announceCurrentName()
+{
+    emit currentTabNameChanged(tabTitle(currentIndex()));
+}
+
+bool SessionTabManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tabBar() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        QTermWidget *term = currentTerminal();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && term) {
+            term->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QTabWidget::eventFilter(watched, event);
 }
 
 bool SessionTabManager::isFailed(int index) const

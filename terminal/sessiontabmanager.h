@@ -78,6 +78,11 @@ public:
     // The tabs with a pane in which a program runs (see TerminalSession::isBusy).
     int busyTabCount() const;
     void closeOtherTabs(int index);
+    // Close Other Tabs as the user asked for it: one question, then every tab but the one at
+    // `index`, the last first. The number closed.
+    int requestCloseOtherTabs(int index);
+    // Puts the folder the focused pane of the tab at `index` is in on the clipboard.
+    void copyWorkingDirectory(int index);
     void closeAllTabs();
 
     TerminalTab *tabAt(int index) const;
@@ -103,11 +108,17 @@ signals:
     void currentTerminalChanged(QTermWidget *term);
     void tabCountChanged(int count);
     void terminalTitleChanged(const QString &title);
+    // The name the current tab shows changed, or another tab became current (empty: no tab).
+    void currentTabNameChanged(const QString &name);
     // The current tab started or stopped broadcasting, or another tab became current.
     void broadcastingChanged(bool on);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onCurrentChanged(int index);
+    void announceCurrentName();
     // Follows the session's signals as a pane of its tab, and stops doing so.
     void watch(TerminalSession *session);
     void forget(TerminalSession *session);

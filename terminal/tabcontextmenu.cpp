@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "tabcontextmenu.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
@@ -31,13 +29,10 @@ void TabContextMenu::popup(const QPoint &pos)
     const bool several = tabs->count() > 1;
     SessionTabManager *const manager = tabs;
     auto pageIndex = [manager, page] { return page ? manager->indexOf(page) : -1; };
-    // Every tab but `except` (none: all), in the order they close: the others last first.
-    auto pages = [manager](QWidget *except) {
+    auto pages = [manager] {
         QList<QWidget *> list;
-        for (int i = 0; i < manager->count(); ++i) {
-            if (manager->widget(i) != except)
-                except ? list.prepend(manager->widget(i)) : list.append(manager->widget(i));
-        }
+        for (int i = 0; i < manager->count(); ++i)
+            list.append(manager->widget(i));
         return list;
     };
 
@@ -50,9 +45,10 @@ void TabContextMenu::popup(const QPoint &pos)
     add(QStringLiteral("Close"), "closeTabMenuAction",
         [manager, page] { manager->requestCloseTabs({page}); });
     if (several)
-        add(QStringLiteral("Close Other Tabs"), "closeOtherTabsMenuAction", [manager, page, pages] {
-            if (page)
-                manager->requestCloseTabs(pages(page));
+        add(QStringLiteral("Close Other Tabs"), "closeOtherTabsMenuAction", [manager, pageIndex] {
+            const int i = pageIndex();
+            if (i >= 0)
+                manager->requestCloseOtherTabs(i);
         });
     if (session) {
         menu.addSeparator();
@@ -75,13 +71,13 @@ void TabContextMenu::popup(const QPoint &pos)
         [manager] { manager->newTerminalTab(QString(), QString()); });
     if (several)
         add(QStringLiteral("Close All"), "closeAllTabsMenuAction",
-            [manager, pages] { manager->requestCloseTabs(pages(nullptr)); });
+            [manager, pages] { manager->requestCloseTabs(pages()); });
     if (session) {
         menu.addSeparator();
-        add(QStringLiteral("Copy Working Directory"), "copyWorkingDirectoryMenuAction", [session] {
-            const QString dir = session ? session->workingDirectory() : QString();
-            if (!dir.isEmpty())
-                QApplication::clipboard()->setText(dir, QClipboard::Clipboard);
+        add(QStringLiteral("Copy Working Directory"), "copyWorkingDirectoryMenuAction", [manager, pageIndex] {
+            const int i = pageIndex();
+            if (i >= 0)
+                manager->copyWorkingDirectory(i);
         });
     }
     menu.exec(tabs->tabBar()->mapToGlobal(pos));

@@ -105,4 +105,9 @@ QIcon colorMark(const QString &color)
     return QIcon(pixmap);
 }
 
+QString windowTitle(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("Kelvora") : QStringLiteral("Kelvora - %1").arg(name);
+}
+
 } // namespace TabLabel

@@ -28,6 +28,9 @@ QString toolTip(const QString &title, const QString &programTitle);
 // given, trimmed, is in `name` (empty: the tab is named by what runs in it).
 bool askName(QWidget *parent, QString *name);
 
+// The window's title while the tab named `name` is current (empty: no tab).
+QString windowTitle(const QString &name);
+
 // A dot of the colour; no icon for no (or no valid) colour.
 QIcon colorMark(const QString &color);
 

@@ -337,6 +337,26 @@ QString TerminalSession::workingDirectory() const
     return frame ? ProgramGuard::workingDirectory(term) : directory;
 }
 
+QString TerminalSession::foregroundProgram() const
+{
+    if (!frame || current == State::NotStarted)
+        return QString();
+    if (ssh)
+        return QStringLiteral("ssh");
+    return ProgramGuard::foregroundProgram(term);
+}
+
+void TerminalSession::setAccessibleName(const QString &name, const QString &description)
+{
+    if (!frame)
+        return;
+    QWidget *display = term->focusProxy() ? term->focusProxy() : term;
+    if (display->accessibleName() != name)
+        display->setAccessibleName(name);
+    if (display->accessibleDescription() != description)
+        display->setAccessibleDescription(description);
+}
+
 bool TerminalSession::isBusy() const
 {
     return frame && current != State::NotStarted && ProgramGuard::isBusy(term, ssh);

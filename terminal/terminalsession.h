@@ -80,6 +80,11 @@ public:
 
     // The folder the program is in now.
     QString workingDirectory() const;
+    // The name of what runs in the terminal's foreground now: the shell, or the command it
+    // runs (vim, cat); "ssh" for an SSH pane; empty once the program ended.
+    QString foregroundProgram() const;
+    // What assistive technology calls the terminal (its tab's name) and says of it.
+    void setAccessibleName(const QString &name, const QString &description);
     // Whether a command runs in the foreground instead of the shell's prompt, or the SSH
     // connection is up: what closing would stop.
     bool isBusy() const;

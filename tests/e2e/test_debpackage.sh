@@ -96,7 +96,7 @@ if [ -f "$scheme_file" ]; then
   echo '{ "theme": "Nord" }' >"$XDG_CONFIG_HOME/Kelvora/settings.json"
 
   KELVORA_BIN=kelvora e2e_start --new
-  win="$(e2e_wait_window "Kelvora" 60)"
+  win="$(e2e_wait_window "Kelvora - Term 1" 60)"
   eval "$(xdotool getwindowgeometry --shell "$win")"
   # Inside the terminal area, away from the sidebar, the prompt and the status bar.
   px=$((X + WIDTH * 3 / 4))

@@ -48,7 +48,7 @@ stays_then_closes() {
 # Both restored SSH tabs fail before the window is shown, and stay; with no connection up,
 # closing asks nothing.
 e2e_start
-stays_then_closes "Kelvora (2 tabs)" noask
+stays_then_closes "Kelvora - typed" noask
 # Both failed tabs are still the user's tabs: saved again, the typed one as it was.
 jq -e --arg id "$sid" --argjson port "$closed_port" '
   (.tabs | length) == 2 and .tabs[0].ssh_session_id == $id and .tabs[0].title == "offline"
@@ -63,5 +63,5 @@ stays_then_closes "Kelvora" noask
 # One that fails at once keeps its tab, which says why; nothing runs in it, so closing asks
 # nothing.
 e2e_start --new -e /bin/false
-stays_then_closes "Kelvora" noask
+stays_then_closes "Kelvora - Term 1" noask
 echo "PASS"

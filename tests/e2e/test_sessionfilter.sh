@@ -27,15 +27,15 @@ cat >"$XDG_CONFIG_HOME/Kelvora/ssh_sessions.json" <<JSON
 JSON
 
 e2e_start --new
-win=$(e2e_wait_window "Kelvora" 30)
+win=$(e2e_wait_window "Kelvora - Term 1" 30)
 xdotool windowfocus --sync "$win"
 xdotool key ctrl+shift+k
 xdotool type --delay 30 "lab TEST"
 xdotool key Return
-e2e_wait_window "Kelvora (2 tabs)" 60 >/dev/null
+e2e_wait_window "Kelvora - test box" 60 >/dev/null
 logged_in() { [ "$(e2e_ssh_logins)" -ge 1 ]; }
 e2e_wait_until 60 "no login at the sshd: $(cat "$E2E_SSHD_LOG")" logged_in
-[ "$(xdotool getwindowname "$win")" = "Kelvora (2 tabs)" ] || e2e_fail "opened $(xdotool getwindowname "$win")"
+[ "$(xdotool getwindowname "$win")" = "Kelvora - test box" ] || e2e_fail "opened $(xdotool getwindowname "$win")"
 
 xdotool windowfocus --sync "$win"
 xdotool key alt+F4

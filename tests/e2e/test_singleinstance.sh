@@ -52,10 +52,13 @@ wait_title() { e2e_wait_until 30 "window of $1 is '$(main_title "$1")', not '$2'
 logged_in() { [ "$(e2e_ssh_logins)" -ge "$1" ]; }
 saved_tabs() { [ "$(jq '.tabs | length' "$session" 2>/dev/null)" = "$1" ]; }
 
+# The title names the current tab: the newest, opened by each request.
+typed_title="Kelvora - $E2E_SSH_USER@127.0.0.1:$E2E_SSH_PORT"
+
 # Run 1: every kind of request goes to the first Kelvora.
 e2e_start --new -d "$E2E_HOME"
 first=$E2E_APP_PID
-win=$(e2e_wait_window "Kelvora" 30)
+win=$(e2e_wait_window "Kelvora - Term 1" 30)
 
 # The launcher's startup id reaches the window manager: the window is asked to the front
 # with the click's time.
@@ -67,7 +70,7 @@ xev_listens() {
 }
 e2e_wait_until 20 "xev does not see the root window" xev_listens
 (cd "$E2E_HOME/plain dir" && DESKTOP_STARTUP_ID=e2e-launch_TIME4242 later 0)
-wait_title "$first" "Kelvora (2 tabs)"
+wait_title "$first" "Kelvora - Term 2"
 e2e_wait_until 10 "no _NET_ACTIVE_WINDOW message: $(cat "$E2E_HOME/xev.log")" \
   grep -q "(_NET_ACTIVE_WINDOW)" "$E2E_HOME/xev.log"
 # The new tab is current and starts where the launch was made.
@@ -79,14 +82,14 @@ e2e_wait_file "$E2E_HOME/plain dir/opened-here" 20
 (cd "$E2E_HOME" && later 0 -e "$E2E_HOME/e-shell" -d "rel dir")
 e2e_wait_file "$E2E_HOME/e-cwd" 20
 [ "$(cat "$E2E_HOME/e-cwd")" = "$E2E_HOME/rel dir" ] || e2e_fail "-e ran in $(cat "$E2E_HOME/e-cwd")"
-wait_title "$first" "Kelvora (3 tabs)"
+wait_title "$first" "Kelvora - Term 3"
 
 later 0 --connect "Test Box"
 e2e_wait_until 60 "--connect did not log in" logged_in 1
-wait_title "$first" "Kelvora (4 tabs)"
+wait_title "$first" "Kelvora - Test Box"
 later 0 "ssh://$E2E_SSH_USER@127.0.0.1:$E2E_SSH_PORT"
 e2e_wait_until 60 "ssh:// did not log in" logged_in 2
-wait_title "$first" "Kelvora (5 tabs)"
+wait_title "$first" "$typed_title"
 
 # A wrong name is refused as at start: the message on stderr and in the running window.
 later 2 --connect nowhere
@@ -96,7 +99,7 @@ box=$(e2e_wait_window "Kelvora" 20)
 [ "$(e2e_window_type "$box")" = DIALOG ] || e2e_fail "no message box in the running window"
 xdotool windowfocus --sync "$box"
 xdotool key Return
-wait_title "$first" "Kelvora (5 tabs)"
+wait_title "$first" "$typed_title"
 kill -0 "$first" || e2e_fail "the first Kelvora is gone"
 
 # Saved while running, then SIGTERM: no question, every tab and the geometry kept.
@@ -110,11 +113,11 @@ jq -e '.window_geometry | length > 0' "$config/settings.json" >/dev/null || e2e_
 # Run 2: everything back; a tab opened later survives SIGHUP.
 e2e_start
 second=$E2E_APP_PID
-win=$(e2e_wait_window "Kelvora (5 tabs)" 30)
+win=$(e2e_wait_window "$typed_title" 30)
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "${WIDTH}x$HEIGHT" = 1000x640 ] || e2e_fail "window restored as ${WIDTH}x$HEIGHT"
 later 0
-wait_title "$second" "Kelvora (6 tabs)"
+wait_title "$second" "Kelvora - Term 4"
 kill -HUP "$second"
 e2e_wait_exit 20
 saved_tabs 6 || e2e_fail "session.json after SIGHUP: $(cat "$session")"
@@ -122,18 +125,18 @@ saved_tabs 6 || e2e_fail "session.json after SIGHUP: $(cat "$session")"
 # Run 3: killed outright, it still loses no tab, and its socket is taken over.
 e2e_start
 third=$E2E_APP_PID
-e2e_wait_window "Kelvora (6 tabs)" 30 >/dev/null
+e2e_wait_window "Kelvora - Term 4" 30 >/dev/null
 later 0
-wait_title "$third" "Kelvora (7 tabs)"
+wait_title "$third" "Kelvora - Term 5"
 e2e_wait_until 20 "the new tab was not saved: $(cat "$session")" saved_tabs 7
 kill -KILL "$third"
 e2e_wait_exit 20
 ls "$XDG_RUNTIME_DIR"/kelvora-*/socket >/dev/null || e2e_fail "no socket left behind to take over"
 e2e_start
 fourth=$E2E_APP_PID
-e2e_wait_window "Kelvora (7 tabs)" 30 >/dev/null
+e2e_wait_window "Kelvora - Term 5" 30 >/dev/null
 later 0
-wait_title "$fourth" "Kelvora (8 tabs)"
+wait_title "$fourth" "Kelvora - Term 6"
 
 # Run 4: a Kelvora that does not answer (stopped) is given 2 s, then a new one starts.
 kill -STOP "$fourth"
@@ -144,8 +147,8 @@ e2e_wait_until 30 "no window after the stopped Kelvora" e2e_has_window "$fifth" 
 [ $((SECONDS - start)) -ge 2 ] || e2e_fail "the stopped Kelvora was not waited for"
 kill -CONT "$fourth"
 later 0
-wait_title "$fifth" "Kelvora (2 tabs)"
-has_title "$fourth" "Kelvora (8 tabs)" || e2e_fail "the request went to the old Kelvora"
+wait_title "$fifth" "Kelvora - Term 2"
+has_title "$fourth" "Kelvora - Term 6" || e2e_fail "the request went to the old Kelvora"
 kill -TERM "$fourth" "$fifth"
 e2e_wait_exit 20
 echo "PASS"

@@ -42,7 +42,7 @@ wait_count() {
 # Run 1: a pane left in dir a, a column of two panes right of it in dir b.
 cd "$dir_a"
 e2e_start --new
-win=$(e2e_wait_window "Kelvora" 30)
+win=$(e2e_wait_window "Kelvora - Term 1" 30)
 xdotool windowsize --sync "$win" 1000 640
 xdotool windowfocus --sync "$win"
 xdotool key ctrl+shift+e
@@ -94,7 +94,7 @@ jq -e --arg b "$dir_b" '
 
 # Run 2: both panes come back, the upper one focused.
 e2e_start
-win=$(e2e_wait_window "Kelvora" 30)
+win=$(e2e_wait_window "Kelvora - Term 1" 30)
 xdotool windowfocus --sync "$win"
 type_line "$win" "echo \$\$ > upper.\$\$"
 xdotool key alt+shift+Down

@@ -47,7 +47,7 @@ import_from_menu() { # File menu, fourth item: "Import SSH Config..."
 }
 
 e2e_start --new
-win=$(e2e_wait_window "Kelvora" 30)
+win=$(e2e_wait_window "Kelvora - Term 1" 30)
 import_from_menu
 dialog=$(e2e_wait_window "Import SSH Sessions" 60)
 xdotool windowfocus --sync "$dialog"
@@ -74,7 +74,7 @@ xdotool key Return
 xdotool windowfocus --sync "$win"
 xdotool key ctrl+shift+k
 xdotool key Down Return
-e2e_wait_window "Kelvora (2 tabs)" 60 >/dev/null
+e2e_wait_window "Kelvora - testbox" 60 >/dev/null
 end=$((SECONDS + $(e2e_scaled 30)))
 until grep -q "Accepted publickey for $user" "$E2E_SSHD_LOG"; do
   [ $SECONDS -lt $end ] || e2e_fail "no login at the sshd: $(cat "$E2E_SSHD_LOG")"

@@ -63,8 +63,8 @@ connect_and_close() {
 # The saved workspace comes back as usual, the session opens beside it.
 printf '{"tabs": [{"cwd": "%s", "title": "local"}], "active_index": 0}' "$E2E_HOME" \
   >"$XDG_CONFIG_HOME/Kelvora/session.json"
-connect_and_close 1 "Kelvora (2 tabs)" --connect "Test Box"
+connect_and_close 1 "Kelvora - Test Box" --connect "Test Box"
 # Without a workspace only the SSH tab opens: no local shell beside it.
-connect_and_close 2 "Kelvora" --new --connect "Test Box"
-connect_and_close 3 "Kelvora" --new "ssh://$user@127.0.0.1:$port"
+connect_and_close 2 "Kelvora - Test Box" --new --connect "Test Box"
+connect_and_close 3 "Kelvora - $user@127.0.0.1:$port" --new "ssh://$user@127.0.0.1:$port"
 echo "PASS"

@@ -24,7 +24,7 @@ e2e_start --new -e "$E2E_HOME/first-shell" -d "$workdir"
 e2e_wait_file "$E2E_HOME/first-cwd"
 [ "$(cat "$E2E_HOME/first-cwd")" = "$workdir" ] || e2e_fail "first tab ran in $(cat "$E2E_HOME/first-cwd")"
 
-win=$(e2e_wait_window "Kelvora" 30)
+win=$(e2e_wait_window "Kelvora - Term 1" 30)
 elapsed=$((SECONDS - start))
 [ $elapsed -ge 2 ] || e2e_fail "window shown after ${elapsed}s, before the start-up delay"
 
@@ -57,11 +57,11 @@ if grep "/imageformats/" "/proc/$E2E_APP_PID/maps" | grep -v "/libqsvg\.so$"; th
 fi
 
 xdotool key ctrl+shift+t
-e2e_wait_window "Kelvora (2 tabs)" 20 >/dev/null
+e2e_wait_window "Kelvora - Term 2" 20 >/dev/null
 
 xdotool type --delay 30 "exit"
 xdotool key Return
-e2e_wait_window "Kelvora" 20 >/dev/null
+e2e_wait_window "Kelvora - Term 1" 20 >/dev/null
 
 # A command runs in the terminal still open, so closing asks first. The command writes its
 # file once it is the terminal's foreground job.

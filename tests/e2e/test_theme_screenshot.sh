@@ -16,7 +16,7 @@ JSON
 export SHELL=/bin/sh
 
 e2e_start --new
-win=$(e2e_wait_window "Kelvora" 30)
+win=$(e2e_wait_window "Kelvora - Term 1" 30)
 eval "$(xdotool getwindowgeometry --shell "$win")"
 
 shot="$E2E_HOME/nord.png"

@@ -66,13 +66,13 @@ wait_logins() {
 # Run 1: the SSH tab comes back; two local tabs are added, the middle one made current.
 cd "$dir_a"
 e2e_start
-win=$(e2e_wait_window "Kelvora" 30)
+win=$(e2e_wait_window "Kelvora - e2e server" 30)
 wait_logins 1
 xdotool windowfocus --sync "$win"
 xdotool key ctrl+shift+t
-e2e_wait_window "Kelvora (2 tabs)" 20 >/dev/null
+e2e_wait_window "Kelvora - Term 1" 20 >/dev/null
 xdotool key ctrl+shift+t
-e2e_wait_window "Kelvora (3 tabs)" 20 >/dev/null
+e2e_wait_window "Kelvora - Term 2" 20 >/dev/null
 type_line "$win" "cd '$dir_b'"
 xdotool key ctrl+shift+Tab
 type_line "$win" "pwd > current-in-run-1"
@@ -90,7 +90,7 @@ check_session_file
 jq -e '.window_geometry | length > 0' "$config/settings.json" >/dev/null || e2e_fail "no window geometry saved"
 rm "$session"
 kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the window closed although the answer was No"
-e2e_wait_window "Kelvora (3 tabs)" 10 >/dev/null
+e2e_wait_window "Kelvora - Term 1" 10 >/dev/null
 
 close_and_answer "$win" alt+y
 e2e_wait_exit 20
@@ -98,7 +98,7 @@ check_session_file
 
 # Run 2: the same tabs, the same current tab, the same place on the screen.
 e2e_start
-win=$(e2e_wait_window "Kelvora (3 tabs)" 30)
+win=$(e2e_wait_window "Kelvora - Term 1" 30)
 wait_logins 2
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$X,$Y ${WIDTH}x$HEIGHT" = "$geometry" ] || e2e_fail "window at $X,$Y ${WIDTH}x$HEIGHT, expected $geometry"
@@ -114,7 +114,7 @@ check_session_file
 
 # Run 3: --new ignores the saved tabs and opens one fresh local tab.
 e2e_start --new
-win=$(e2e_wait_window "Kelvora" 30)
+win=$(e2e_wait_window "Kelvora - Term 1" 30)
 type_line "$win" "pwd > fresh-tab"
 e2e_wait_file "$dir_a/fresh-tab" 20
 # Only an idle prompt is open: closing asks nothing.

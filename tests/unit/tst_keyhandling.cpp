@@ -3,11 +3,15 @@
 #include <QtTest>
 
 #include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QMenu>
 #include <QMenuBar>
 
 #include <qtermwidget.h>
 
+#include "support/modaltest.h"
 #include "support/terminaltest.h"
 #include "support/testdeadline.h"
 #include "settings/settings.h"
@@ -39,6 +43,8 @@ private slots:
     void contextMenu();
     void tabKeys_data();
     void tabKeys();
+    void tabBarByKeyboard();
+    void tabsMenuByKeyboard();
 
 private:
     // A terminal running a script that prints a word and then notes
@@ -275,6 +281,8 @@ void TestKeyHandling::f10ToTheProgramWhenTurnedOff()
     fixture->settings->setValue(SettingKeys::f10OpensMenu, false);
     QTermWidget *terminal = openScriptTab();
     QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_F10, Qt::NoModifier); }), QList<int>{Qt::Key_F10});
+    // Shift+F10 with it: the program's too, not the terminal's menu.
+    QCOMPARE(keysSeen(terminal, [&] { press(Qt::Key_F10, Qt::ShiftModifier); }), QList<int>{Qt::Key_F10});
     QVERIFY(!QApplication::activePopupWidget());
     QVERIFY(!fixture->window->menuBar()->activeAction());
 
@@ -313,13 +321,19 @@ void TestKeyHandling::selectionDoesNotFollowTabSwitch()
 void TestKeyHandling::contextMenu_data()
 {
     QTest::addColumn<bool>("withSelection");
-    QTest::newRow("no selection") << false;
-    QTest::newRow("selection") << true;
+    QTest::addColumn<int>("key"); // 0: a right click
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("right click, no selection") << false << 0 << Qt::KeyboardModifiers();
+    QTest::newRow("right click, selection") << true << 0 << Qt::KeyboardModifiers();
+    QTest::newRow("Menu key, selection") << true << int(Qt::Key_Menu) << Qt::KeyboardModifiers();
+    QTest::newRow("Shift+F10") << false << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier);
 }
 
 void TestKeyHandling::contextMenu()
 {
     QFETCH(bool, withSelection);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     QTermWidget *terminal = openScriptTab();
     if (withSelection)
         selectFirstWord(terminal);
@@ -344,7 +358,10 @@ void TestKeyHandling::contextMenu()
     });
     QWidget *display = terminalDisplay(terminal);
     const QPoint inWindow = display->mapTo(fixture->window.data(), QPoint(100, 100));
-    QTest::mouseClick(fixture->window->windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+    if (key)
+        QCOMPARE(keysSeen(terminal, [&] { press(key, modifiers); }), QList<int>{});
+    else
+        QTest::mouseClick(fixture->window->windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
 
     QTRY_VERIFY_WITH_TIMEOUT(!items.isEmpty(), scaledTimeout(10000));
     QCOMPARE(items, QStringList({"Copy", "Paste", "-", "Clear", "-", "Find"}));
@@ -418,6 +435,61 @@ void TestKeyHandling::tabKeys()
     for (int i = 0; i < 3; ++i)
         QCOMPARE(tabs->tabText(tabOf(opened.at(i))), titles.at(i));
     QTRY_VERIFY_WITH_TIMEOUT(terminalDisplay(tabs->currentTerminal())->hasFocus(), scaledTimeout(10000));
+}
+
+// Tab reaches the tab bar like any control; there the arrows pick a tab without leaving it,
+// and Enter goes back to that tab's terminal.
+void TestKeyHandling::tabBarByKeyboard()
+{
+    fixture->openTab(QStringLiteral("/bin/sh"));
+    QTermWidget *second = fixture->openTab(QStringLiteral("/bin/sh"));
+    SessionTabManager *tabs = fixture->window->tabs();
+    QTabBar *bar = tabs->tabBar();
+    QVERIFY(bar->focusPolicy() & Qt::TabFocus);
+    tabs->setCurrentIndex(0);
+    bar->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->hasFocus(), scaledTimeout(10000));
+    press(Qt::Key_Right, Qt::NoModifier);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QVERIFY(bar->hasFocus());
+    press(Qt::Key_Return, Qt::NoModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(terminalDisplay(second)->hasFocus(), scaledTimeout(10000));
+}
+
+// The tab menu's commands have entries and keys of their own in the Tabs menu.
+void TestKeyHandling::tabsMenuByKeyboard()
+{
+    const auto ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTermWidget *first = fixture->openTab(QStringLiteral("/bin/sh"));
+    SessionTabManager *tabs = fixture->window->tabs();
+    QVERIFY(!windowAction(*fixture->window, "reconnectAction")->isEnabled()); // a local tab
+    QVERIFY(!windowAction(*fixture->window, "closeOtherTabsAction")->isEnabled());
+
+    // Asked again until the shell is up and in its folder.
+    QTRY_COMPARE_WITH_TIMEOUT((press(Qt::Key_Y, ctrlShift), QGuiApplication::clipboard()->text()),
+                              QDir::current().canonicalPath(), scaledTimeout(20000));
+    QCOMPARE(keysSeen(first, [&] { press(Qt::Key_Y, ctrlShift); }), QList<int>{});
+
+    press(Qt::Key_D, ctrlShift);
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QVERIFY(windowAction(*fixture->window, "closeOtherTabsAction")->isEnabled());
+
+    whenModalShown([](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("renameTabEdit"))->setText(QStringLiteral("renamed"));
+        pressButton(dialog, QStringLiteral("OK"));
+    });
+    press(Qt::Key_R, ctrlShift);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->tabTitle(1), QString("renamed"), scaledTimeout(10000));
+
+    press(Qt::Key_X, ctrlShift);
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(tabs->tabTitle(0), QString("renamed"));
+
+    // Quit closes the window as Alt+F4 does: idle shells ask nothing.
+    press(Qt::Key_Q, ctrlShift);
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture->window->isVisible(), scaledTimeout(10000));
+    QCOMPARE(tabs->count(), 0);
 }
 
 QTEST_MAIN(TestKeyHandling)

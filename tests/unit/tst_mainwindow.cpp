@@ -10,6 +10,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <qtermwidget.h>
+
 #include "app/programmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
@@ -56,7 +58,7 @@ private slots:
             "&File/Import Kelvora Sessions...|",
             "&File/Export Sessions...|",
             "&File/-",
-            "&File/Exit|Alt+F4",
+            "&File/Quit|Ctrl+Shift+Q",
             "&Edit/Copy|Ctrl+Shift+C",
             "&Edit/Paste|Ctrl+Shift+V",
             "&Edit/-",
@@ -88,6 +90,12 @@ private slots:
             "&Tabs/-",
             "&Tabs/Move Tab Left|Ctrl+Shift+PgUp",
             "&Tabs/Move Tab Right|Ctrl+Shift+PgDown",
+            "&Tabs/-",
+            "&Tabs/Rename Tab...|Ctrl+Shift+R",
+            "&Tabs/Duplicate Tab|Ctrl+Shift+D",
+            "&Tabs/Close Other Tabs|Ctrl+Shift+X",
+            "&Tabs/Reconnect|Ctrl+Shift+N",
+            "&Tabs/Copy Working Directory|Ctrl+Shift+Y",
             "T&ools/Preferences...|",
             "&Help/Keyboard Shortcuts|",
             "&Help/-",
@@ -132,7 +140,8 @@ private slots:
         }
     }
 
-    void titleFollowsTabCountAndTerminalTitle()
+    // The title names the current tab as the tab bar does, whatever changed it.
+    void titleFollowsTheCurrentTab()
     {
         TestHome home;
         Settings settings;
@@ -142,9 +151,17 @@ private slots:
         QCOMPARE(window.tabs()->count(), 1);
         window.openInitialTab("/bin/sh", QString()); // only when there is no tab
         QCOMPARE(window.tabs()->count(), 1);
-        QCOMPARE(window.windowTitle(), QString("Kelvora"));
+        QCOMPARE(window.windowTitle(), QString("Kelvora - Term 1"));
         window.tabs()->newTerminalTab("/bin/sh", QString());
-        QCOMPARE(window.windowTitle(), QString("Kelvora (2 tabs)"));
+        QCOMPARE(window.windowTitle(), QString("Kelvora - Term 2"));
+        window.tabs()->setCurrentIndex(0);
+        QCOMPARE(window.windowTitle(), QString("Kelvora - Term 1"));
+        window.tabs()->setCustomTitle(0, "mine");
+        QCOMPARE(window.windowTitle(), QString("Kelvora - mine"));
+        window.tabs()->setCustomTitle(1, "not shown"); // a background tab leaves the title
+        QCOMPARE(window.windowTitle(), QString("Kelvora - mine"));
+        window.tabs()->closeTab(0);
+        QCOMPARE(window.windowTitle(), QString("Kelvora - not shown"));
         window.tabs()->closeTab(-1);
         QCOMPARE(window.windowTitle(), QString("Kelvora"));
     }

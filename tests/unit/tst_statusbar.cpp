@@ -54,10 +54,21 @@ private slots:
         QVERIFY2(QRegularExpression("^[1-9][0-9]*x[1-9][0-9]*$").match(label(window, "sizeLabel")).hasMatch(),
                  qPrintable(label(window, "sizeLabel")));
 
-        // The shell field names the configured shell, whatever the tab runs.
-        profile->settings.setValue(SettingKeys::shell, "/usr/local/bin/fish");
+        // The program field names what has the terminal now: a command the shell runs.
+        term->sendText("sleep 30\n");
+        QTRY_COMPARE_WITH_TIMEOUT((refreshStatusBar(window), label(window, "shellLabel")), QString("sleep"),
+                                  scaledTimeout(20000));
+        term->sendText(QString(QChar(3)));
+        QTRY_COMPARE_WITH_TIMEOUT((refreshStatusBar(window), label(window, "shellLabel")), QString("sh"),
+                                  scaledTimeout(20000));
+        // A tab's own program, shell or not, and an SSH pane's ssh are named as well.
+        window.tabs()->newTerminalTab("/bin/cat", dir);
+        QTRY_COMPARE_WITH_TIMEOUT((refreshStatusBar(window), label(window, "shellLabel")), QString("cat"),
+                                  scaledTimeout(20000));
+        window.tabs()->setCurrentIndex(0);
         refreshStatusBar(window);
-        QCOMPARE(label(window, "shellLabel"), QString("fish"));
+        QCOMPARE(label(window, "shellLabel"), QString("sh"));
+        window.tabs()->closeTab(1);
 
         window.tabs()->closeTab(-1);
         refreshStatusBar(window);
@@ -87,13 +98,16 @@ private slots:
         MainWindow window(model.windowModel());
         window.tabs()->newTerminalTab(QString(), QString());
         window.tabs()->newTerminalTab(QString(), QString());
-        QCOMPARE(window.windowTitle(), QString("Kelvora (2 tabs)"));
+        QCOMPARE(window.windowTitle(), QString("Kelvora - Term 2"));
         window.tabs()->currentTerminal()->sendText("printf '\\033]0;%s\\007' 'build log'\n");
         QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QString("Kelvora - build log"), scaledTimeout(20000));
+        // Another tab current: its name, not the last title a program set.
         window.tabs()->setCurrentIndex(0);
+        QCOMPARE(window.windowTitle(), QString("Kelvora - Term 1"));
+        window.tabs()->setCurrentIndex(1);
         QCOMPARE(window.windowTitle(), QString("Kelvora - build log"));
         window.tabs()->closeTab(1);
-        QCOMPARE(window.windowTitle(), QString("Kelvora"));
+        QCOMPARE(window.windowTitle(), QString("Kelvora - Term 1"));
     }
 };
 

@@ -1,0 +1,103 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: 2026 Quillmark
+"""Reads the running Kelvora through the accessibility bus, as a screen reader would.
+
+A client sees the applications that were on the bus when it first asked, so each question is
+a fresh process: the shell script runs this again until the answer is there.
+
+  atspi_probe.py appears            exit 0 once Kelvora is on the bus
+  atspi_probe.py fields             lists shown inputs, lists and trees without a name, and the
+                                    objects that say they have the focus (exactly one expected)
+  atspi_probe.py terminal MARKER    exit 0 once a terminal's text has MARKER twice (the command
+                                    and what it printed); prints the terminal's role, name, text
+"""
+import sys
+
+import pyatspi
+
+NAMED_ROLES = {
+    pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_LIST,
+    pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TABLE,
+    pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_PAGE_TAB_LIST,
+    pyatspi.ROLE_TERMINAL,
+}
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and (app.name or "").lower() == "kelvora":
+            return app
+    return None
+
+
+def walk(node, depth=0):
+    yield node
+    # Item views list every row; the rows of a long tree say nothing more here.
+    if node.getRole() in (pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TABLE,
+                          pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX) or depth > 40:
+        for i in range(min(node.childCount, 50)):
+            child = node.getChildAtIndex(i)
+            if child is not None:
+                yield child
+        return
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def describe(node):
+    return "%s '%s'" % (node.getRoleName(), node.name)
+
+
+def fields(app):
+    unnamed, focused, headers = [], [], []
+    for node in walk(app):
+        states = node.getState()
+        if not states.contains(pyatspi.STATE_SHOWING):
+            continue
+        if node.getRole() in NAMED_ROLES and not (node.name or "").strip():
+            unnamed.append(describe(node))
+        if node.getRole() in (pyatspi.ROLE_COLUMN_HEADER, pyatspi.ROLE_TABLE_COLUMN_HEADER):
+            headers.append(describe(node))
+        if states.contains(pyatspi.STATE_FOCUSED):
+            focused.append(describe(node))
+    for each in unnamed:
+        print("unnamed: " + each)
+    for each in headers:
+        print("header: " + each)
+    for each in focused:
+        print("focused: " + each)
+    return 0 if not unnamed and not headers and len(focused) == 1 else 1
+
+
+def terminal(app, marker):
+    for node in walk(app):
+        if node.getRole() != pyatspi.ROLE_TERMINAL:
+            continue
+        text = node.queryText()
+        content = text.getText(0, -1)
+        print("terminal '%s', caret %d" % (node.name, text.caretOffset))
+        print(content)
+        if content.count(marker) >= 2 and node.name:
+            return 0
+    return 1
+
+
+def main():
+    app = application()
+    if app is None:
+        print("kelvora is not on the accessibility bus")
+        return 1
+    if sys.argv[1] == "appears":
+        return 0
+    if sys.argv[1] == "fields":
+        return fields(app)
+    if sys.argv[1] == "terminal":
+        return terminal(app, sys.argv[2])
+    return 2
+
+
+sys.exit(main())

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: 2026 Quillmark
+# What a screen reader finds in the window, through the real accessibility bus: the program is
+# on the bus at every start, every field, list and tree has a name, exactly one object has the
+# focus, and the terminal is a terminal named after its tab whose text is what the shell shows.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/atspi.sh"
+e2e_setup
+atspi_setup
+export SHELL=/bin/sh
+marker="kelvora-marker-$$"
+
+for run in 1 2 3; do
+  e2e_start --new
+  win=$(e2e_wait_window "Kelvora - Term 1" 30)
+  atspi_wait 30 appears >/dev/null
+  if [ $run -lt 3 ]; then
+    xdotool windowfocus --sync "$win"
+    xdotool key alt+F4
+    e2e_wait_exit 20
+  fi
+done
+
+xdotool windowfocus --sync "$win"
+xdotool type --delay 30 "echo $marker"
+xdotool key Return
+shown=$(atspi_wait 20 terminal "$marker")
+grep -q "^terminal 'Term 1'" <<<"$shown" || e2e_fail "the terminal is not named after its tab: $shown"
+atspi_wait 20 fields >/dev/null
+
+# The session dialog's fields too.
+xdotool key ctrl+shift+s
+e2e_wait_window "New SSH Session" 20 >/dev/null
+atspi_wait 20 fields >/dev/null
+xdotool key Escape
+
+xdotool windowfocus --sync "$win"
+xdotool key alt+F4
+e2e_wait_exit 20
+echo "PASS"
