@@ -138,6 +138,9 @@ void MainWindow::setupLayout()
     splitter->setCollapsible(1, false);
     splitter->setSizes({220, 680});
     setCentralWidget(splitter);
+    // Tab goes from the sidebar's last button to the tabs, then into the terminal.
+    if (QWidget *last = sidebar->findChild<QWidget *>(QStringLiteral("newGroupButton")))
+        setTabOrder(last, tabManager->tabBar());
 }
 
 void MainWindow::setupPanelAction()
@@ -403,7 +406,7 @@ void MainWindow::onTerminalChanged(QTermWidget *term)
 {
     keyFilter->watch(term);
     // Arrows on the focused tab bar pick a tab without leaving it.
-    if (term && !tabManager->tabBar()->hasFocus())
+    if (term && !tabManager->isChoosingFromTabBar())
         term->setFocus(Qt::OtherFocusReason);
     statusFields->refresh();
     enableTabActions();

@@ -427,7 +427,7 @@ void SessionTabManager::onCurrentChanged(int index)
     emit broadcastingChanged(isBroadcasting(index));
     announceCurrentName();
     // Arrows on the focused tab bar only pick a tab; Enter takes the focus to it.
-    if (session && !tabBar()->hasFocus())
+    if (session && !choosingFromTabBar)
         session->terminal()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -439,10 +439,27 @@ void SessionTabManager::announceCurrentName()
 bool SessionTabManager::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == tabBar() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
+        const auto *press = static_cast<QKeyEvent *>(event);
         QTermWidget *term = currentTerminal();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && term) {
+        if ((press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter ||
+             press->key() == Qt::Key_Escape) &&
+            term) {
             term->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        int target = -1;
+        const bool forward = press->key() == (isRightToLeft() ? Qt::Key_Left : Qt::Key_Right);
+        const bool back = press->key() == (isRightToLeft() ? Qt::Key_Right : Qt::Key_Left);
+        if (press->modifiers() == Qt::NoModifier && (forward || back))
+            target = qBound(0, currentIndex() + (forward ? 1 : -1), count() - 1);
+        else if (press->modifiers() == Qt::NoModifier && press->key() == Qt::Key_Home)
+            target = 0;
+        else if (press->modifiers() == Qt::NoModifier && press->key() == Qt::Key_End)
+            target = count() - 1;
+        if (target >= 0) {
+            choosingFromTabBar = true;
+            setCurrentIndex(target);
+            choosingFromTabBar = false;
             return true;
         }
     }

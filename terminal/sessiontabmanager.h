@@ -84,6 +84,8 @@ public:
     // Puts the folder the focused pane of the tab at `index` is in on the clipboard.
     void copyWorkingDirectory(int index);
     void closeAllTabs();
+    // True while the keyboard picks a tab on the focused tab bar, which keeps the focus.
+    bool isChoosingFromTabBar() const { return choosingFromTabBar; }
 
     TerminalTab *tabAt(int index) const;
     // The focused pane of the tab at `index`.
@@ -127,4 +129,5 @@ private:
     Settings *settings;
     TerminalLauncher *starter;
     TabMarks *marks;
+    bool choosingFromTabBar = false;
 };

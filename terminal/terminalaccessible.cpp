@@ -3,9 +3,11 @@
 #include "terminal/terminalaccessible.h"
 
 #include <QApplication>
+#include <QTabBar>
 
 #include <qtermwidget.h>
 
+#include "terminal/tabbaraccessible.h"
 #include "terminal/terminalscreen.h"
 #include "terminal/terminalscreenwatch.h"
 
@@ -37,6 +39,8 @@ QAccessibleInterface *create(const QString &className, QObject *object)
         auto *terminal = qobject_cast<QTermWidget *>(widget->parentWidget());
         if (terminal && terminal->focusProxy() == widget)
             return new TerminalAccessible(widget, terminal);
+        if (auto *bar = qobject_cast<QTabBar *>(widget))
+            return new TabBarAccessible(bar);
     }
     // Plain widgets only: a widget of a known kind has an interface of its own.
     if (className == QLatin1String("QWidget") && widget->focusProxy() && widget->focusProxy() != widget)

@@ -16,7 +16,7 @@ public:
     TerminalAccessible(QWidget *display, QTermWidget *terminal);
 
     // Makes Qt use this interface for every terminal, and fixes the focus of the plain widgets
-    // around it. Once per program; later calls do nothing.
+    // around it and of tab bars. Once per program; later calls do nothing.
     static void install();
 
     QAccessible::State state() const override;

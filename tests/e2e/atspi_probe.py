@@ -58,7 +58,9 @@ def fields(app):
         states = node.getState()
         if not states.contains(pyatspi.STATE_SHOWING):
             continue
-        if node.getRole() in NAMED_ROLES and not (node.name or "").strip():
+        # A combo box's drop-down list goes by the combo box's name.
+        in_combo = node.parent is not None and node.parent.getRole() == pyatspi.ROLE_COMBO_BOX
+        if node.getRole() in NAMED_ROLES and not (node.name or "").strip() and not in_combo:
             unnamed.append(describe(node))
         if node.getRole() in (pyatspi.ROLE_COLUMN_HEADER, pyatspi.ROLE_TABLE_COLUMN_HEADER):
             headers.append(describe(node))

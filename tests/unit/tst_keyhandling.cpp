@@ -447,7 +447,10 @@ void TestKeyHandling::tabBarByKeyboard()
     QTabBar *bar = tabs->tabBar();
     QVERIFY(bar->focusPolicy() & Qt::TabFocus);
     tabs->setCurrentIndex(0);
-    bar->setFocus(Qt::TabFocusReason);
+    auto *lastOfSidebar = fixture->window->findChild<QWidget *>(QStringLiteral("newGroupButton"));
+    lastOfSidebar->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(lastOfSidebar->hasFocus(), scaledTimeout(10000));
+    press(Qt::Key_Tab, Qt::NoModifier);
     QTRY_VERIFY_WITH_TIMEOUT(bar->hasFocus(), scaledTimeout(10000));
     press(Qt::Key_Right, Qt::NoModifier);
     QCOMPARE(tabs->currentIndex(), 1);
@@ -481,6 +484,9 @@ void TestKeyHandling::tabsMenuByKeyboard()
     });
     press(Qt::Key_R, ctrlShift);
     QTRY_COMPARE_WITH_TIMEOUT(tabs->tabTitle(1), QString("renamed"), scaledTimeout(10000));
+    // The window's keys work again once the window is active again, which a desktop does itself.
+    fixture->window->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->window->isActiveWindow(), scaledTimeout(10000));
 
     press(Qt::Key_X, ctrlShift);
     QCOMPARE(tabs->count(), 1);

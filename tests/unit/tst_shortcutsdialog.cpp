@@ -236,7 +236,7 @@ void TestShortcutsDialog::opensFromTheHelpMenuAndFilters()
             pasteKeys << row.section(" / ", 0, 0) + " / " + row.section(" / ", -1);
         // Ctrl+C's own text names the preference "Ctrl+C and Ctrl+V copy and paste".
         QCOMPARE(pasteKeys, QStringList({"Edit / Ctrl+Shift+V", "Terminal / Ctrl+C", "Terminal / Ctrl+V",
-                                         "Terminal / Right click"}));
+                                         "Terminal / Right click, Menu key or Shift+F10"}));
         filter->setText("nothing like this");
         QVERIFY(shownRows(*dialog).isEmpty());
         filter->clear();

@@ -49,7 +49,8 @@ private slots:
         window.tabs()->newTerminalTab(QString(), dir);
         QTermWidget *term = window.tabs()->currentTerminal();
         QTRY_COMPARE_WITH_TIMEOUT(term->workingDirectory(), QDir(dir).canonicalPath(), scaledTimeout(20000));
-        refreshStatusBar(window);
+        QTRY_COMPARE_WITH_TIMEOUT((refreshStatusBar(window), label(window, "shellLabel")), QString("sh"),
+                                  scaledTimeout(20000));
         QCOMPARE(labels(window), QStringList({QString(), sizeOf(term), "sh", QDir(dir).canonicalPath()}));
         QVERIFY2(QRegularExpression("^[1-9][0-9]*x[1-9][0-9]*$").match(label(window, "sizeLabel")).hasMatch(),
                  qPrintable(label(window, "sizeLabel")));

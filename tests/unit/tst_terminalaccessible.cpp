@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QAccessible>
+#include <QTabBar>
 #include <QtTest>
 
 #include <qtermwidget.h>
@@ -82,6 +83,17 @@ private slots:
             focused += each && each->state().focused ? 1 : 0;
         }
         QCOMPARE(focused, 1);
+
+        // The current tab is selected, and focused only while the tab bar has the focus.
+        QTabBar *bar = fixture->window->tabs()->tabBar();
+        QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(bar)->child(0);
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(tab->text(QAccessible::Name), QStringLiteral("build"));
+        QVERIFY(tab->state().selected);
+        QVERIFY(!tab->state().focused);
+        bar->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->state().focused, scaledTimeout(10000));
+        QVERIFY(!face->state().focused);
     }
 
 private:
