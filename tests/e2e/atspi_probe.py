@@ -10,6 +10,9 @@ a fresh process: the shell script runs this again until the answer is there.
                                     objects that say they have the focus (exactly one expected)
   atspi_probe.py terminal MARKER    exit 0 once a terminal's text has MARKER twice (the command
                                     and what it printed); prints the terminal's role, name, text
+  atspi_probe.py events MARKER SECONDS
+                                    prints "listening", then exit 0 once a terminal announced
+                                    inserted text with MARKER and a caret move; 1 after SECONDS
 """
 import sys
 
@@ -88,6 +91,29 @@ def terminal(app, marker):
     return 1
 
 
+def events(marker, seconds):
+    from gi.repository import GLib
+
+    seen = {"insert": False, "caret": False}
+
+    def heard(event):
+        if event.source is None or event.source.getRole() != pyatspi.ROLE_TERMINAL:
+            return
+        if event.type.startswith("object:text-changed:insert") and marker in str(event.any_data):
+            seen["insert"] = True
+        if event.type.startswith("object:text-caret-moved"):
+            seen["caret"] = True
+        if all(seen.values()):
+            pyatspi.Registry.stop()
+
+    pyatspi.Registry.registerEventListener(heard, "object:text-changed:insert", "object:text-caret-moved")
+    GLib.timeout_add_seconds(seconds, pyatspi.Registry.stop)
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+    print("heard: %s" % seen)
+    return 0 if all(seen.values()) else 1
+
+
 def main():
     app = application()
     if app is None:
@@ -99,6 +125,8 @@ def main():
         return fields(app)
     if sys.argv[1] == "terminal":
         return terminal(app, sys.argv[2])
+    if sys.argv[1] == "events":
+        return events(sys.argv[2], int(sys.argv[3]))
     return 2
 
 

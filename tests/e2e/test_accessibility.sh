@@ -5,6 +5,7 @@
 # on the bus at every start, every field, list and tree has a name, exactly one object has the
 # focus, and the terminal is a terminal named after its tab whose text is what the shell shows.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/windows.sh"
 source "$(dirname "$0")/atspi.sh"
 e2e_setup
 atspi_setup
@@ -28,6 +29,15 @@ xdotool key Return
 shown=$(atspi_wait 20 terminal "$marker")
 grep -q "^terminal 'Term 1'" <<<"$shown" || e2e_fail "the terminal is not named after its tab: $shown"
 atspi_wait 20 fields >/dev/null
+
+# Output and typing are announced as they come: inserted text and the caret's moves.
+/usr/bin/python3 "$ATSPI_PROBE" events "$marker-again" "$(e2e_scaled 30)" >"$E2E_HOME/events.log" 2>&1 &
+probe=$!
+e2e_wait_until 20 "the event listener did not start: $(cat "$E2E_HOME/events.log")" \
+  grep -q listening "$E2E_HOME/events.log"
+xdotool type --delay 30 "echo $marker-again"
+xdotool key Return
+wait "$probe" || e2e_fail "no text or caret events: $(cat "$E2E_HOME/events.log")"
 
 # The session dialog's fields too.
 xdotool key ctrl+shift+s
