@@ -46,11 +46,6 @@ QTermWidget *OutputPacer::createTerminal(QWidget *parent)
     return terminal;
 }
 
-bool OutputPacer::isPaced(const QTermWidget *terminal)
-{
-    return terminal->findChild<OutputPacer *>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
-}
-
 OutputPacer::OutputPacer(QTermWidget *terminal, QObject *emulation) : QObject(terminal), emulation(emulation)
 {
     setObjectName(QStringLiteral("outputPacer"));

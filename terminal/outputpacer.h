@@ -24,9 +24,6 @@ public:
     // Output closer than this to the previous chunk belongs to the same burst.
     static constexpr qint64 quietMs = 10;
 
-    // Whether `terminal` shows the first output of a burst at once.
-    static bool isPaced(const QTermWidget *terminal);
-
 private:
     OutputPacer(QTermWidget *terminal, QObject *emulation);
     void onReceived();
