@@ -53,12 +53,12 @@ OutputPacer::OutputPacer(QTermWidget *terminal, QObject *emulation) : QObject(te
     connect(terminal, &QTermWidget::receivedData, this, &OutputPacer::onReceived);
 }
 
-void OutputPacer::onReceived()
+void OutputPacer::onReceived(const QString &chunk)
 {
     const bool afterPause = !lastOutput.isValid() || lastOutput.elapsed() >= quietMs;
     lastOutput.start();
     // The chunk has started the library's timers; showing it now stops them, and any further
     // chunk of the burst starts them again.
-    if (afterPause && emulation)
+    if (afterPause && chunk.size() <= smallChunkBytes && emulation)
         QMetaObject::invokeMethod(emulation, "showBulk", Qt::DirectConnection);
 }

@@ -11,7 +11,7 @@ class QWidget;
 
 // Shows a terminal's first output after a quiet spell at once. The terminal library holds every
 // screen update back for 10 ms after output arrives (40 ms at most) so that a flood is drawn in
-// batches; a typist would pay that on every key. Here the first chunk after a pause (a key's
+// batches; a typist would pay that on every key. Here a small first chunk after a pause (a key's
 // echo, a prompt) goes to the screen as it comes, and the rest of a burst is batched as before.
 class OutputPacer : public QObject
 {
@@ -23,10 +23,14 @@ public:
 
     // Output closer than this to the previous chunk belongs to the same burst.
     static constexpr qint64 quietMs = 10;
+    // A key's echo, a prompt or a redrawn line fits. A flood does not: while the screen is
+    // drawn nothing is read, so the chunk after that drawing is a pause that is no pause, and
+    // it comes large; showing it at once would draw the screen for every chunk.
+    static constexpr int smallChunkBytes = 1024;
 
 private:
     OutputPacer(QTermWidget *terminal, QObject *emulation);
-    void onReceived();
+    void onReceived(const QString &chunk);
 
     QPointer<QObject> emulation;
     QElapsedTimer lastOutput;
