@@ -33,6 +33,7 @@
 #include "ssh/sshlaunchtargets.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
+#include "terminal/terminalsetup.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ void interpretRegularExpressions()
 int main(int argc, char *argv[])
 {
     qInstallMessageHandler(writeEscapedMessage);
+    quietTerminalLibrary();
     interpretRegularExpressions();
     answerWithoutDisplay(argc, argv);
     // Read before the application exists: the X11 platform takes its variable out.

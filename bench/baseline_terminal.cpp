@@ -26,18 +26,22 @@ int main(int argc, char *argv[])
     const QCommandLineOption executeOption({QStringLiteral("e"), QStringLiteral("execute")},
                                            QStringLiteral("Program of the first terminal"),
                                            QStringLiteral("program"));
-    parser.addOptions({historyOption, executeOption});
+    const QCommandLineOption steadyOption(QStringLiteral("steady-cursor"),
+                                          QStringLiteral("A cursor that does not blink"));
+    parser.addOptions({historyOption, executeOption, steadyOption});
     parser.process(app);
     const int history = parser.value(historyOption).toInt();
+    const bool blink = !parser.isSet(steadyOption);
 
     QTabWidget tabs;
-    auto addTerminal = [&tabs, history](const QString &program) {
+    auto addTerminal = [&tabs, history, blink](const QString &program) {
         auto *terminal = new QTermWidget(0);
         terminal->setTerminalFont(QFont(QStringLiteral("Monospace"), 11));
         terminal->setHistorySize(history);
         // Kelvora's cursor blinks by default; so does this one, or idle time would compare a
-        // blinking cursor with a still one.
-        terminal->setBlinkingCursor(true);
+        // blinking cursor with a still one. The latency bench wants it still: a blink is a frame
+        // no key caused.
+        terminal->setBlinkingCursor(blink);
         terminal->setShellProgram(program.isEmpty() ? qEnvironmentVariable("SHELL", "/bin/sh") : program);
         terminal->startShellProgram();
         tabs.setCurrentIndex(tabs.addTab(terminal, QString::number(tabs.count() + 1)));

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "statusbarcontroller.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
@@ -42,6 +43,22 @@ StatusBarController::StatusBarController(SessionTabManager *tabs, SSHSessionStor
     timer->start(2000);
 }
 
+bool StatusBarController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == watchedDisplay && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &StatusBarController::showSize, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+void StatusBarController::showSize()
+{
+    const TerminalSession *session = tabs->currentSession();
+    if (!session)
+        return;
+    QTermWidget *term = session->terminal();
+    sizeLabel->setText(QStringLiteral("%1x%2").arg(term->screenColumnsCount()).arg(term->screenLinesCount()));
+}
+
 void StatusBarController::refresh()
 {
     const TerminalSession *session = tabs->currentSession();
@@ -51,6 +68,15 @@ void StatusBarController::refresh()
         return;
     }
     QTermWidget *term = session->terminal();
+    // The terminal's screen takes its size from its display, after the display's own resize.
+    QWidget *display = term->focusProxy();
+    if (display != watchedDisplay) {
+        if (watchedDisplay)
+            watchedDisplay->removeEventFilter(this);
+        watchedDisplay = display;
+        if (display)
+            display->installEventFilter(this);
+    }
     // An SSH terminal carries the session it was opened for: typed ones have no stored record,
     // and a stored one may be deleted while its tab is open.
     SSHSession ssh;
@@ -63,7 +89,7 @@ void StatusBarController::refresh()
     } else {
         sshLabel->clear();
     }
-    sizeLabel->setText(QStringLiteral("%1x%2").arg(term->screenColumnsCount()).arg(term->screenLinesCount()));
+    showSize();
     if (session->isSsh()) {
         // The far end, not the local shell and folder ssh happens to run in.
         SSHSession address = ssh;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QLabel;
 class QStatusBar;
@@ -12,7 +13,8 @@ class SSHSessionStore;
 
 // The status bar's permanent fields for the current terminal: its SSH session and route, its
 // size, the program in its foreground and the working directory (for an SSH tab: "ssh" and
-// the address it went to), refreshed every two seconds.
+// the address it went to), refreshed every two seconds; the size also as soon as the terminal
+// takes its place (a new pane or a restored tab is laid out only after it became current).
 class StatusBarController : public QObject
 {
     Q_OBJECT
@@ -24,7 +26,12 @@ public slots:
     // Shows the current terminal's fields now.
     void refresh();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void showSize();
+
     SessionTabManager *tabs;
     SSHSessionStore *store;
     QLabel *sshLabel = nullptr;
@@ -32,4 +39,5 @@ private:
     QLabel *shellLabel = nullptr;
     QLabel *cwdLabel = nullptr;
     QTimer *timer = nullptr;
+    QPointer<QWidget> watchedDisplay; // the current terminal's screen, whose resizes are followed
 };

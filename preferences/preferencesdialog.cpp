@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
-#include <QFontInfo>
 #include <QStringListModel>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -21,6 +20,7 @@
 #include "settings/settingschange.h"
 #include "settings/theme.h"
 #include "sshui/sshkeybrowse.h"
+#include "ui/terminalfont.h"
 
 namespace {
 
@@ -163,17 +163,17 @@ QWidget *PreferencesDialog::createAppearanceTab()
     QGroupBox *fontGroup = newGroup(QStringLiteral("Font"), &form);
     fontFamilyBox = new QFontComboBox;
     fontFamilyBox->setObjectName(QStringLiteral("fontFamilyBox"));
-    // Terminals want fixed-width fonts. A proportional family chosen before is offered too,
-    // first in the list, so opening and closing the dialog never replaces it.
+    // Terminals want fixed-width fonts, each family once. A family chosen before that is not
+    // among them is offered too, first in the list, so opening and closing the dialog never
+    // replaces it.
     fontFamilyBox->setFontFilters(QFontComboBox::MonospacedFonts);
     const QString family = settings->value(SettingKeys::fontFamily);
-    fontFamilyBox->setCurrentFont(QFont(family));
-    auto *families = qobject_cast<QStringListModel *>(fontFamilyBox->model());
-    if (families && !QFontInfo(QFont(family)).fixedPitch()) {
-        families->insertRows(0, 1);
-        families->setData(families->index(0), family);
-        fontFamilyBox->setCurrentIndex(0);
-    }
+    QStringList offered = terminalFontFamilies();
+    if (!offered.contains(family))
+        offered.prepend(family);
+    if (auto *families = qobject_cast<QStringListModel *>(fontFamilyBox->model()))
+        families->setStringList(offered);
+    fontFamilyBox->setCurrentIndex(offered.indexOf(family));
     form->addRow(QStringLiteral("Family:"), fontFamilyBox);
     fontSizeSpin = newSpinBox("fontSizeSpin", settings, SettingKeys::fontSize, 1);
     form->addRow(QStringLiteral("Size:"), fontSizeSpin);

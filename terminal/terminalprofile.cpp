@@ -2,14 +2,13 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "terminal/terminalprofile.h"
 
-#include <QFont>
-
 #include <qtermwidget.h>
 
 #include "settings/settings.h"
 #include "settings/theme.h"
 #include "ssh/sshsession.h"
 #include "terminal/terminalsetup.h"
+#include "ui/terminalfont.h"
 
 TerminalProfile TerminalProfile::fromSettings(const Settings *settings)
 {
@@ -45,9 +44,7 @@ bool TerminalProfile::operator==(const TerminalProfile &other) const
 void applyProfile(QTermWidget *terminal, const TerminalProfile &profile, int zoom,
                   const TerminalProfile *previous)
 {
-    QFont font(profile.fontFamily, -1, -1, false);
-    font.setPointSize(qMax(1, profile.fontSize + zoom));
-    terminal->setTerminalFont(font);
+    terminal->setTerminalFont(terminalFont(profile.fontFamily, profile.fontSize + zoom));
     terminal->setHistorySize(profile.scrollbackLines);
     terminal->setMargin(profile.padding);
     terminal->setKeyboardCursorShape(cursorShapeForStyle(profile.cursorStyle));

@@ -17,6 +17,7 @@
 
 #include "settings/settings.h"
 #include "ssh/sshlaunch.h"
+#include "terminal/outputpacer.h"
 #include "terminal/programguard.h"
 #include "terminal/terminalsetup.h"
 
@@ -70,7 +71,7 @@ TerminalSession::TerminalSession(const TerminalProfile &profile, int zoom, QObje
 {
     frame = new PaneFrame;
     frame->setObjectName(QStringLiteral("terminalPane"));
-    term = new QTermWidget(0, frame);
+    term = OutputPacer::createTerminal(frame);
     term->setObjectName(QStringLiteral("terminal"));
     frame->setChild(term);
     // The terminal builds its find bar, eight widgets, hidden until Find. Inside the window

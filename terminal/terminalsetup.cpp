@@ -6,10 +6,16 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+void quietTerminalLibrary()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+}
 
 QTermWidget::KeyboardCursorShape cursorShapeForStyle(const QString &style)
 {

@@ -7,6 +7,12 @@
 
 #include <qtermwidget.h>
 
+// Keeps the terminal library's debug lines off standard error: one for every terminal whose
+// font is not fixed-pitch, more for every search. They go through the plain debug channel,
+// which nothing of ours uses; warnings, ours and the libraries', still reach standard error.
+// QT_LOGGING_RULES="default.debug=true" brings the lines back.
+void quietTerminalLibrary();
+
 // "underline" and "bar" give their shapes; any other text (exact case) the block cursor.
 QTermWidget::KeyboardCursorShape cursorShapeForStyle(const QString &style);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QAction>
+#include <QScreen>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <qtermwidget.h>
@@ -25,6 +27,8 @@ private slots:
     void zoomOnThreeTabs();
     void zoomIsBounded();
     void themeChange();
+    void themeReachesTerminalEdges_data();
+    void themeReachesTerminalEdges();
     void terminalKeys_data();
     void terminalKeys();
 
@@ -162,6 +166,53 @@ void TestLiveSettings::themeChange()
     fixture->settings->setValue(SettingKeys::theme, "no such theme");
     QCOMPARE(window->styleSheet(), themeStyleSheet(themeForName("Dark")));
     QCOMPARE(terminalBackground(terminal), QColor("#1E1E1E"));
+}
+
+// A terminal open before the theme changes shows the new background to its very edges (the
+// padding, and the strips right and below the last whole cell) as the window holds it on
+// screen, not only as a fresh rendering would draw it.
+void TestLiveSettings::themeReachesTerminalEdges_data()
+{
+    QTest::addColumn<QString>("theme");
+    for (const QString &name : themeNames())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestLiveSettings::themeReachesTerminalEdges()
+{
+    QFETCH(QString, theme);
+    QWidget *window = fixture->window.data();
+    fixture->settings->setValue(SettingKeys::theme, theme == "Light" ? "Dark" : "Light");
+    QWidget *display = terminalDisplay(fixture->openTab());
+    // A size that leaves strips beside the last whole cell.
+    window->resize(window->size() + QSize(37, 23));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(100);
+
+    fixture->settings->setValue(SettingKeys::theme, theme);
+    QTest::qWait(100);
+    const QColor background(themeForName(theme).background);
+    const int scrollBar = display->findChild<QScrollBar *>()->width();
+    const QPoint origin = display->mapTo(window, QPoint());
+    const QImage shot =
+        window->screen()
+            ->grabWindow(window->winId(), origin.x(), origin.y(), display->width(), display->height())
+            .toImage();
+    const int right = display->width() - scrollBar - 1, bottom = display->height() - 1;
+    const struct
+    {
+        const char *edge;
+        QPoint at;
+    } edges[] = {
+        {"left", {1, bottom / 2}},
+        {"top", {right / 2, 1}},
+        {"right", {right - 1, bottom / 2}},
+        {"bottom", {right / 2, bottom - 1}},
+        {"bottom right", {right - 1, bottom - 1}},
+    };
+    for (const auto &edge : edges)
+        QVERIFY2(shot.pixelColor(edge.at) == background,
+                 qPrintable(QString("%1: %2").arg(edge.edge, shot.pixelColor(edge.at).name())));
 }
 
 void TestLiveSettings::terminalKeys_data()

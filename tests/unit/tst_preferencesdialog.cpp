@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -22,7 +23,9 @@
 #include "support/settingstest.h"
 #include "support/modaltest.h"
 #include "support/testenv.h"
+#include "support/testfonts.h"
 #include "support/windowtest.h"
+#include "ui/terminalfont.h"
 
 namespace {
 
@@ -60,6 +63,7 @@ private slots:
     void fontSizeReachesOpenTerminals();
     void okRestylesEachTerminalOnce_data();
     void okRestylesEachTerminalOnce();
+    void fontFamiliesAreMonospaced_data();
     void fontFamiliesAreMonospaced();
 
 private:
@@ -216,21 +220,40 @@ void TestPreferencesDialog::storedValuesAreNormalised()
     QCOMPARE(saved.value(key).toVariant().toString(), written.toString());
 }
 
-// Only fixed-width families are offered; one stored before, proportional or not, survives
-// opening the dialog and pressing OK.
+// Only families a terminal draws fixed-pitch are offered, each once, the default among them
+// even where the font configuration maps "monospace" to a proportional family (this test's
+// does); the stored family, proportional or not, survives opening the dialog and pressing OK.
+void TestPreferencesDialog::fontFamiliesAreMonospaced_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("offeredFirst");
+    QTest::newRow("the default") << "Monospace" << false;
+    QTest::newRow("a fixed-width choice") << "DejaVu Sans Mono" << false;
+    QTest::newRow("a proportional choice") << "DejaVu Sans" << true;
+}
+
 void TestPreferencesDialog::fontFamiliesAreMonospaced()
 {
+    QFETCH(QString, stored);
+    QFETCH(bool, offeredFirst);
     TestHome home;
     Settings settings;
-    settings.setValue(SettingKeys::fontFamily, QString("DejaVu Sans"));
+    settings.setValue(SettingKeys::fontFamily, stored);
     PreferencesDialog dialog(&settings, nullptr);
     auto *families = dialog.findChild<QFontComboBox *>("fontFamilyBox");
-    QCOMPARE(families->currentText(), QString("DejaVu Sans"));
-    QVERIFY(families->findText("DejaVu Sans Mono") >= 0);
-    for (int i = 1; i < families->count(); ++i)
-        QVERIFY2(QFontInfo(QFont(families->itemText(i))).fixedPitch(), qPrintable(families->itemText(i)));
+    QCOMPARE(families->currentText(), stored);
+    if (offeredFirst)
+        QCOMPARE(families->findText(stored), 0);
+    QStringList offered;
+    for (int i = 0; i < families->count(); ++i)
+        offered << families->itemText(i);
+    QCOMPARE(offered.removeDuplicates(), 0);
+    QVERIFY(offered.contains("Monospace"));
+    QVERIFY(offered.contains("DejaVu Sans Mono"));
+    for (int i = offeredFirst ? 1 : 0; i < offered.size(); ++i)
+        QVERIFY2(QFontInfo(terminalFont(offered[i], 11)).fixedPitch(), qPrintable(offered[i]));
     click(dialog, QDialogButtonBox::Ok);
-    QCOMPARE(settings.value(SettingKeys::fontFamily), QString("DejaVu Sans"));
+    QCOMPARE(settings.value(SettingKeys::fontFamily), stored);
 }
 
 void TestPreferencesDialog::applyThenCancel()
@@ -394,5 +417,5 @@ void TestPreferencesDialog::okRestylesEachTerminalOnce()
     }
 }
 
-QTEST_MAIN(TestPreferencesDialog)
+KELVORA_TEST_MAIN_OWN_FONTS(TestPreferencesDialog)
 #include "tst_preferencesdialog.moc"

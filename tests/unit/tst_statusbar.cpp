@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
+#include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QTimer>
 #include <QtTest>
 
 #include <qtermwidget.h>
@@ -91,6 +93,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sizeOf(term) != before, scaledTimeout(10000));
         // Nothing calls updateStatusBar here: the status timer picks the new size up.
         QTRY_COMPARE_WITH_TIMEOUT(label(window, "sizeLabel"), sizeOf(term), scaledTimeout(10000));
+    }
+
+    // A new pane, laid out only after it became current, shows its own size at once, not the
+    // size a terminal has before it is laid out; nor does it wait for the status timer.
+    void sizeOfANewPane()
+    {
+        ProgramModel model(&profile->settings, "2.2.0");
+        MainWindow window(model.windowModel());
+        window.findChild<QTimer *>("statusTimer")->stop();
+        window.tabs()->newTerminalTab(QString(), QString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE_WITH_TIMEOUT(label(window, "sizeLabel"), sizeOf(window.tabs()->currentTerminal()),
+                                  scaledTimeout(10000));
+        const QString whole = label(window, "sizeLabel");
+        windowAction(window, "splitRightAction")->trigger();
+        QTermWidget *pane = window.tabs()->currentTerminal();
+        QTRY_VERIFY_WITH_TIMEOUT(sizeOf(pane) != "80x40" && sizeOf(pane) != whole, scaledTimeout(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(label(window, "sizeLabel"), sizeOf(pane), scaledTimeout(10000));
     }
 
     void titleFollowsTerminalTitle()
