@@ -85,9 +85,13 @@ AppearanceController::AppearanceController(Settings *settings, SessionTabManager
 void AppearanceController::onSettingsChanged(const QStringList &keys)
 {
     static const QStringList terminalKeys = {
-        QLatin1String(SettingKeys::fontFamily.key),      QLatin1String(SettingKeys::fontSize.key),
-        QLatin1String(SettingKeys::cursorStyle.key),     QLatin1String(SettingKeys::cursorBlink.key),
-        QLatin1String(SettingKeys::scrollbackLines.key), QLatin1String(SettingKeys::terminalPadding.key),
+        QLatin1String(SettingKeys::fontFamily.key),
+        QLatin1String(SettingKeys::fontSize.key),
+        QLatin1String(SettingKeys::cursorStyle.key),
+        QLatin1String(SettingKeys::cursorBlink.key),
+        QLatin1String(SettingKeys::scrollbackLines.key),
+        QLatin1String(SettingKeys::terminalPadding.key),
+        QLatin1String(SettingKeys::confirmMultilinePaste.key),
     };
     // The theme brings the terminal profile along.
     if (keys.contains(QLatin1String(SettingKeys::theme.key))) {
@@ -107,6 +111,8 @@ void AppearanceController::applyTheme()
     const Theme theme = currentTheme(settings);
     QApplication::setPalette(themePalette(theme));
     window->setStyleSheet(themeStyleSheet(theme));
+    const TabColors marks = themeTabColors(theme);
+    tabs->setMarkColors({QColor(marks.broadcast), QColor(marks.activity), QColor(marks.bell)});
     static PlaceholderTint *placeholders = new PlaceholderTint(qApp);
     placeholders->setColor(QColor(themeMutedColor(theme)));
     applyProfile();

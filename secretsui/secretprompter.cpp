@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
 #include <QUuid>
 
 #include <qtermwidget.h>
@@ -14,6 +16,13 @@
 #include "secrets/keyring.h"
 #include "secretsui/passworddialog.h"
 #include "system/processinfo.h"
+
+namespace {
+
+// How long a notice over a terminal stays.
+constexpr int noticeMs = 12000;
+
+} // namespace
 
 SecretPrompter::SecretPrompter(QObject *parent)
     : QObject(parent), helper(QCoreApplication::applicationDirPath() + QStringLiteral("/kelvora-askpass")),
@@ -71,8 +80,7 @@ void SecretPrompter::onRequest(quint64 id, const QString &token, const QString &
         // ssh words the path as it was given; a relative one is relative to where ssh runs.
         QString keyFile = asked.keyFile;
         if (QFileInfo(keyFile).isRelative())
-            keyFile =
-                ProcessInfo::workingDirectory(ssh) + QLatin1Char('/') + keyFile;
+            keyFile = ProcessInfo::workingDirectory(ssh) + QLatin1Char('/') + keyFile;
         attributes = Keyring::keyFileAttributes(QDir::cleanPath(keyFile));
         label = QStringLiteral("Kelvora: passphrase of %1").arg(QDir::cleanPath(keyFile));
     } else if (!tab->sessionId.isEmpty() && ProcessInfo::parentPid(ssh) == tab->terminal->getShellPID()) {
@@ -121,6 +129,22 @@ void SecretPrompter::onRequest(quint64 id, const QString &token, const QString &
     });
 }
 
+void SecretPrompter::showNotice(QTermWidget *terminal, const QString &text)
+{
+    // Over the terminal's top edge, as the connecting notice; it goes by itself.
+    auto *notice = new QLabel(text, terminal);
+    notice->setObjectName(QStringLiteral("keyringNotice"));
+    notice->setTextFormat(Qt::PlainText);
+    notice->setWordWrap(true);
+    notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    notice->setMaximumWidth(qMax(200, terminal->width() - 24));
+    notice->adjustSize();
+    notice->move(terminal->getMargin() + 6, terminal->getMargin() + 6);
+    notice->show();
+    notice->raise();
+    QTimer::singleShot(noticeMs, notice, &QObject::deleteLater);
+}
+
 void SecretPrompter::askUser(quint64 id, const QString &key, const Tab &tab, const QString &prompt,
                              const QMap<QString, QString> &attributes, const QString &label)
 {
@@ -135,25 +159,42 @@ void SecretPrompter::askUser(quint64 id, const QString &key, const Tab &tab, con
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // A tab closed meanwhile takes its question along.
     connect(tab.terminal, &QObject::destroyed, dialog, &QDialog::reject);
-    connect(dialog, &QDialog::finished, this, [this, dialog, id, key, attributes, label](int result) {
-        auto it = conversations.find(key);
-        if (result != QDialog::Accepted || it == conversations.end()) {
-            if (it != conversations.end())
-                it->cancelled = true;
-            server->cancel(id);
-            return;
-        }
-        QByteArray secret = dialog->secret();
-        ++it->answers;
-        it->fromKeyring = false;
-        if (dialog->keepInKeyring()) {
-            secrets->store(attributes, label, secret);
-            // What is stored now is what the next refusal would be about.
-            it->fromKeyring = true;
-        }
-        server->answer(id, secret);
-        wipe(secret);
-    });
+    const QPointer<QTermWidget> terminal = tab.terminal;
+    connect(
+        dialog, &QDialog::finished, this, [this, dialog, id, key, attributes, label, terminal](int result) {
+            auto it = conversations.find(key);
+            if (result != QDialog::Accepted || it == conversations.end()) {
+                if (it != conversations.end())
+                    it->cancelled = true;
+                server->cancel(id);
+                return;
+            }
+            QByteArray secret = dialog->secret();
+            ++it->answers;
+            it->fromKeyring = false;
+            if (dialog->keepInKeyring()) {
+                // The desktop may refuse (its "new keyring" question cancelled, a locked keyring):
+                // the user learns it where they typed the secret, not at the next connect.
+                const bool passphrase = attributes.contains(QStringLiteral("key-file"));
+                secrets->store(attributes, label, secret, [this, key, terminal, passphrase](bool ok) {
+                    if (ok)
+                        return;
+                    auto failed = conversations.find(key);
+                    if (failed != conversations.end())
+                        failed->fromKeyring = false;
+                    if (terminal)
+                        showNotice(terminal,
+                                   passphrase ? QStringLiteral("The passphrase could not be saved in the "
+                                                               "keyring; it will be asked again next time.")
+                                              : QStringLiteral("The password could not be saved in the "
+                                                               "keyring; it will be asked again next time."));
+                });
+                // What is stored now is what the next refusal would be about.
+                it->fromKeyring = true;
+            }
+            server->answer(id, secret);
+            wipe(secret);
+        });
     dialog->open();
     emit dialogOpened(dialog);
 }

@@ -57,6 +57,8 @@ private:
     };
 
     void onRequest(quint64 id, const QString &token, const QString &prompt, qint64 peerPid);
+    // Says `text` over the terminal for a while.
+    static void showNotice(QTermWidget *terminal, const QString &text);
     void askUser(quint64 id, const QString &key, const Tab &tab, const QString &prompt,
                  const QMap<QString, QString> &attributes, const QString &label);
 
