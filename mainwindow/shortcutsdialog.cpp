@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTextStream>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -99,6 +100,24 @@ QString scrollDescription(const QString &command)
     };
     return descriptions.value(command, command);
 }
+
+// Rows as high as their text wrapped at the column's width: the view asks for a row's size
+// without saying how wide it is, and the text would then never wrap.
+class WrappingDelegate : public QStyledItemDelegate
+{
+public:
+    explicit WrappingDelegate(QTreeView *view) : QStyledItemDelegate(view), view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem wrapped(option);
+        wrapped.rect = QRect(0, 0, view->columnWidth(index.column()), qMax(1, option.rect.height()));
+        return QStyledItemDelegate::sizeHint(wrapped, index);
+    }
+
+private:
+    QTreeView *view;
+};
 
 // Keys as typed into the filter: "ctrl+c", "Ctrl+Shift+C", "shift ctrl c". Empty modifiers:
 // the text is no key.
@@ -186,6 +205,7 @@ ShortcutsDialog::ShortcutsDialog(QMainWindow *window) : QDialog(window)
     // Long descriptions wrap onto more lines rather than lose their end.
     tree->setWordWrap(true);
     tree->setTextElideMode(Qt::ElideNone);
+    tree->setItemDelegate(new WrappingDelegate(tree));
 
     QString keytab = QStringLiteral("default");
     if (auto *terminal = window->findChild<QTermWidget *>()) {

@@ -100,6 +100,8 @@ const char refinements[] =
     "QTabBar::tab:selected { border-top: 2px solid {foreground}; }"
     "QTabBar::tab:hover:!selected { background-color: {hover}; }"
     "QTabBar::tab:!selected { color: {tabText}; }"
+    // Narrower sides leave more of a name once many tabs share the strip.
+    "QTabBar::tab { padding: 6px 8px; }"
     // Arrows big enough to hit once the tabs no longer fit.
     "QTabBar::scroller { width: 56px; }"
     "QTabBar QToolButton { background-color: {tabBar}; border: 1px solid {frame}; border-radius: 0px; }"

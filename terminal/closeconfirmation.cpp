@@ -3,8 +3,8 @@
 #include "closeconfirmation.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
-#include <QStyle>
 
 #include "settings/settings.h"
 #include "terminal/terminalsession.h"
@@ -30,12 +30,15 @@ QString joined(const QStringList &items)
 
 bool ask(QWidget *parent, const char *name, const QString &title, const QString &text)
 {
+    // The style's question icon is the desktop theme's "dialog-question" where there is one.
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Close | QMessageBox::Cancel, parent);
     box.setObjectName(QLatin1String(name));
     // Tab names and program names come from whatever runs in the terminals.
     box.setTextFormat(Qt::PlainText);
-    box.setIconPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, &box).pixmap(48, 48));
     box.setEscapeButton(QMessageBox::Cancel);
+    // Alt+C closes; Cancel has Esc, and no access key of the same letter.
+    box.button(QMessageBox::Close)->setText(QStringLiteral("&Close"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
     return box.exec() == QMessageBox::Close;
 }
 

@@ -19,8 +19,14 @@ public:
 
 protected:
     QSize minimumTabSizeHint(int index) const override;
+    void tabLayoutChange() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Where the tabs do not all fit, only the current one keeps its close button: its room goes
+    // to the names of the others.
+    void fitCloseButtons();
+    bool fitting = false;
     // Not a child: the widget still uses its style while its children go.
     TabMarkStyle *markStyle;
 };
