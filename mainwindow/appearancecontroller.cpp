@@ -85,17 +85,18 @@ AppearanceController::AppearanceController(Settings *settings, SessionTabManager
 void AppearanceController::onSettingsChanged(const QStringList &keys)
 {
     static const QStringList terminalKeys = {
-        QLatin1String(SettingKeys::fontFamily.key),
-        QLatin1String(SettingKeys::fontSize.key),
-        QLatin1String(SettingKeys::cursorStyle.key),
-        QLatin1String(SettingKeys::cursorBlink.key),
-        QLatin1String(SettingKeys::scrollbackLines.key),
-        QLatin1String(SettingKeys::terminalPadding.key),
-        QLatin1String(SettingKeys::confirmMultilinePaste.key),
+        QLatin1String(SettingKeys::fontFamily.key),      QLatin1String(SettingKeys::fontSize.key),
+        QLatin1String(SettingKeys::cursorStyle.key),     QLatin1String(SettingKeys::cursorBlink.key),
+        QLatin1String(SettingKeys::scrollbackLines.key), QLatin1String(SettingKeys::terminalPadding.key),
     };
     // The theme brings the terminal profile along.
     if (keys.contains(QLatin1String(SettingKeys::theme.key))) {
         applyTheme();
+        return;
+    }
+    // The paste question is part of the profile too.
+    if (keys.contains(QLatin1String(SettingKeys::confirmMultilinePaste.key))) {
+        applyProfile();
         return;
     }
     for (const QString &key : keys) {

@@ -80,7 +80,8 @@ void SecretPrompter::onRequest(quint64 id, const QString &token, const QString &
         // ssh words the path as it was given; a relative one is relative to where ssh runs.
         QString keyFile = asked.keyFile;
         if (QFileInfo(keyFile).isRelative())
-            keyFile = ProcessInfo::workingDirectory(ssh) + QLatin1Char('/') + keyFile;
+            keyFile =
+                ProcessInfo::workingDirectory(ssh) + QLatin1Char('/') + keyFile;
         attributes = Keyring::keyFileAttributes(QDir::cleanPath(keyFile));
         label = QStringLiteral("Kelvora: passphrase of %1").arg(QDir::cleanPath(keyFile));
     } else if (!tab->sessionId.isEmpty() && ProcessInfo::parentPid(ssh) == tab->terminal->getShellPID()) {
@@ -129,6 +130,28 @@ void SecretPrompter::onRequest(quint64 id, const QString &token, const QString &
     });
 }
 
+void SecretPrompter::storeAnswer(const QString &key, const QMap<QString, QString> &attributes,
+                                 const QString &label, const QByteArray &secret)
+{
+    // The desktop may refuse (its "new keyring" question cancelled, a locked keyring): the user
+    // learns it where the secret was typed, not at the next connect. Conversations are named
+    // after their tab's token.
+    const QPointer<QTermWidget> terminal = tabs.value(key.section(QLatin1Char('/'), 0, 0)).terminal;
+    const bool passphrase = attributes.contains(QStringLiteral("key-file"));
+    secrets->store(attributes, label, secret, [this, key, terminal, passphrase](bool ok) {
+        if (ok)
+            return;
+        auto failed = conversations.find(key);
+        if (failed != conversations.end())
+            failed->fromKeyring = false;
+        if (terminal)
+            showNotice(terminal,
+                       QStringLiteral("The %1 could not be saved in the keyring; it will be asked "
+                                      "again next time.")
+                           .arg(passphrase ? QStringLiteral("passphrase") : QStringLiteral("password")));
+    });
+}
+
 void SecretPrompter::showNotice(QTermWidget *terminal, const QString &text)
 {
     // Over the terminal's top edge, as the connecting notice; it goes by itself.
@@ -159,42 +182,25 @@ void SecretPrompter::askUser(quint64 id, const QString &key, const Tab &tab, con
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // A tab closed meanwhile takes its question along.
     connect(tab.terminal, &QObject::destroyed, dialog, &QDialog::reject);
-    const QPointer<QTermWidget> terminal = tab.terminal;
-    connect(
-        dialog, &QDialog::finished, this, [this, dialog, id, key, attributes, label, terminal](int result) {
-            auto it = conversations.find(key);
-            if (result != QDialog::Accepted || it == conversations.end()) {
-                if (it != conversations.end())
-                    it->cancelled = true;
-                server->cancel(id);
-                return;
-            }
-            QByteArray secret = dialog->secret();
-            ++it->answers;
-            it->fromKeyring = false;
-            if (dialog->keepInKeyring()) {
-                // The desktop may refuse (its "new keyring" question cancelled, a locked keyring):
-                // the user learns it where they typed the secret, not at the next connect.
-                const bool passphrase = attributes.contains(QStringLiteral("key-file"));
-                secrets->store(attributes, label, secret, [this, key, terminal, passphrase](bool ok) {
-                    if (ok)
-                        return;
-                    auto failed = conversations.find(key);
-                    if (failed != conversations.end())
-                        failed->fromKeyring = false;
-                    if (terminal)
-                        showNotice(terminal,
-                                   passphrase ? QStringLiteral("The passphrase could not be saved in the "
-                                                               "keyring; it will be asked again next time.")
-                                              : QStringLiteral("The password could not be saved in the "
-                                                               "keyring; it will be asked again next time."));
-                });
-                // What is stored now is what the next refusal would be about.
-                it->fromKeyring = true;
-            }
-            server->answer(id, secret);
-            wipe(secret);
-        });
+    connect(dialog, &QDialog::finished, this, [this, dialog, id, key, attributes, label](int result) {
+        auto it = conversations.find(key);
+        if (result != QDialog::Accepted || it == conversations.end()) {
+            if (it != conversations.end())
+                it->cancelled = true;
+            server->cancel(id);
+            return;
+        }
+        QByteArray secret = dialog->secret();
+        ++it->answers;
+        it->fromKeyring = false;
+        if (dialog->keepInKeyring()) {
+            storeAnswer(key, attributes, label, secret);
+            // What is stored now is what the next refusal would be about.
+            it->fromKeyring = true;
+        }
+        server->answer(id, secret);
+        wipe(secret);
+    });
     dialog->open();
     emit dialogOpened(dialog);
 }

@@ -50,7 +50,7 @@ SSHConnectDialog::SSHConnectDialog(const QStringList &recentDestinations, QWidge
     browseButton->setObjectName(QStringLiteral("browseButton"));
     identityRow->addWidget(identityFileEdit);
     identityRow->addWidget(browseButton);
-    form->addRow(QStringLiteral("Identity &File:"), identityRow);
+    form->addRow(QStringLiteral("Identity File:"), identityRow);
     layout->addLayout(form);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
