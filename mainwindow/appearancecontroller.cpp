@@ -94,6 +94,11 @@ void AppearanceController::onSettingsChanged(const QStringList &keys)
         applyTheme();
         return;
     }
+    // The paste question is part of the profile too.
+    if (keys.contains(QLatin1String(SettingKeys::confirmMultilinePaste.key))) {
+        applyProfile();
+        return;
+    }
     for (const QString &key : keys) {
         if (terminalKeys.contains(key)) {
             applyProfile();
@@ -107,6 +112,8 @@ void AppearanceController::applyTheme()
     const Theme theme = currentTheme(settings);
     QApplication::setPalette(themePalette(theme));
     window->setStyleSheet(themeStyleSheet(theme));
+    const TabColors marks = themeTabColors(theme);
+    tabs->setMarkColors({QColor(marks.broadcast), QColor(marks.activity), QColor(marks.bell)});
     static PlaceholderTint *placeholders = new PlaceholderTint(qApp);
     placeholders->setColor(QColor(themeMutedColor(theme)));
     applyProfile();

@@ -177,7 +177,7 @@ void MainWindow::setupMenus()
         {{"New Tab", "Ctrl+Shift+T", "newTabAction", [this] { commands->newTab(); }},
          {"Close Tab", "", "closeTabAction", [this] { commands->closeTab(); }},
          separator,
-         {"SSH Connect...", "Ctrl+Shift+S", "sshConnectAction", [this] { sessions->newSession(); }},
+         {"SSH Connect...", "Ctrl+Shift+S", "sshConnectAction", [this] { connectWithForm(); }},
          {"Import SSH Config...", "", "importSSHConfigAction", [this] { imports->importSSHConfig(); }},
          {"Import from Remmina...", "", "importRemminaAction", [this] { imports->importRemmina(); }},
          {"Import Kelvora Sessions...", "", "importKelvoraAction",
@@ -218,9 +218,10 @@ void MainWindow::setupMenus()
          {"Focus Pane Above", "Alt+Shift+Up", "focusPaneUpAction", [this] { commands->focusPaneUp(); }},
          {"Focus Pane Below", "Alt+Shift+Down", "focusPaneDownAction", [this] { commands->focusPaneDown(); }},
          separator,
-         {"Zoom In", "Ctrl+Shift+=", "zoomInAction", [this] { commands->zoomIn(); }},
-         {"Zoom Out", "Ctrl+Shift+-", "zoomOutAction", [this] { commands->zoomOut(); }},
-         {"Reset Zoom", "Ctrl+Shift+0", "resetZoomAction", [this] { commands->zoomReset(); }},
+         // The plain Ctrl ones go to a full-screen program instead (see TerminalKeyFilter).
+         {"Zoom In", "Ctrl+Shift+=; Ctrl+=; Ctrl++", "zoomInAction", [this] { commands->zoomIn(); }},
+         {"Zoom Out", "Ctrl+Shift+-; Ctrl+-", "zoomOutAction", [this] { commands->zoomOut(); }},
+         {"Reset Zoom", "Ctrl+Shift+0; Ctrl+0", "resetZoomAction", [this] { commands->zoomReset(); }},
          separator,
          {"Full Screen", "F11", "fullScreenAction", [this] { toggleFullscreen(); }}},
         this);
@@ -302,7 +303,7 @@ void MainWindow::setupToolbar()
     toolbar->setIconSize(QSize(16, 16));
     addEntries(toolbar,
                {{"New Tab", "", "toolNewTabAction", [this] { commands->newTab(); }},
-                {"SSH Connect", "", "toolSSHConnectAction", [this] { sessions->newSession(); }},
+                {"SSH Connect", "", "toolSSHConnectAction", [this] { connectWithForm(); }},
                 separator,
                 {"Copy", "", "toolCopyAction", [this] { commands->copy(); }},
                 {"Paste", "", "toolPasteAction", [this] { commands->paste(); }},
@@ -383,7 +384,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     windowState->save();
 
     if (!closingKeepingTabs &&
-        !CloseConfirmation::mayCloseWindow(this, settings, tabManager->busyTabCount())) {
+        !CloseConfirmation::mayCloseWindow(this, settings, tabManager->runningPrograms())) {
         event->ignore();
         return;
     }
@@ -460,9 +461,21 @@ void MainWindow::showAbout()
 void MainWindow::onQuickConnect(const QString &input)
 {
     if (sessions->quickConnect(input))
-        settings->setValue(
-            SettingKeys::quickConnectRecent,
-            RecentDestinations::remember(settings->value(SettingKeys::quickConnectRecent), input));
+        rememberDestination(input);
+}
+
+void MainWindow::connectWithForm()
+{
+    const QString destination = sessions->connectForm(settings->value(SettingKeys::quickConnectRecent));
+    if (!destination.isEmpty())
+        rememberDestination(destination);
+}
+
+void MainWindow::rememberDestination(const QString &destination)
+{
+    settings->setValue(
+        SettingKeys::quickConnectRecent,
+        RecentDestinations::remember(settings->value(SettingKeys::quickConnectRecent), destination));
 }
 
 void MainWindow::onSettingsChanged(const QStringList &keys)

@@ -86,6 +86,9 @@ private:
     void onSettingsChanged(const QStringList &keys);
     // Connects to the typed destination and remembers it among the recent ones.
     void onQuickConnect(const QString &input);
+    // File > SSH Connect; what it connected to joins the quick-connect history.
+    void connectWithForm();
+    void rememberDestination(const QString &destination);
     void onWriteFailed(const QString &path, const QString &error);
     // Lists the sidebar in the order the settings name, and ticks it in the View menu.
     void applySessionOrder();

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTextStream>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -100,6 +101,81 @@ QString scrollDescription(const QString &command)
     return descriptions.value(command, command);
 }
 
+// Rows as high as their text wrapped at the column's width: the view asks for a row's size
+// without saying how wide it is, and the text would then never wrap.
+class WrappingDelegate : public QStyledItemDelegate
+{
+public:
+    explicit WrappingDelegate(QTreeView *view) : QStyledItemDelegate(view), view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem wrapped(option);
+        wrapped.rect = QRect(0, 0, view->columnWidth(index.column()), qMax(1, option.rect.height()));
+        return QStyledItemDelegate::sizeHint(wrapped, index);
+    }
+
+private:
+    QTreeView *view;
+};
+
+// Keys as typed into the filter: "ctrl+c", "Ctrl+Shift+C", "shift ctrl c". Empty modifiers:
+// the text is no key.
+struct KeyQuery
+{
+    Qt::KeyboardModifiers modifiers;
+    QString key;
+};
+
+KeyQuery keyQuery(const QString &text)
+{
+    QString rest = text.trimmed().toLower();
+    KeyQuery query;
+    if (rest.endsWith(QLatin1String("++"))) {
+        query.key = QStringLiteral("+");
+        rest.chop(2);
+    }
+    static const QRegularExpression separators(QStringLiteral("[\\s+]+"));
+    static const QHash<QString, Qt::KeyboardModifier> modifiers = {
+        {QStringLiteral("ctrl"), Qt::ControlModifier}, {QStringLiteral("control"), Qt::ControlModifier},
+        {QStringLiteral("shift"), Qt::ShiftModifier},  {QStringLiteral("alt"), Qt::AltModifier},
+        {QStringLiteral("meta"), Qt::MetaModifier},    {QStringLiteral("super"), Qt::MetaModifier},
+    };
+    const QStringList words = rest.split(separators, Qt::SkipEmptyParts);
+    for (const QString &word : words) {
+        if (modifiers.contains(word)) {
+            query.modifiers |= modifiers.value(word);
+        } else if (query.key.isEmpty()) {
+            query.key = word;
+        } else {
+            return {};
+        }
+    }
+    return query;
+}
+
+// Whether one of the keys (a row's "Ctrl+Tab or Ctrl+PgDown") holds the query's modifiers, and
+// its key when the query names one.
+bool keysMatch(const QString &keys, const KeyQuery &query)
+{
+    if (query.modifiers == Qt::NoModifier)
+        return false;
+    const QStringList alternatives = keys.split(QStringLiteral(" or "));
+    for (const QString &alternative : alternatives) {
+        const QKeySequence sequence = QKeySequence::fromString(alternative, QKeySequence::NativeText);
+        if (sequence.isEmpty())
+            continue;
+        const int combination = sequence[0];
+        const auto held = Qt::KeyboardModifiers(combination & int(Qt::KeyboardModifierMask));
+        const QString key = QKeySequence(combination & ~int(Qt::KeyboardModifierMask))
+                                .toString(QKeySequence::PortableText)
+                                .toLower();
+        if ((held & query.modifiers) == query.modifiers && (query.key.isEmpty() || query.key == key))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ShortcutsDialog::ShortcutsDialog(QMainWindow *window) : QDialog(window)
@@ -126,6 +202,10 @@ ShortcutsDialog::ShortcutsDialog(QMainWindow *window) : QDialog(window)
     tree->setRootIsDecorated(false);
     tree->setSelectionMode(QAbstractItemView::NoSelection);
     tree->setFocusPolicy(Qt::StrongFocus);
+    // Long descriptions wrap onto more lines rather than lose their end.
+    tree->setWordWrap(true);
+    tree->setTextElideMode(Qt::ElideNone);
+    tree->setItemDelegate(new WrappingDelegate(tree));
 
     QString keytab = QStringLiteral("default");
     if (auto *terminal = window->findChild<QTermWidget *>()) {
@@ -151,6 +231,8 @@ ShortcutsDialog::ShortcutsDialog(QMainWindow *window) : QDialog(window)
     tree->header()->setStretchLastSection(false);
     tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // Rows take the height their wrapped text needs at the column's new width.
+    connect(tree->header(), &QHeaderView::sectionResized, tree, &QTreeWidget::doItemsLayout);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     buttons->setObjectName(QStringLiteral("shortcutsButtons"));
@@ -168,6 +250,7 @@ ShortcutsDialog::ShortcutsDialog(QMainWindow *window) : QDialog(window)
 void ShortcutsDialog::showMatching(const QString &text)
 {
     const QString wanted = text.trimmed();
+    const KeyQuery keys = keyQuery(wanted);
     for (int g = 0; g < tree->topLevelItemCount(); ++g) {
         QTreeWidgetItem *group = tree->topLevelItem(g);
         bool any = false;
@@ -175,6 +258,7 @@ void ShortcutsDialog::showMatching(const QString &text)
             QTreeWidgetItem *item = group->child(i);
             const bool match = wanted.isEmpty() || item->text(0).contains(wanted, Qt::CaseInsensitive) ||
                                item->text(1).contains(wanted, Qt::CaseInsensitive) ||
+                               keysMatch(item->text(1), keys) ||
                                group->text(0).contains(wanted, Qt::CaseInsensitive);
             item->setHidden(!match);
             any = any || match;

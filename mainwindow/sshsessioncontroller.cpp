@@ -4,6 +4,7 @@
 
 #include "ui/plaintext.h"
 #include "sshui/sshgroupdialog.h"
+#include "sshui/sshconnectdialog.h"
 #include "sshui/sshsessiondialog.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
@@ -52,6 +53,22 @@ void SSHSessionController::connectSessions(const SSHGroup &group, const QVector<
         return;
     for (const SSHSession &session : sessions)
         connectSession(session);
+}
+
+QString SSHSessionController::connectForm(const QStringList &recentDestinations)
+{
+    SSHConnectDialog dialog(recentDestinations, window);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    SSHSession session = dialog.session();
+    if (dialog.saveRequested()) {
+        session.id = store->addSession(session);
+        connectSession(session);
+    } else {
+        // Named user@host as parsed, as quick connect names it.
+        tabs->openSshTab(session, QString());
+    }
+    return dialog.destination();
 }
 
 void SSHSessionController::newSession()

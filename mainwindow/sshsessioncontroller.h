@@ -28,6 +28,8 @@ public:
     void connectSessions(const SSHGroup &group, const QVector<SSHSession> &sessions);
     // Asks for a new session and stores it; connects to it unless only "Save" was chosen.
     void newSession();
+    // File > SSH Connect: the short form; the destination connected to, empty when cancelled.
+    QString connectForm(const QStringList &recentDestinations);
     void editSession(const SSHSession &session);
     // Offers a copy named "<name> (copy)" in the edit dialog; stored only when accepted.
     void duplicateSession(const SSHSession &session);

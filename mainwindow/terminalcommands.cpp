@@ -38,7 +38,14 @@ void TerminalCommands::copy()
 
 void TerminalCommands::paste()
 {
-    onCurrent(&QTermWidget::pasteClipboard);
+    if (TerminalSession *session = tabs->currentSession())
+        session->paste();
+}
+
+bool TerminalCommands::fullScreenProgram() const
+{
+    const TerminalSession *session = tabs->currentSession();
+    return session && session->usesAlternateScreen();
 }
 
 void TerminalCommands::find()

@@ -22,6 +22,9 @@ public slots:
     // These act on the current terminal, and do nothing without one.
     void copy();
     void paste();
+    // Whether the current terminal's program is on the alternate screen (an editor, a pager):
+    // it then gets the Ctrl keys it reads.
+    bool fullScreenProgram() const;
     void find();
     void clear();
     // One step larger or smaller; new terminals take on the level of the one zoomed last.

@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <qtermwidget.h>
 
@@ -26,16 +27,26 @@ const struct Binding
     const char *description;
 } bindings[] = {
     {Qt::Key_C, CopySelection,
-     "Copy the selection and drop it; without one, interrupt the program as usual (with \"Ctrl+C "
-     "and Ctrl+V copy and paste\" off in Preferences: always interrupt; Ctrl+Shift+C copies)"},
+     "Copy the selection and drop it; without one, interrupt the program as usual (in a full-screen "
+     "program such as vim or less, and with \"Ctrl+C and Ctrl+V copy and paste\" off in Preferences: "
+     "always the program's; Ctrl+Shift+C copies)"},
     {Qt::Key_V, Paste,
-     "Paste (with \"Ctrl+C and Ctrl+V copy and paste\" off in Preferences: goes to the program; "
-     "Ctrl+Shift+V pastes)"},
+     "Paste (in a full-screen program such as vim or less, and with \"Ctrl+C and Ctrl+V copy and "
+     "paste\" off in Preferences: goes to the program; Ctrl+Shift+V pastes)"},
 };
 
 bool isShellAltKey(const QKeyEvent *key)
 {
     return key->modifiers() == Qt::AltModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
+}
+
+// The plain Ctrl keys of the zoom alternatives: a full-screen program may read them.
+bool isZoomKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const int k = key->key();
+    return modifiers == Qt::ControlModifier &&
+           (k == Qt::Key_Equal || k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_0);
 }
 
 bool isModifierKey(int key)
@@ -107,7 +118,9 @@ bool TerminalKeyFilter::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const bool programF10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier &&
                                 !settings->value(SettingKeys::f10OpensMenu);
-        if (isShellAltKey(key) || programF10 || isMenuKey(key, settings->value(SettingKeys::f10OpensMenu))) {
+        // The zoom alternatives are the window's only at a prompt.
+        if (isShellAltKey(key) || programF10 || isMenuKey(key, settings->value(SettingKeys::f10OpensMenu)) ||
+            (isZoomKey(key) && commands->fullScreenProgram())) {
             key->accept();
             return true;
         }
@@ -117,7 +130,9 @@ bool TerminalKeyFilter::eventFilter(QObject *watched, QEvent *event)
             showContextMenu(cursorPoint());
             return true;
         }
-        if (key->modifiers() == Qt::ControlModifier && settings->value(SettingKeys::ctrlCopyPaste)) {
+        // A full-screen program (vim's visual block, less) reads plain Ctrl+C and Ctrl+V itself.
+        if (key->modifiers() == Qt::ControlModifier && settings->value(SettingKeys::ctrlCopyPaste) &&
+            !commands->fullScreenProgram()) {
             for (const Binding &binding : bindings) {
                 if (key->key() == binding.key && runBinding(binding.command))
                     return true;
@@ -126,6 +141,12 @@ bool TerminalKeyFilter::eventFilter(QObject *watched, QEvent *event)
         // Typing makes an old selection stale; dropping it also frees Ctrl+C to interrupt.
         if (!isModifierKey(key->key()) && !isScrollKey(key) && selectionPresent())
             clearSelection();
+    } else if (event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() == Qt::ControlModifier && wheel->angleDelta().y() != 0) {
+            wheel->angleDelta().y() > 0 ? commands->zoomIn() : commands->zoomOut();
+            return true;
+        }
     } else if (event->type() == QEvent::ContextMenu && current) {
         showContextMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
@@ -181,6 +202,7 @@ QVector<TerminalKeyFilter::Key> TerminalKeyFilter::keys()
     keys.append({QStringLiteral("F10"),
                  QStringLiteral("Go to the program, not to the menus, with \"F10 opens the menu bar\" off in "
                                 "Preferences")});
+    keys.append({QStringLiteral("Ctrl+Wheel"), QStringLiteral("Zoom in or out")});
     keys.append(
         {QStringLiteral("Right click, Menu key or Shift+F10"),
          QStringLiteral("The terminal's menu: Copy, Paste, Clear, Find (Shift+F10 goes to the program "

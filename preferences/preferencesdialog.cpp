@@ -140,11 +140,19 @@ QWidget *PreferencesDialog::createGeneralTab()
     form->addRow(bellCheck);
 
     QGroupBox *keysGroup = newGroup(QStringLiteral("Keys"), &form);
-    ctrlCopyPasteCheck = newCheckBox("ctrlCopyPasteCheck", QStringLiteral("Ctrl+C and Ctrl+V copy and paste"),
-                                     settings->value(SettingKeys::ctrlCopyPaste));
+    ctrlCopyPasteCheck =
+        newCheckBox("ctrlCopyPasteCheck", QStringLiteral("Ctrl+C and Ctrl+V copy and paste at the prompt"),
+                    settings->value(SettingKeys::ctrlCopyPaste));
     ctrlCopyPasteCheck->setToolTip(QStringLiteral(
-        "Off: Ctrl+C and Ctrl+V go to the program; Ctrl+Shift+C and Ctrl+Shift+V copy and paste"));
+        "Full-screen programs (vim, less, htop, mc) always get Ctrl+C and Ctrl+V. Off: they go to "
+        "every program. Ctrl+Shift+C and Ctrl+Shift+V always copy and paste."));
     form->addRow(ctrlCopyPasteCheck);
+    pasteQuestionCheck = newCheckBox("pasteQuestionCheck", QStringLiteral("Ask before pasting several lines"),
+                                     settings->value(SettingKeys::confirmMultilinePaste));
+    pasteQuestionCheck->setToolTip(
+        QStringLiteral("Not asked where the program takes pastes bracketed (as bash does), so the "
+                       "lines do not run as they arrive"));
+    form->addRow(pasteQuestionCheck);
     f10MenuCheck = newCheckBox("f10MenuCheck", QStringLiteral("F10 opens the menu bar"),
                                settings->value(SettingKeys::f10OpensMenu));
     f10MenuCheck->setToolTip(QStringLiteral("Off: F10 goes to the program in the terminal"));
@@ -239,6 +247,7 @@ void PreferencesDialog::apply()
         .set(SettingKeys::showSplash, splashCheck->isChecked())
         .set(SettingKeys::markTabActivity, activityCheck->isChecked())
         .set(SettingKeys::markTabBell, bellCheck->isChecked())
+        .set(SettingKeys::confirmMultilinePaste, pasteQuestionCheck->isChecked())
         .set(SettingKeys::ctrlCopyPaste, ctrlCopyPasteCheck->isChecked())
         .set(SettingKeys::f10OpensMenu, f10MenuCheck->isChecked())
         .set(SettingKeys::theme, themeCombo->currentText())

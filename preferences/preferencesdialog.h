@@ -35,6 +35,7 @@ private:
     QCheckBox *activityCheck = nullptr;
     QCheckBox *bellCheck = nullptr;
     QCheckBox *ctrlCopyPasteCheck = nullptr;
+    QCheckBox *pasteQuestionCheck = nullptr;
     QCheckBox *f10MenuCheck = nullptr;
     QComboBox *themeCombo = nullptr;
     QFontComboBox *fontFamilyBox = nullptr;

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
 #include <QUuid>
 
 #include <qtermwidget.h>
@@ -14,6 +16,13 @@
 #include "secrets/keyring.h"
 #include "secretsui/passworddialog.h"
 #include "system/processinfo.h"
+
+namespace {
+
+// How long a notice over a terminal stays.
+constexpr int noticeMs = 12000;
+
+} // namespace
 
 SecretPrompter::SecretPrompter(QObject *parent)
     : QObject(parent), helper(QCoreApplication::applicationDirPath() + QStringLiteral("/kelvora-askpass")),
@@ -121,6 +130,44 @@ void SecretPrompter::onRequest(quint64 id, const QString &token, const QString &
     });
 }
 
+void SecretPrompter::storeAnswer(const QString &key, const QMap<QString, QString> &attributes,
+                                 const QString &label, const QByteArray &secret)
+{
+    // The desktop may refuse (its "new keyring" question cancelled, a locked keyring): the user
+    // learns it where the secret was typed, not at the next connect. Conversations are named
+    // after their tab's token.
+    const QPointer<QTermWidget> terminal = tabs.value(key.section(QLatin1Char('/'), 0, 0)).terminal;
+    const bool passphrase = attributes.contains(QStringLiteral("key-file"));
+    secrets->store(attributes, label, secret, [this, key, terminal, passphrase](bool ok) {
+        if (ok)
+            return;
+        auto failed = conversations.find(key);
+        if (failed != conversations.end())
+            failed->fromKeyring = false;
+        if (terminal)
+            showNotice(terminal,
+                       QStringLiteral("The %1 could not be saved in the keyring; it will be asked "
+                                      "again next time.")
+                           .arg(passphrase ? QStringLiteral("passphrase") : QStringLiteral("password")));
+    });
+}
+
+void SecretPrompter::showNotice(QTermWidget *terminal, const QString &text)
+{
+    // Over the terminal's top edge, as the connecting notice; it goes by itself.
+    auto *notice = new QLabel(text, terminal);
+    notice->setObjectName(QStringLiteral("keyringNotice"));
+    notice->setTextFormat(Qt::PlainText);
+    notice->setWordWrap(true);
+    notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    notice->setMaximumWidth(qMax(200, terminal->width() - 24));
+    notice->adjustSize();
+    notice->move(terminal->getMargin() + 6, terminal->getMargin() + 6);
+    notice->show();
+    notice->raise();
+    QTimer::singleShot(noticeMs, notice, &QObject::deleteLater);
+}
+
 void SecretPrompter::askUser(quint64 id, const QString &key, const Tab &tab, const QString &prompt,
                              const QMap<QString, QString> &attributes, const QString &label)
 {
@@ -147,7 +194,7 @@ void SecretPrompter::askUser(quint64 id, const QString &key, const Tab &tab, con
         ++it->answers;
         it->fromKeyring = false;
         if (dialog->keepInKeyring()) {
-            secrets->store(attributes, label, secret);
+            storeAnswer(key, attributes, label, secret);
             // What is stored now is what the next refusal would be about.
             it->fromKeyring = true;
         }

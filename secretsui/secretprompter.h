@@ -57,6 +57,11 @@ private:
     };
 
     void onRequest(quint64 id, const QString &token, const QString &prompt, qint64 peerPid);
+    // Stores an answer of the conversation `key`, saying so in its terminal when that fails.
+    void storeAnswer(const QString &key, const QMap<QString, QString> &attributes, const QString &label,
+                     const QByteArray &secret);
+    // Says `text` over the terminal for a while.
+    static void showNotice(QTermWidget *terminal, const QString &text);
     void askUser(quint64 id, const QString &key, const Tab &tab, const QString &prompt,
                  const QMap<QString, QString> &attributes, const QString &label);
 

@@ -55,6 +55,9 @@ inline constexpr Flag confirmCloseRunning{"confirm_close_running", true};
 inline constexpr Flag ctrlCopyPaste{"ctrl_copy_paste", true};
 // Off: F10 reaches the program in a terminal (full-screen programs quit with it).
 inline constexpr Flag f10OpensMenu{"f10_opens_menu", true};
+// A paste of several lines asks first, unless the program took bracketed pastes, which it
+// does not run line by line.
+inline constexpr Flag confirmMultilinePaste{"confirm_multiline_paste", true};
 inline constexpr Flag autoSaveWorkspace{"auto_save_session", true};
 inline constexpr Flag restoreWorkspace{"restore_session", true};
 // Base64 of QMainWindow::saveGeometry() and saveState(); empty until the first close.
@@ -79,8 +82,9 @@ inline constexpr Flag markTabBell{"mark_tab_bell", true};
 // The settings a fresh file is written with, all of them at their fallback.
 inline constexpr Text texts[] = {fontFamily,     theme,       cursorStyle,           shell,
                                  windowGeometry, windowState, defaultSshIdentityFile};
-inline constexpr Flag flags[] = {cursorBlink, confirmCloseRunning, autoSaveWorkspace, restoreWorkspace,
-                                 showSplash,  markTabActivity,     markTabBell, ctrlCopyPaste, f10OpensMenu};
+inline constexpr Flag flags[] = {cursorBlink,  confirmCloseRunning,  autoSaveWorkspace, restoreWorkspace,
+                                 showSplash,   markTabActivity,      markTabBell,       ctrlCopyPaste,
+                                 f10OpensMenu, confirmMultilinePaste};
 inline constexpr Number numbers[] = {
     fontSize,          scrollbackLines,       zoomLevel, terminalPadding, lastUpdateCheck,
     sshConnectTimeout, sshServerAliveInterval};

@@ -99,6 +99,13 @@ const char refinements[] =
     "QTabBar::tab { border-color: {frame}; }"
     "QTabBar::tab:selected { border-top: 2px solid {foreground}; }"
     "QTabBar::tab:hover:!selected { background-color: {hover}; }"
+    "QTabBar::tab:!selected { color: {tabText}; }"
+    // Narrower sides leave more of a name once many tabs share the strip.
+    "QTabBar::tab { padding: 6px 8px; }"
+    // Arrows big enough to hit once the tabs no longer fit.
+    "QTabBar::scroller { width: 56px; }"
+    "QTabBar QToolButton { background-color: {tabBar}; border: 1px solid {frame}; border-radius: 0px; }"
+    "QTabBar QToolButton:hover { background-color: {hover}; }"
     "QTabBar::close-button { image: url(:/resources/icons/close-{tone}.svg); subcontrol-position: right; }"
     "QTabBar::close-button:hover { background-color: {hover}; border-radius: 2px; }"
     "QToolBar::separator { background-color: {frame}; width: 1px; margin: 4px 3px; }"
@@ -111,9 +118,12 @@ const char refinements[] =
     "QTreeWidget:focus, QListWidget:focus, QLineEdit:focus, QComboBox:focus, QFontComboBox:focus, "
     "QSpinBox:focus { border: 1px solid {focus}; }"
     "QPushButton:focus { border: 1px solid {focus}; }"
-    "QCheckBox::indicator { width: 13px; height: 13px; border: 1px solid {frame}; border-radius: 2px; "
+    // A box's edge stands out from its inside and from the dialog or list around it.
+    "QCheckBox::indicator, QAbstractItemView::indicator { width: 13px; height: 13px; "
+    "border: 1px solid {checkEdge}; border-radius: 2px; "
     "background-color: {background}; }"
-    "QCheckBox::indicator:checked { image: url(:/resources/icons/check-{tone}.svg); }"
+    "QCheckBox::indicator:checked, QAbstractItemView::indicator:checked "
+    "{ image: url(:/resources/icons/check-{tone}.svg); }"
     "QCheckBox::indicator:focus { border-color: {focus}; }"
     "QSpinBox { padding-right: 18px; }"
     "QSpinBox QLineEdit { border: none; padding: 0px; background-color: transparent; }"
@@ -133,7 +143,8 @@ const char refinements[] =
     "QWidget#SearchBar QLineEdit[noMatch=\"true\"] { background-color: {noMatch}; color: {noMatchText}; "
     "border: 1px solid {noMatchEdge}; }"
     // Shown over a terminal while ssh is still silent.
-    "QLabel#connectingNotice { background-color: {panel}; color: {panelText}; border: 1px solid {popupEdge}; "
+    "QLabel#connectingNotice, QLabel#keyringNotice { background-color: {panel}; color: {panelText}; border: "
+    "1px solid {popupEdge}; "
     "padding: 6px 10px; }"
     // Menus and drop-down lists often share the colour of what lies behind them: an edge
     // that stands out from all of the window's surfaces keeps them apart.
@@ -197,7 +208,45 @@ QString standingOut(const QString &from, const QString &to, const QStringList &s
     return to;
 }
 
+// The colour of `hue`'s line from black to white that stands out most from all of `surfaces`.
+QString mostDistinct(const QString &hue, const QStringList &surfaces)
+{
+    QString best = hue;
+    double bestRatio = 0;
+    for (const QString &end : {QStringLiteral("#000000"), QStringLiteral("#FFFFFF")}) {
+        for (int step = 0; step <= 40; ++step) {
+            const QString candidate = blend(hue, end, step / 40.0);
+            double least = 1e9;
+            for (const QString &surface : surfaces)
+                least = std::min(least, contrast(candidate, surface));
+            if (least > bestRatio) {
+                bestRatio = least;
+                best = candidate;
+            }
+        }
+    }
+    return best;
+}
+
 } // namespace
+
+TabColors themeTabColors(const Theme &theme)
+{
+    TabColors colors;
+    // A mark in between the text and the background stands 3:1 from both only where those two
+    // are 9:1 apart, so the text of a background tab goes that far towards black or white.
+    const QString extreme = isDark(theme.tabBar) ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
+    colors.text = standingOut(theme.panelText, extreme, {theme.tabBar}, 10.0);
+    // Activity and bell only mark tabs in the background; a broadcasting tab's whole name
+    // takes its colour, on the current tab too.
+    colors.activity = mostDistinct(QStringLiteral("#3A96DD"), {theme.tabBar, colors.text});
+    colors.bell = mostDistinct(QStringLiteral("#D040C0"), {theme.tabBar, colors.text});
+    colors.broadcast =
+        standingOut(QStringLiteral("#FF6A2B"),
+                    isDark(theme.background) ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000"),
+                    {theme.tabBar, theme.background}, 4.5);
+    return colors;
+}
 
 QString themeMutedColor(const Theme &theme)
 {
@@ -251,11 +300,14 @@ QString themeRefinements(const Theme &theme)
         {"{selectionText}", theme.selectionText},
         {"{panel}", theme.panel},
         {"{panelText}", theme.panelText},
+        {"{tabText}", themeTabColors(theme).text},
         {"{tabBar}", theme.tabBar},
         {"{frame}", blend(theme.border, theme.foreground, 0.3)},
         {"{focus}", blend(theme.border, theme.foreground, 0.8)},
         {"{hover}", blend(theme.background, theme.foreground, 0.12)},
         {"{muted}", themeMutedColor(theme)},
+        {"{checkEdge}", standingOut(blend(theme.border, theme.foreground, 0.3), theme.foreground,
+                                    {theme.background, theme.panel}, 3.0)},
         {"{tone}", isDark(theme.background) ? QStringLiteral("light") : QStringLiteral("dark")},
         {"{popupEdge}",
          standingOut(theme.border, theme.foreground, {theme.background, theme.panel, theme.tabBar}, 3.0)},

@@ -33,5 +33,15 @@ QString themeStyleSheet(const Theme &theme);
 QString themeRefinements(const Theme &theme);
 // Text that is there but not typed or not active: placeholders, disabled controls.
 QString themeMutedColor(const Theme &theme);
+// The text of a tab in the background, and the colours of a tab's marks: activity and bell
+// stand out from that text and the tab bar, a broadcasting tab's name from either tab colour.
+struct TabColors
+{
+    QString text;
+    QString broadcast;
+    QString activity;
+    QString bell;
+};
+TabColors themeTabColors(const Theme &theme);
 // A link colour readable on the theme's background.
 QString themeLinkColor(const Theme &theme);

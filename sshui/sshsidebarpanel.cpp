@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QShortcut>
 #include <QStringListModel>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -44,6 +45,7 @@ const QString sessionKind = QStringLiteral("session");
 // text colour, which any colour a user picks would make unreadable on some theme. The outline,
 // a darker or lighter shade of the same colour, keeps a pale mark visible on a light list and
 // a dark one on a dark list. One icon per colour, so a rebuild paints nothing new.
+// A row without a colour gets a clear mark of the same size, so every name starts at one place.
 QIcon colorMark(const QString &color)
 {
     static QHash<QString, QIcon> marks;
@@ -51,19 +53,17 @@ QIcon colorMark(const QString &color)
     if (found != marks.constEnd())
         return *found;
     const QColor fill(color);
-    QIcon icon;
-    if (fill.isValid()) {
-        QPixmap pixmap(32, 32);
-        pixmap.fill(Qt::transparent);
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    if (fill.isValid() && !color.isEmpty()) {
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor edge = fill.lightnessF() > 0.5 ? fill.darker(220) : fill.lighter(220);
         painter.setPen(QPen(fill.value() < 40 ? QColor(Qt::gray) : edge, 3));
         painter.setBrush(fill);
         painter.drawEllipse(QRectF(6.5, 6.5, 19, 19));
-        painter.end();
-        icon = QIcon(pixmap);
     }
+    const QIcon icon(pixmap);
     marks.insert(color, icon);
     return icon;
 }
@@ -73,10 +73,9 @@ QTreeWidgetItem *makeItem(const QString &text, const QString &kind, const QStrin
     auto *item = new QTreeWidgetItem(QStringList(text));
     item->setData(0, KindRole, kind);
     item->setData(0, IdRole, id);
-    if (!color.isEmpty()) {
-        item->setIcon(0, colorMark(color));
+    item->setIcon(0, colorMark(color));
+    if (!color.isEmpty())
         item->setData(0, SSHSessionTree::ColorRole, color);
-    }
     return item;
 }
 
@@ -188,6 +187,14 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
     tree->setGroupsMovable(sortOrder == Order::Manual);
     layout->addWidget(tree, 1);
 
+    // A filter that finds nothing says so, instead of an empty list.
+    noMatchLabel = new QLabel(this);
+    noMatchLabel->setObjectName(QStringLiteral("noMatchLabel"));
+    noMatchLabel->setTextFormat(Qt::PlainText);
+    noMatchLabel->setWordWrap(true);
+    noMatchLabel->hide();
+    layout->addWidget(noMatchLabel);
+
     // Instead of an empty tree, what to do first.
     emptyHint = new QWidget(this);
     emptyHint->setObjectName(QStringLiteral("emptyHint"));
@@ -287,8 +294,12 @@ SSHSidebarPanel::SSHSidebarPanel(SSHSessionStore *store, QWidget *parent) : QWid
 
 QSize SSHSidebarPanel::minimumSizeHint() const
 {
+    // The same whether the first-steps hint or the list shows: the splitter keeps the width
+    // the user left the sidebar at only while the minimum does not move.
     QSize size = QWidget::minimumSizeHint();
-    size.setWidth(qMax(size.width(), 180));
+    const QMargins margins = layout()->contentsMargins();
+    const int hint = emptyHint->minimumSizeHint().width() + margins.left() + margins.right();
+    size.setWidth(qMax(qMax(size.width(), hint), 180));
     return size;
 }
 
@@ -370,12 +381,21 @@ void SSHSidebarPanel::setOrder(Order order)
 void SSHSidebarPanel::setRecentDestinations(const QStringList &destinations)
 {
     recentDestinations->setStringList(destinations);
+    // The list may be wider than the field: every address shows whole.
+    QAbstractItemView *popup = quickConnectEdit->completer()->popup();
+    int widest = 0;
+    for (const QString &destination : destinations)
+        widest = qMax(widest, popup->fontMetrics().horizontalAdvance(destination));
+    popup->setMinimumWidth(widest + popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                           2 * popup->frameWidth() + 24);
 }
 
 void SSHSidebarPanel::showEmptyHint(bool empty)
 {
     tree->setHidden(empty);
     emptyHint->setVisible(empty);
+    if (empty)
+        noMatchLabel->hide();
     if (empty)
         countImportableHosts();
 }
@@ -474,6 +494,14 @@ void SSHSidebarPanel::applyFilter()
         unsearched.clear();
     }
     tree->setFilter(filter);
+    bool anything = filter.isEmpty() || !tree->shownSessions().isEmpty();
+    for (int i = 0; !anything && i < tree->topLevelItemCount(); ++i)
+        anything = !tree->topLevelItem(i)->isHidden();
+    const bool sayNone = !anything && !tree->isHidden();
+    if (sayNone)
+        noMatchLabel->setText(
+            QStringLiteral("No sessions match \u201C%1\u201D").arg(filterEdit->text().trimmed()));
+    noMatchLabel->setVisible(sayNone);
 }
 
 void SSHSidebarPanel::connectMatch()

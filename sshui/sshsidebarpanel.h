@@ -14,6 +14,7 @@
 class QLineEdit;
 class QPoint;
 class QPushButton;
+class QLabel;
 class QStringListModel;
 class QTreeWidgetItem;
 class SSHSessionStore;
@@ -110,6 +111,7 @@ private:
     QStringListModel *recentDestinations;
     Order sortOrder = Order::Manual;
     QWidget *emptyHint;
+    QLabel *noMatchLabel;
     QPushButton *importButton;
     // When ~/.ssh/config was last counted, as it was then: counted again only once it changed.
     QPair<QDateTime, qint64> countedConfig;

@@ -183,22 +183,28 @@ QString foregroundProgram(QTermWidget *terminal)
     return ProcessInfo::name(program);
 }
 
-bool isBusy(QTermWidget *terminal, bool ssh)
+qint64 busyProcess(QTermWidget *terminal, bool ssh)
 {
     const int program = guardedProgram(terminal);
     // The guard alone: the program has ended and the guard only shows why.
     if (program <= 0)
-        return false;
+        return 0;
     // ssh runs only while it connects or is connected.
     if (ssh)
-        return true;
+        return program;
     // A program that is not a shell (`kelvora -e htop`) is itself what the user runs.
     if (!isShell(ProcessInfo::executable(program)))
-        return true;
+        return program;
     // A shell with job control gives the terminal to each command it runs and takes it back at
-    // its prompt; a program that never takes it runs as the guard's own foreground.
+    // its prompt; a program that never takes it runs as the guard's own foreground. The group
+    // is named by its first process, the command the user typed.
     const int foreground = int(ProcessInfo::foregroundGroup(terminal->getShellPID()));
-    return foreground > 0 && foreground != program && foreground != terminal->getShellPID();
+    return foreground > 0 && foreground != program && foreground != terminal->getShellPID() ? foreground : 0;
+}
+
+bool isBusy(QTermWidget *terminal, bool ssh)
+{
+    return busyProcess(terminal, ssh) > 0;
 }
 
 } // namespace ProgramGuard

@@ -53,5 +53,7 @@ QString foregroundProgram(QTermWidget *terminal);
 // foreground is a command rather than its prompt, a local program that is not a shell runs,
 // or an `ssh` one's connection is up.
 bool isBusy(QTermWidget *terminal, bool ssh);
+// The process that makes the terminal busy (see isBusy); 0 when it is not.
+qint64 busyProcess(QTermWidget *terminal, bool ssh);
 
 } // namespace ProgramGuard

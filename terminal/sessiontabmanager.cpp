@@ -19,11 +19,13 @@
 #include "terminal/terminalaccessible.h"
 #include "terminal/terminallauncher.h"
 #include "terminal/terminalsession.h"
+#include "terminal/terminaltabbar.h"
 
 SessionTabManager::SessionTabManager(Settings *settings, QWidget *parent)
     : QTabWidget(parent), settings(settings), starter(new TerminalLauncher(settings, this)),
       marks(new TabMarks(this, settings))
 {
+    setTabBar(new TerminalTabBar(this));
     setTabsClosable(true);
     setMovable(true);
     setDocumentMode(true);
@@ -250,7 +252,15 @@ bool SessionTabManager::requestClosePane(TerminalSession *session)
 {
     // The question runs an event loop, in which the pane may close by itself.
     const QPointer<TerminalSession> asked = session;
-    return session && CloseConfirmation::mayClose(this, settings, {session}) && asked && closePane(asked);
+    auto *tab = session ? qobject_cast<TerminalTab *>(session->parent()) : nullptr;
+    if (!tab || indexOf(tab) < 0)
+        return false;
+    const QString name = tabTitle(indexOf(tab));
+    const QString closing = tab->sessions().size() > 1 ? QStringLiteral("Close this pane")
+                                                       : QStringLiteral("Close \u201C%1\u201D").arg(name);
+    return CloseConfirmation::mayClose(this, settings, closing,
+                                       CloseConfirmation::running(name, {session})) &&
+           asked && closePane(asked);
 }
 
 bool SessionTabManager::requestCloseTab(int index)
@@ -263,15 +273,18 @@ bool SessionTabManager::requestCloseTab(int index)
 int SessionTabManager::requestCloseTabs(const QList<QWidget *> &pages)
 {
     QList<QPointer<QWidget>> asked;
-    QList<TerminalSession *> panes;
+    QList<CloseConfirmation::Running> running;
     for (QWidget *page : pages) {
         if (!page || indexOf(page) < 0)
             continue;
         asked << page;
         if (auto *tab = qobject_cast<TerminalTab *>(page))
-            panes += tab->sessions();
+            running += CloseConfirmation::running(tabTitle(indexOf(page)), tab->sessions());
     }
-    if (asked.isEmpty() || !CloseConfirmation::mayClose(this, settings, panes))
+    const QString closing = asked.size() == 1
+                                ? QStringLiteral("Close \u201C%1\u201D").arg(tabTitle(indexOf(asked.first())))
+                                : QStringLiteral("Close %1 tabs").arg(asked.size());
+    if (asked.isEmpty() || !CloseConfirmation::mayClose(this, settings, closing, running))
         return 0;
     int closed = 0;
     for (const QPointer<QWidget> &page : asked) {
@@ -289,6 +302,16 @@ int SessionTabManager::busyTabCount() const
             busy += CloseConfirmation::busyCount(tab->sessions()) > 0 ? 1 : 0;
     }
     return busy;
+}
+
+QList<CloseConfirmation::Running> SessionTabManager::runningPrograms() const
+{
+    QList<CloseConfirmation::Running> running;
+    for (int i = 0; i < count(); ++i) {
+        if (const TerminalTab *tab = tabAt(i))
+            running += CloseConfirmation::running(tabTitle(i), tab->sessions());
+    }
+    return running;
 }
 
 bool SessionTabManager::focusNeighbour(TerminalTab::Direction direction)
@@ -312,9 +335,7 @@ void SessionTabManager::setBroadcasting(int index, bool on)
     if (!tab || tab->isBroadcasting() == on)
         return;
     tab->setBroadcasting(on);
-    // On the tab as well, where it shows from every other tab.
-    tabBar()->setTabTextColor(index, on ? PaneFrame::markColor(PaneFrame::Mark::BroadcastFocused, palette())
-                                        : QColor());
+    // On the tab as well, where it shows from every other tab (the tab bar colours its name).
     refreshTab(tab);
     if (index == currentIndex())
         emit broadcastingChanged(on);
@@ -374,6 +395,11 @@ void SessionTabManager::closeAllTabs()
 {
     while (count() > 0)
         closeTab(0);
+}
+
+void SessionTabManager::setMarkColors(const TabMarkStyle::Colors &colors)
+{
+    static_cast<TerminalTabBar *>(tabBar())->setMarkColors(colors);
 }
 
 TerminalTab *SessionTabManager::tabAt(int index) const

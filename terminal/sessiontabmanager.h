@@ -4,6 +4,8 @@
 
 #include <QTabWidget>
 
+#include "terminal/closeconfirmation.h"
+#include "terminal/tabmarkstyle.h"
 #include "terminal/terminaltab.h"
 #include "workspace/workspacestate.h"
 
@@ -77,6 +79,10 @@ public:
     int requestCloseTabs(const QList<QWidget *> &pages);
     // The tabs with a pane in which a program runs (see TerminalSession::isBusy).
     int busyTabCount() const;
+    // What runs in all the tabs, for the question before the window closes.
+    QList<CloseConfirmation::Running> runningPrograms() const;
+    // The theme's colours for the tabs' marks.
+    void setMarkColors(const TabMarkStyle::Colors &colors);
     void closeOtherTabs(int index);
     // Close Other Tabs as the user asked for it: one question, then every tab but the one at
     // `index`, the last first. The number closed.

@@ -13,12 +13,16 @@
 #include "terminal/terminalsession.h"
 #include "ui/plaintext.h"
 
-namespace {
+namespace TabLabel {
 
 const QString failedMark = QStringLiteral("\u26A0 ");
 const QString broadcastMark = QStringLiteral("\u21F6 ");
 const QString activityMark = QStringLiteral("\u2022 ");
 const QString bellMark = QStringLiteral("\u266A ");
+
+} // namespace TabLabel
+
+namespace {
 
 // Longer names are cut in the middle, where a path or a host name says least.
 constexpr int titleCharacters = 32;

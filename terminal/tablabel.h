@@ -15,6 +15,12 @@ class TerminalSession;
 // session's colour and a tooltip with the whole name.
 namespace TabLabel {
 
+// The marks, each a glyph and a space, in the order they stand: broadcast, failed, bell, activity.
+extern const QString broadcastMark;
+extern const QString failedMark;
+extern const QString bellMark;
+extern const QString activityMark;
+
 // The tab bar's text for the name `title` (marks first, a lone "&" kept as written).
 QString text(const QString &title, TerminalTab::Marks marks, bool failed, bool broadcasting);
 

@@ -20,6 +20,7 @@ TerminalProfile TerminalProfile::fromSettings(const Settings *settings)
     profile.cursorStyle = settings->value(SettingKeys::cursorStyle);
     profile.cursorBlink = settings->value(SettingKeys::cursorBlink);
     profile.colorScheme = themeForName(settings->value(SettingKeys::theme)).colorScheme;
+    profile.confirmMultilinePaste = settings->value(SettingKeys::confirmMultilinePaste);
     return profile;
 }
 
@@ -38,7 +39,7 @@ bool TerminalProfile::operator==(const TerminalProfile &other) const
     return fontFamily == other.fontFamily && fontSize == other.fontSize &&
            scrollbackLines == other.scrollbackLines && padding == other.padding &&
            cursorStyle == other.cursorStyle && cursorBlink == other.cursorBlink &&
-           colorScheme == other.colorScheme;
+           colorScheme == other.colorScheme && confirmMultilinePaste == other.confirmMultilinePaste;
 }
 
 void applyProfile(QTermWidget *terminal, const TerminalProfile &profile, int zoom,
@@ -49,6 +50,7 @@ void applyProfile(QTermWidget *terminal, const TerminalProfile &profile, int zoo
     terminal->setMargin(profile.padding);
     terminal->setKeyboardCursorShape(cursorShapeForStyle(profile.cursorStyle));
     terminal->setBlinkingCursor(profile.cursorBlink);
+    terminal->setConfirmMultilinePaste(profile.confirmMultilinePaste);
     if (!previous || previous->colorScheme != profile.colorScheme)
         terminal->setColorScheme(profile.colorScheme);
 }

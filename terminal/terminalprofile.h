@@ -20,6 +20,8 @@ struct TerminalProfile
     QString cursorStyle;
     bool cursorBlink = true;
     QString colorScheme;
+    // Whether a paste of several lines asks first where the program has no bracketed pastes.
+    bool confirmMultilinePaste = true;
 
     // The profile the settings describe as they stand now.
     static TerminalProfile fromSettings(const Settings *settings);

@@ -6,11 +6,13 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QToolButton>
 #include <QUrl>
 
 #include <qtermwidget.h>
@@ -18,6 +20,7 @@
 #include "settings/settings.h"
 #include "ssh/sshlaunch.h"
 #include "terminal/outputpacer.h"
+#include "system/processinfo.h"
 #include "terminal/programguard.h"
 #include "terminal/terminalsetup.h"
 
@@ -102,6 +105,7 @@ TerminalSession::TerminalSession(const TerminalProfile &profile, int zoom, QObje
     connect(term, &QTermWidget::profileChanged, this, &TerminalSession::onGuardReport);
     connect(term, &QTermWidget::receivedData, this, &TerminalSession::onReceived);
     connect(term, &QTermWidget::bell, this, &TerminalSession::bellRang);
+    connect(term, &QTermWidget::receivedData, this, [this](const QString &data) { screenModes.feed(data); });
     // Keys and clicks land on the terminal's inner display, its focus proxy.
     if (QWidget *display = term->focusProxy())
         display->installEventFilter(this);
@@ -125,6 +129,8 @@ bool TerminalSession::eventFilter(QObject *watched, QEvent *event)
         emit focusReceived();
     } else if (event->type() == QEvent::Resize) {
         resizedMs = monotonicMs();
+    } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
+        preparePaste();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -363,10 +369,78 @@ bool TerminalSession::isBusy() const
     return frame && current != State::NotStarted && ProgramGuard::isBusy(term, ssh);
 }
 
+bool TerminalSession::pastesBracketed() const
+{
+    // The library wraps text only while the program has bracketed pastes on; it tells no
+    // other way from outside.
+    if (!frame)
+        return false;
+    QString probe = QStringLiteral("x");
+    term->bracketText(probe);
+    return probe != QLatin1String("x");
+}
+
+void TerminalSession::preparePaste()
+{
+    if (frame)
+        term->setConfirmMultilinePaste(look.confirmMultilinePaste && !pastesBracketed());
+}
+
+void TerminalSession::paste()
+{
+    if (!frame)
+        return;
+    preparePaste();
+    term->pasteClipboard();
+}
+
+QString TerminalSession::busyWith() const
+{
+    if (!frame || current == State::NotStarted)
+        return QString();
+    const qint64 process = ProgramGuard::busyProcess(term, ssh);
+    if (process <= 0)
+        return QString();
+    if (ssh)
+        return QStringLiteral("ssh to %1").arg(session.displayName());
+    const QString name = QFileInfo(ProcessInfo::executable(process)).fileName();
+    return name.isEmpty() ? QStringLiteral("a program") : name;
+}
+
+void TerminalSession::labelFindButtons(QWidget *bar)
+{
+    // The library labels them "X", "<", ">" and "..."; icons of the desktop's theme (the
+    // style's own where it has none) and tooltips say what they do.
+    const struct
+    {
+        const char *name;
+        const char *icon;
+        QStyle::StandardPixmap fallback;
+        const char *tip;
+    } buttons[] = {
+        {"closeButton", "window-close", QStyle::SP_DialogCloseButton, "Close the find bar"},
+        {"findPreviousButton", "go-up", QStyle::SP_ArrowUp, "Find the previous match"},
+        {"findNextButton", "go-down", QStyle::SP_ArrowDown, "Find the next match"},
+        {"optionsButton", "configure", QStyle::SP_FileDialogDetailedView,
+         "Options: match case, regular expression, highlight all"},
+    };
+    for (const auto &each : buttons) {
+        auto *button = bar->findChild<QToolButton *>(QLatin1String(each.name));
+        if (!button)
+            continue;
+        button->setIcon(
+            QIcon::fromTheme(QLatin1String(each.icon), bar->style()->standardIcon(each.fallback)));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setToolTip(QString::fromLatin1(each.tip));
+        button->setAccessibleName(QString::fromLatin1(each.tip));
+    }
+}
+
 void TerminalSession::toggleFindBar()
 {
     if (QWidget *bar = shelvedFindBar) {
         shelvedFindBar = nullptr;
+        labelFindButtons(bar);
         // Back below the screen, where the terminal put it.
         bar->setParent(term);
         if (auto *column = qobject_cast<QBoxLayout *>(term->layout()))

@@ -8,6 +8,7 @@
 
 #include "ssh/sshsession.h"
 #include "terminal/paneframe.h"
+#include "terminal/screenmodes.h"
 #include "terminal/terminalprofile.h"
 
 struct SSHLaunch;
@@ -88,9 +89,18 @@ public:
     // Whether a command runs in the foreground instead of the shell's prompt, or the SSH
     // connection is up: what closing would stop.
     bool isBusy() const;
+    // What closing would stop, as the user knows it: "ssh to web1", "sleep"; empty when idle.
+    QString busyWith() const;
 
     const TerminalProfile &profile() const { return look; }
     void setProfile(const TerminalProfile &profile);
+
+    // Whether the program is on the alternate screen, as full-screen programs are.
+    bool usesAlternateScreen() const { return screenModes.alternateScreen(); }
+    // Whether the program asked for pastes to come bracketed, so pasted lines do not run.
+    bool pastesBracketed() const;
+    // Pastes the clipboard, asking first as the profile says.
+    void paste();
 
     // Shows or hides the terminal's find bar.
     void toggleFindBar();
@@ -113,12 +123,17 @@ private:
     void startGuarded(const QStringList &guardArgs);
     void showConnecting();
     void markFindResult();
+    // Gives the find bar's buttons icons and tooltips.
+    static void labelFindButtons(QWidget *bar);
     // Takes the connecting notice away once ssh says anything.
     void onConnectingOutput(const QString &text);
     void onGuardReport(const QString &text);
     void setState(State state);
     // Notes output that printed something, for the background tab's activity mark.
     void onReceived(const QString &data);
+    // Lets the terminal's own paste question follow the program's bracketed paste mode; the
+    // terminal pastes by itself on a middle click and Shift+Insert, so this runs before those.
+    void preparePaste();
 
     QPointer<PaneFrame> frame;
     // A child of the frame: alive exactly as long as the frame.
@@ -147,6 +162,7 @@ private:
     qint64 startedMs = 0;
     QString ownTitle;
 
+    ScreenModes screenModes;
     bool watchingActivity = false;
     // Where the scan of the program's output stands between chunks (see onReceived).
     int escapeState = 0;

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "workspacetabs.h"
 
+#include <QRegularExpression>
+
 #include "ssh/sshsession.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminallauncher.h"
@@ -36,6 +38,21 @@ QString paneTitle(const TerminalSession *session, const QString &typedTitle, con
     if (destination.id.isEmpty() && !typedTitle.isEmpty())
         return typedTitle;
     return destination.displayName();
+}
+
+QString keptLocalTitle(const SessionTabManager &tabs, const QString &shown)
+{
+    const QString fresh = tabs.nextLocalTitle();
+    if (shown.trimmed().isEmpty())
+        return fresh;
+    static const QRegularExpression numbered(QStringLiteral("^Term [1-9][0-9]{0,8}$"));
+    if (!numbered.match(shown).hasMatch())
+        return shown;
+    for (const TerminalSession *session : tabs.sessions()) {
+        if (!session->isSsh() && session->userTitle() == shown)
+            return fresh;
+    }
+    return shown;
 }
 
 } // namespace
@@ -77,7 +94,10 @@ bool restore(SessionTabManager &tabs, const WorkspaceState &state)
             tab.layout.isSplit()
                 ? tab.layout.panes()
                 : QVector<WorkspaceState::Pane>{{tab.cwd, tab.sshSessionId, tab.quickConnect}};
-        const QString localTitle = tabs.nextLocalTitle();
+        // A local tab keeps the name it showed, its number included, until its program sets
+        // a new title; a number another open tab has taken, or no name, gets a free one.
+        const QString localTitle =
+            tab.customTitle.isEmpty() ? keptLocalTitle(tabs, tab.title) : tabs.nextLocalTitle();
         // A typed connection keeps the name it was opened with, unless the user gave one.
         const QString typedTitle = tab.customTitle.isEmpty() ? tab.title : QString();
         QList<TerminalSession *> sessions;

@@ -40,7 +40,7 @@ stays_then_closes() {
     local box
     box=$(e2e_wait_window "Confirm Exit" 20)
     xdotool windowfocus --sync "$box"
-    xdotool key alt+y
+    xdotool key alt+c
   fi
   e2e_wait_exit 20
 }

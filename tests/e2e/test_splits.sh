@@ -78,7 +78,7 @@ e2e_wait_file "$dir_a/foreground" 20
 xdotool key ctrl+shift+w
 box=$(e2e_wait_window "Confirm Close" 20)
 xdotool windowfocus --sync "$box"
-xdotool key alt+y
+xdotool key alt+c
 # The keyboard back to the window once the question has gone (nothing else gives it back here).
 e2e_wait_until 20 "the question stayed" e2e_has_no_window "$E2E_APP_PID" DIALOG
 xdotool windowfocus --sync "$win"

@@ -71,7 +71,7 @@ e2e_wait_file "$E2E_HOME/foreground"
 xdotool key alt+F4
 box=$(e2e_wait_window "Confirm Exit" 20)
 xdotool windowfocus --sync "$box"
-xdotool key alt+y
+xdotool key alt+c
 e2e_wait_exit 20
 
 # A user's own choice of OpenGL integration stands, for Kelvora and for its terminals.

@@ -92,7 +92,7 @@ rm "$session"
 kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the window closed although the answer was No"
 e2e_wait_window "Kelvora - Term 1" 10 >/dev/null
 
-close_and_answer "$win" alt+y
+close_and_answer "$win" alt+c
 e2e_wait_exit 20
 check_session_file
 
@@ -108,7 +108,7 @@ xdotool key ctrl+Tab
 type_line "$win" "pwd > third-in-run-2"
 e2e_wait_file "$dir_b/third-in-run-2" 20
 xdotool key ctrl+shift+Tab
-close_and_answer "$win" alt+y
+close_and_answer "$win" alt+c
 e2e_wait_exit 20
 check_session_file
 

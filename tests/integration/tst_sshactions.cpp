@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -95,7 +97,6 @@ private slots:
         MainWindow window(model.windowModel());
         auto *store = &model.sessionStore;
         const QString marker = server.scratchDir() + "/connected-new-session";
-        QAction *connectItem = windowAction(window, "sshConnectAction");
 
         whenModalShown([&](QWidget *dialog) {
             QCOMPARE(dialog->windowTitle(), QString("New SSH Session"));
@@ -107,7 +108,7 @@ private slots:
             dialog->findChild<QLineEdit *>("startupCommandEdit")->setText("touch '" + marker + "'; sleep 60");
             pressButton(dialog, "Save and Connect");
         });
-        connectItem->trigger();
+        window.findChild<QPushButton *>("newSessionButton")->click();
 
         QCOMPARE(store->sessions().size(), 1);
         const SSHSession stored = store->sessions().first();
@@ -122,6 +123,51 @@ private slots:
         // Linked to the stored copy, so the status bar and the next start know it.
         QCOMPARE(window.tabs()->sessionAt(0)->sshSession().id, stored.id);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), scaledTimeout(30000));
+        QCOMPARE(server.recordedArgs().mid(0, 4),
+                 QStringList({"-p", QString::number(server.port()), "-i", server.userKeyPath()}));
+    }
+
+    void connectFormConnects_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Connect") << "Connect" << false;
+        QTest::newRow("Save and Connect") << "Save and Connect" << true;
+    }
+    // File > SSH Connect: a destination (offered from those typed before) with a key connects
+    // at once, saved only when asked.
+    void connectFormConnects()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, saved);
+        TestHome home;
+        Settings settings;
+        settings.setValue(SettingKeys::quickConnectRecent, QStringList{"earlier@example.invalid"});
+        ProgramModel model(&settings, "2.2.0");
+        MainWindow window(model.windowModel());
+        const int calls = server.recordedCalls().size();
+        const QString destination =
+            QStringLiteral("%1@%2:%3").arg(server.userName(), server.host()).arg(server.port());
+        bool shown = false;
+        whenModalShown([&](QWidget *dialog) {
+            shown = true;
+            QCOMPARE(dialog->objectName(), QString("sshConnectDialog"));
+            auto *combo = dialog->findChild<QComboBox *>("destinationCombo");
+            QCOMPARE(combo->itemText(0), QString("earlier@example.invalid"));
+            QCOMPARE(QApplication::focusWidget(), combo->lineEdit());
+            combo->lineEdit()->setText(destination);
+            dialog->findChild<QLineEdit *>("identityFileEdit")->setText(server.userKeyPath());
+            pressButton(dialog, button);
+        });
+        windowAction(window, "sshConnectAction")->trigger();
+        QVERIFY(shown);
+
+        QCOMPARE(window.tabs()->count(), 1);
+        QCOMPARE(model.sessionStore.sessions().size(), saved ? 1 : 0);
+        QCOMPARE(window.tabs()->sessionAt(0)->sshSession().id,
+                 saved ? model.sessionStore.sessions().first().id : QString());
+        QCOMPARE(settings.value(SettingKeys::quickConnectRecent).value(0), destination);
+        QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 1, scaledTimeout(20000));
         QCOMPARE(server.recordedArgs().mid(0, 4),
                  QStringList({"-p", QString::number(server.port()), "-i", server.userKeyPath()}));
     }

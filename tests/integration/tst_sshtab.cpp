@@ -387,13 +387,15 @@ void TestSSHTab::liveConnectionAsksBeforeClosing()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (box && box->isVisible()) {
             asked << box->windowTitle() + ": " + box->text();
-            pressButton(box, "&No");
+            pressButton(box, "Cancel");
         }
     });
     answering.start(20);
     QVERIFY(!tabs->requestClosePane(opened));
     QVERIFY(!tabs->requestCloseTab(0));
-    const QString question = "Confirm Close: There are 1 active terminal(s). Close anyway?";
+    // Named by the tab and what it runs, whether the pane or its tab would close.
+    const QString question =
+        "Confirm Close: Close \u201Clive\u201D? ssh to " + session.displayName() + " is still running.";
     QCOMPARE(asked, QStringList({question, question}));
     QCOMPARE(tabs->count(), 1);
 

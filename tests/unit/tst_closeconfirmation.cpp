@@ -27,6 +27,7 @@ private:
     {
         int shown = 0;
         QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
     };
 
     // Answers every question box with `answer` while the returned watcher lives, noting them.
@@ -40,6 +41,7 @@ private:
             ++question.shown;
             question.title = box->windowTitle();
             question.text = box->text();
+            question.icon = box->icon();
             pressButton(box, answer);
         });
         timer->start(20);
@@ -62,9 +64,14 @@ private:
             opened << tabs->splitCurrent(Qt::Horizontal);
         for (int i = 0; i < busy; ++i)
             opened.at(i)->terminal()->sendText(QStringLiteral("sleep 300\n"));
+        // Busy from the fork on; named once the forked shell became the command.
         for (int i = 0; i < panes; ++i) {
             const bool running = i < busy;
             [&] { QTRY_COMPARE_WITH_TIMEOUT(opened.at(i)->isBusy(), running, scaledTimeout(20000)); }();
+            [&] {
+                QTRY_COMPARE_WITH_TIMEOUT(opened.at(i)->busyWith(), running ? QString("sleep") : QString(),
+                                          scaledTimeout(20000));
+            }();
         }
         return opened;
     }
@@ -137,9 +144,10 @@ private slots:
         TerminalSession *session = tabs->newTerminalTab(QStringLiteral("/bin/cat"), QString());
         QTRY_VERIFY_WITH_TIMEOUT(session->isBusy(), scaledTimeout(20000));
         Question question;
-        std::unique_ptr<QObject> answering(answerQuestions(question, QStringLiteral("No")));
+        std::unique_ptr<QObject> answering(answerQuestions(question, QStringLiteral("Cancel")));
         QVERIFY(!tabs->requestCloseTab(0));
         QCOMPARE(question.shown, 1);
+        QCOMPARE(question.text, QString("Close \u201CTerm 1\u201D? cat is still running."));
         QCOMPARE(tabs->count(), 1);
         // The program's end closes its tab without a question.
         session->terminal()->sendText(QStringLiteral("\x04"));
@@ -156,20 +164,24 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("asked"); // the question's text, empty when none
         QTest::addColumn<bool>("closed");
-        const QString one = "There are 1 active terminal(s). Close anyway?";
-        QTest::newRow("idle tab") << "tab" << 1 << 0 << true << "&No" << QString() << true;
-        QTest::newRow("busy tab, No") << "tab" << 1 << 1 << true << "&No" << one << false;
-        QTest::newRow("busy tab, Yes") << "tab" << 1 << 1 << true << "&Yes" << one << true;
-        QTest::newRow("busy tab, question off") << "tab" << 1 << 1 << false << "&No" << QString() << true;
-        QTest::newRow("two busy panes of three, No")
-            << "tab" << 3 << 2 << true << "&No"
-            << "There are 2 active terminal(s). Close anyway?" << false;
-        QTest::newRow("busy tab by its button, No") << "button" << 1 << 1 << true << "&No" << one << false;
-        QTest::newRow("idle tab by its button") << "button" << 2 << 0 << true << "&No" << QString() << true;
-        QTest::newRow("busy pane, No") << "pane" << 2 << 1 << true << "&No" << one << false;
-        QTest::newRow("busy pane, Yes") << "pane" << 2 << 1 << true << "&Yes" << one << true;
-        QTest::newRow("idle pane") << "pane" << 2 << 0 << true << "&No" << QString() << true;
-        QTest::newRow("last busy pane, Yes") << "pane" << 1 << 1 << true << "&Yes" << one << true;
+        // The tab asked about is the second, "Term 2".
+        const QString one = "Close \u201CTerm 2\u201D? sleep is still running.";
+        const QString pane = "Close this pane? sleep is still running in \u201CTerm 2\u201D.";
+        QTest::newRow("idle tab") << "tab" << 1 << 0 << true << "Cancel" << QString() << true;
+        QTest::newRow("busy tab, Cancel") << "tab" << 1 << 1 << true << "Cancel" << one << false;
+        QTest::newRow("busy tab, Close") << "tab" << 1 << 1 << true << "Close" << one << true;
+        QTest::newRow("busy tab, question off") << "tab" << 1 << 1 << false << "Cancel" << QString() << true;
+        QTest::newRow("two busy panes of three, Cancel")
+            << "tab" << 3 << 2 << true << "Cancel"
+            << "Close \u201CTerm 2\u201D? sleep and sleep are still running." << false;
+        QTest::newRow("busy tab by its button, Cancel")
+            << "button" << 1 << 1 << true << "Cancel" << one << false;
+        QTest::newRow("idle tab by its button")
+            << "button" << 2 << 0 << true << "Cancel" << QString() << true;
+        QTest::newRow("busy pane, Cancel") << "pane" << 2 << 1 << true << "Cancel" << pane << false;
+        QTest::newRow("busy pane, Close") << "pane" << 2 << 1 << true << "Close" << pane << true;
+        QTest::newRow("idle pane") << "pane" << 2 << 0 << true << "Cancel" << QString() << true;
+        QTest::newRow("last busy pane, Close") << "pane" << 1 << 1 << true << "Close" << one << true;
     }
     void closingAsksWhileProgramsRun()
     {
@@ -203,6 +215,7 @@ private slots:
         if (!asked.isEmpty()) {
             QCOMPARE(question.title, QString("Confirm Close"));
             QCOMPARE(question.text, asked);
+            QCOMPARE(question.icon, QMessageBox::Question);
         }
         // The pane or tab asked about is gone or intact; nothing else changed.
         const bool tabGone = closed && (target != "pane" || panes == 1);
@@ -221,16 +234,16 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("asked");
         QTest::addColumn<int>("left");
-        QTest::newRow("Close All, No") << "closeAllTabsMenuAction"
-                                       << "&No"
-                                       << "There are 2 active terminal(s). Close anyway?" << 3;
-        QTest::newRow("Close All, Yes") << "closeAllTabsMenuAction"
-                                        << "&Yes"
-                                        << "There are 2 active terminal(s). Close anyway?" << 0;
-        QTest::newRow("Close Others of a busy tab, Yes")
+        const QString all =
+            "Close 3 tabs? Still running:\n\u201CTerm 1\u201D: sleep\n\u201CTerm 3\u201D: sleep";
+        QTest::newRow("Close All, Cancel") << "closeAllTabsMenuAction"
+                                           << "Cancel" << all << 3;
+        QTest::newRow("Close All, Close") << "closeAllTabsMenuAction"
+                                          << "Close" << all << 0;
+        QTest::newRow("Close Others of a busy tab, Close")
             << "closeOtherTabsMenuAction"
-            << "&Yes"
-            << "There are 1 active terminal(s). Close anyway?" << 1;
+            << "Close"
+            << "Close 2 tabs? sleep is still running in \u201CTerm 3\u201D." << 1;
     }
     void tabMenuAsksOnce()
     {

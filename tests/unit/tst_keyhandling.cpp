@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -45,11 +46,16 @@ private slots:
     void tabKeys();
     void tabBarByKeyboard();
     void tabsMenuByKeyboard();
+    void fullScreenProgramsKeepTheirKeys_data();
+    void fullScreenProgramsKeepTheirKeys();
+    void pasteAsksOnlyWithoutBracketedPaste_data();
+    void pasteAsksOnlyWithoutBracketedPaste();
+    void ctrlWheelZooms();
 
 private:
-    // A terminal running a script that prints a word and then notes
-    // every interrupt and every input line in files of the temporary directory.
-    QTermWidget *openScriptTab();
+    // A terminal running a script that prints `before` (printf's format), then a word, and then
+    // notes every interrupt and every input line in files of the temporary directory.
+    QTermWidget *openScriptTab(const QString &before = QString());
     void selectFirstWord(QTermWidget *terminal, bool announce = true);
     // The keys, other than modifiers, that reached the terminal while `action` ran.
     QList<int> keysSeen(QTermWidget *terminal, const std::function<void()> &action);
@@ -75,15 +81,16 @@ void TestKeyHandling::cleanup()
     dir.reset();
 }
 
-QTermWidget *TestKeyHandling::openScriptTab()
+QTermWidget *TestKeyHandling::openScriptTab(const QString &before)
 {
     const QString script =
         writeScript(dir->filePath("prog.sh"), QStringLiteral(R"(cd '%1'
 trap 'echo interrupted >> interrupts' INT
+printf '%3'
 echo %2
 while read -r line; do echo "$line" >> input; done
 )")
-                                                  .arg(dir->path(), QLatin1String(firstWord))
+                                                  .arg(dir->path(), QLatin1String(firstWord), before)
                                                   .toUtf8());
     QTermWidget *terminal = fixture->openTab(script);
     // The word must be on screen before a test selects it; the data arrives through the event
@@ -496,6 +503,107 @@ void TestKeyHandling::tabsMenuByKeyboard()
     press(Qt::Key_Q, ctrlShift);
     QTRY_VERIFY_WITH_TIMEOUT(!fixture->window->isVisible(), scaledTimeout(10000));
     QCOMPARE(tabs->count(), 0);
+}
+
+void TestKeyHandling::fullScreenProgramsKeepTheirKeys_data()
+{
+    QTest::addColumn<QString>("screen"); // what the program printed before its word
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("reachesTerminal");
+    const QString full = "\\033[?1049h", older = "\\033[?47h", back = "\\033[?1049h\\033[?1049l";
+    const auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
+    const auto ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    // With a selection, as in vim's visual mode: at a prompt Ctrl+C would copy it.
+    QTest::newRow("Ctrl+C, full screen") << full << int(Qt::Key_C) << ctrl << true;
+    QTest::newRow("Ctrl+V, full screen") << full << int(Qt::Key_V) << ctrl << true;
+    QTest::newRow("Ctrl+V, older alternate screen") << older << int(Qt::Key_V) << ctrl << true;
+    QTest::newRow("Ctrl+Shift+V, full screen") << full << int(Qt::Key_V) << ctrlShift << false;
+    QTest::newRow("Ctrl+Shift+C, full screen") << full << int(Qt::Key_C) << ctrlShift << false;
+    QTest::newRow("Ctrl+C, back at the prompt") << back << int(Qt::Key_C) << ctrl << false;
+    QTest::newRow("Ctrl+V, back at the prompt") << back << int(Qt::Key_V) << ctrl << false;
+    // The plain zoom keys too; Ctrl+Shift+= zooms everywhere.
+    QTest::newRow("Ctrl+=, full screen") << full << int(Qt::Key_Equal) << ctrl << true;
+    QTest::newRow("Ctrl+-, full screen") << full << int(Qt::Key_Minus) << ctrl << true;
+    QTest::newRow("Ctrl+=, at the prompt") << QString() << int(Qt::Key_Equal) << ctrl << false;
+    QTest::newRow("Ctrl+0, at the prompt") << QString() << int(Qt::Key_0) << ctrl << false;
+    QTest::newRow("Ctrl+Shift+=, full screen") << full << int(Qt::Key_Equal) << ctrlShift << false;
+}
+
+// A full-screen program (vim's visual block, less) gets plain Ctrl+C, Ctrl+V and the plain zoom
+// keys; at a prompt they copy, paste and zoom.
+void TestKeyHandling::fullScreenProgramsKeepTheirKeys()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, reachesTerminal);
+    QTermWidget *terminal = openScriptTab(screen);
+    TerminalSession *session = fixture->window->tabs()->currentSession();
+    selectFirstWord(terminal);
+    const int zoom = session->zoom();
+    QCOMPARE(keysSeen(terminal, [&] { press(key, modifiers); }),
+             reachesTerminal ? QList<int>{key} : QList<int>{});
+    const bool zoomKey = key == Qt::Key_Equal || key == Qt::Key_Minus || key == Qt::Key_0;
+    if (zoomKey && key != Qt::Key_0)
+        QCOMPARE(session->zoom() != zoom, !reachesTerminal);
+}
+
+void TestKeyHandling::pasteAsksOnlyWithoutBracketedPaste_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("ask");
+    QTest::addColumn<bool>("asked");
+    const QString bracketed = "\\033[?2004h";
+    QTest::newRow("lines would run") << QString() << true << true;
+    QTest::newRow("the program takes them bracketed") << bracketed << true << false;
+    QTest::newRow("bracketed, then off again") << bracketed + "\\033[?2004l" << true << true;
+    QTest::newRow("question turned off") << QString() << false << false;
+}
+
+// Several lines pasted ask first only where the program would run them as they arrive, and
+// not at all with "Ask before pasting several lines" off.
+void TestKeyHandling::pasteAsksOnlyWithoutBracketedPaste()
+{
+    QFETCH(QString, screen);
+    QFETCH(bool, ask);
+    QFETCH(bool, asked);
+    fixture->settings->setValue(SettingKeys::confirmMultilinePaste, ask);
+    openScriptTab(screen);
+    QGuiApplication::clipboard()->setText(QStringLiteral("first\nsecond\n"));
+    bool questioned = false;
+    // The watcher goes by itself once it answered or timed out.
+    const QPointer<QObject> watcher = whenModalShown(
+        [&questioned](QWidget *box) {
+            questioned = true;
+            pressButton(box, QStringLiteral("&Yes"));
+        },
+        scaledTimeout(3000));
+    press(Qt::Key_V, Qt::ControlModifier);
+    // Bracketed, the first line starts with the bracket's escape sequence.
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(dir->filePath("input")).contains("second\n"), scaledTimeout(30000));
+    delete watcher.data();
+    QCOMPARE(questioned, asked);
+}
+
+// Ctrl with the wheel zooms the terminal under it, as the zoom keys do.
+void TestKeyHandling::ctrlWheelZooms()
+{
+    QTermWidget *terminal = openScriptTab();
+    TerminalSession *session = fixture->window->tabs()->currentSession();
+    const int zoom = session->zoom();
+    QWidget *display = terminalDisplay(terminal);
+    auto wheel = [display](int delta) {
+        const QPoint at(40, 40);
+        QWheelEvent event(at, display->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(display, &event);
+    };
+    wheel(120);
+    QCOMPARE(session->zoom(), zoom + 1);
+    wheel(-120);
+    wheel(-120);
+    QCOMPARE(session->zoom(), zoom - 1);
 }
 
 QTEST_MAIN(TestKeyHandling)

@@ -119,6 +119,8 @@ void TestPreferencesDialog::okWritesEveryKeyAtOnce_data()
                        {"keepAliveSpin", 60},
                        {"shellEdit", " /bin/sh "}}
         << QStringList{"cursor_blink", "font_size", "shell", "ssh_server_alive_interval", "theme"};
+    QTest::newRow("paste question off")
+        << QVariantMap{{"pasteQuestionCheck", false}} << QStringList{"confirm_multiline_paste"};
     QTest::newRow("a value changed back")
         << QVariantMap{{"paddingSpin", 4}, {"splashCheck", false}} << QStringList{"show_splash"};
 }
@@ -154,6 +156,7 @@ void TestPreferencesDialog::okWritesEveryKeyAtOnce()
         {"mark_tab_bell", true},
         {"ctrl_copy_paste", true},
         {"f10_opens_menu", true},
+        {"confirm_multiline_paste", choices.value("pasteQuestionCheck", true)},
         {"theme", choices.value("themeCombo", "Dark")},
         {"font_family", "DejaVu Sans Mono"},
         {"font_size", choices.value("fontSizeSpin", 11)},

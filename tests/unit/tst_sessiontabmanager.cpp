@@ -384,12 +384,13 @@ private slots:
         restored.resize(800, 400);
         restored.show();
         QVERIFY(WorkspaceTabs::restore(restored, state));
-        QCOMPARE(tabTexts(restored), QStringList({"build logs", "Term 2"}));
+        // The second tab shows the name its program had given it, until its new program names it.
+        QCOMPARE(tabTexts(restored), QStringList({"build logs", "second"}));
 
         // A double-click renames too; an empty name hands the tab back to its program.
         whenRenaming("build logs", "");
         QTest::mouseDClick(restored.tabBar(), Qt::LeftButton, {}, restored.tabBar()->tabRect(0).center());
-        QCOMPARE(tabTexts(restored), QStringList({"Term 1", "Term 2"}));
+        QCOMPARE(tabTexts(restored), QStringList({"Term 1", "second"}));
         QCOMPARE(WorkspaceTabs::capture(restored).tabs.value(0).customTitle, QString());
     }
 
@@ -625,7 +626,20 @@ private slots:
         WorkspaceState titled = tabs(1, 0);
         titled.tabs[0].title = "$(rm -rf ~)";
         titled.tabs[0].cwd = "$DIR";
-        QTest::newRow("saved title ignored") << titled << QStringList{"Term 1"} << 0 << QStringList{"$DIR"};
+        QTest::newRow("saved title shown as text")
+            << titled << QStringList{"$(rm -rf ~)"} << 0 << QStringList{"$DIR"};
+        // Names shown before the restart come back in their places, numbers with their tabs;
+        // a number another tab took already, or no name, gets the lowest free one.
+        auto shown = [&tabs](const QStringList &titles) {
+            WorkspaceState state = tabs(titles.size(), 0);
+            for (int i = 0; i < titles.size(); ++i)
+                state.tabs[i].title = titles.at(i);
+            return state;
+        };
+        QTest::newRow("names and numbers kept") << shown({"mytitle", "Term 4", "Term 3"})
+                                                << QStringList{"mytitle", "Term 4", "Term 3"} << 0 << none;
+        QTest::newRow("a number twice, and none")
+            << shown({"Term 2", "Term 2", ""}) << QStringList{"Term 2", "Term 1", "Term 3"} << 0 << none;
         WorkspaceState named = tabs(2, 0);
         named.tabs[1].customTitle = "$(rm -rf ~)";
         QTest::newRow("user's name restored as text")
@@ -651,6 +665,9 @@ private slots:
         QVERIFY(WorkspaceTabs::restore(tabs, state));
         QCOMPARE(tabTexts(tabs), texts);
         QCOMPARE(tabs.currentIndex(), current);
+        // A new tab takes a number none of the restored ones shows.
+        tabs.newTerminalTab(QString(), QString());
+        QVERIFY(!texts.contains(tabs.tabText(tabs.count() - 1)));
         for (int i = 0; i < dirs.size(); ++i)
             QTRY_COMPARE_WITH_TIMEOUT(cwdOf(tabs, i), QString(dirs.at(i)).replace("$DIR", dir),
                                       scaledTimeout(20000));

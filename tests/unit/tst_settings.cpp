@@ -483,6 +483,7 @@ private slots:
         row("markTabBell", typed(markTabBell), "mark_tab_bell", true, false);
         row("ctrlCopyPaste", typed(ctrlCopyPaste), "ctrl_copy_paste", true, false);
         row("f10OpensMenu", typed(f10OpensMenu), "f10_opens_menu", true, false);
+        row("confirmMultilinePaste", typed(confirmMultilinePaste), "confirm_multiline_paste", true, false);
         row("windowGeometry", typed(windowGeometry), "window_geometry", QString(), QString("AdnQywADAAA="));
         row("windowState", typed(windowState), "window_state", QString(), QString("AAAA/wAAAAD9"));
         row("zoomLevel", typed(zoomLevel), "zoom_level", 0, -3, -10, 30);

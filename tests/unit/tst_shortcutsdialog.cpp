@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include <cmath>
@@ -69,6 +70,9 @@ private slots:
     void listsTheTerminalsKeys();
     void noTwoActionsShareAKey();
     void opensFromTheHelpMenuAndFilters();
+    void filterFindsKeysHoweverTyped_data();
+    void filterFindsKeysHoweverTyped();
+    void longDescriptionsWrap();
     void readableInEveryTheme_data();
     void readableInEveryTheme();
 
@@ -162,7 +166,7 @@ void TestShortcutsDialog::listsTheTerminalsKeys()
                  .isEmpty());
 
     // A missing key-binding file still leaves the key filter's keys.
-    QCOMPARE(ShortcutsDialog::terminalRows(QString()).size(), 5);
+    QCOMPARE(ShortcutsDialog::terminalRows(QString()).size(), 6);
     QCOMPARE(ShortcutsDialog::keytabPath("no-such-layout"), QString());
 }
 
@@ -245,6 +249,59 @@ void TestShortcutsDialog::opensFromTheHelpMenuAndFilters()
     });
     windowAction(*fixture->window, "shortcutsAction")->trigger();
     QVERIFY(shown);
+}
+
+void TestShortcutsDialog::filterFindsKeysHoweverTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("notFound");
+    const QString copy = "Edit / Copy / Ctrl+Shift+C";
+    QTest::newRow("lower case, Shift left out") << "ctrl+c" << copy << "Edit / Paste / Ctrl+Shift+V";
+    QTest::newRow("as shown") << "Ctrl+Shift+C" << copy << "Terminal / Paste";
+    QTest::newRow("spaces, any order") << "shift ctrl c" << copy << "Tabs / Next Tab";
+    QTest::newRow("a modifier alone") << "alt"
+                                      << "Go to Tab 1 / Alt+1" << copy;
+    QTest::newRow("the plain zoom key") << "ctrl ="
+                                        << "View / Zoom In / Ctrl+Shift+= or Ctrl+= or Ctrl++" << copy;
+}
+
+// Keys are found however they are typed: any case, "+" or spaces, modifiers in any order, and
+// a key held with more modifiers than typed.
+void TestShortcutsDialog::filterFindsKeysHoweverTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    QFETCH(QString, notFound);
+    ShortcutsDialog dialog(fixture->window.data());
+    dialog.findChild<QLineEdit *>("shortcutsFilter")->setText(typed);
+    const QStringList rows = shownRows(dialog);
+    QVERIFY2(!rows.filter(found).isEmpty(), qPrintable(rows.join('\n')));
+    QVERIFY2(rows.filter(notFound).isEmpty(), qPrintable(rows.join('\n')));
+}
+
+// A description longer than its column wraps onto more lines instead of losing its end.
+void TestShortcutsDialog::longDescriptionsWrap()
+{
+    ShortcutsDialog dialog(fixture->window.data());
+    dialog.resize(480, 520);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *tree = dialog.findChild<QTreeWidget *>("shortcutsTree");
+    const QTreeWidgetItem *longest = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (!longest || (*it)->text(0).size() > longest->text(0).size())
+            longest = *it;
+    }
+    QVERIFY(longest && longest->text(0).size() > 100);
+    const QRect cell = tree->visualItemRect(longest);
+    const int width = tree->columnWidth(0);
+    const QRect needed =
+        tree->fontMetrics().boundingRect(QRect(0, 0, width - 8, 10000), Qt::TextWordWrap, longest->text(0));
+    QVERIFY2(
+        cell.height() >= needed.height(),
+        qPrintable(
+            QStringLiteral("row %1 px high, its text needs %2 px").arg(cell.height()).arg(needed.height())));
 }
 
 void TestShortcutsDialog::readableInEveryTheme_data()

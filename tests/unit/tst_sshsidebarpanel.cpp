@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QCompleter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -192,7 +193,14 @@ private slots:
         QVERIFY(!web->data(0, Qt::ForegroundRole).isValid());
         QTreeWidgetItem *db = findItem(tree, "Db");
         QVERIFY(db->font(0).bold());
-        QVERIFY(db->icon(0).isNull());
+        // No colour: no mark, but a clear place of the same size, so names line up.
+        QVERIFY(!db->data(0, SSHSessionTree::ColorRole).isValid());
+        QCOMPARE(db->icon(0).availableSizes(), web->icon(0).availableSizes());
+        const QImage clear = db->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < clear.height(); ++y) {
+            for (int x = 0; x < clear.width(); ++x)
+                QCOMPARE(qAlpha(clear.pixel(x, y)), 0);
+        }
 
         QTreeWidgetItem *db2 = findItem(tree, "db2");
         QCOMPARE(db2->data(0, Qt::UserRole).toString(), QString("session"));
@@ -582,6 +590,14 @@ private slots:
         for (int i = 0; i <= typed.size(); ++i)
             edit->setText(typed.left(i));
         QTEST(shownLines(treeOf(panel)), "shown");
+        // Nothing found is said in words, not left as an empty list.
+        QFETCH(QStringList, shown);
+        const auto *none = panel.findChild<QLabel *>("noMatchLabel");
+        QCOMPARE(!none->isHidden(), shown.isEmpty());
+        if (shown.isEmpty())
+            QCOMPARE(none->text(), QString("No sessions match \u201C%1\u201D").arg(typed));
+        edit->clear();
+        QVERIFY(none->isHidden());
     }
 
     void filterLeavesStoredExpansionAlone()

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QLabel>
 #include <QPointer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <qtermwidget.h>
@@ -146,6 +147,13 @@ private slots:
                                      bar->width() > current->width() / 2,
                                  scaledTimeout(5000));
         QVERIFY(styled(bar->findChild<QLabel *>()));
+        // Its buttons show icons, not "X < > ...", and say what they do.
+        for (const char *name : {"closeButton", "findPreviousButton", "findNextButton", "optionsButton"}) {
+            auto *button = bar->findChild<QToolButton *>(QLatin1String(name));
+            QVERIFY2(button && !button->icon().isNull() &&
+                         button->toolButtonStyle() == Qt::ToolButtonIconOnly && !button->toolTip().isEmpty(),
+                     name);
+        }
         commands->find();
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), scaledTimeout(5000));
         int styledCount = 0;

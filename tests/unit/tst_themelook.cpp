@@ -4,6 +4,7 @@
 // rendered widgets (contrast ratios as the web accessibility guidelines define them).
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTabBar>
 #include <QTcpServer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -115,6 +117,39 @@ QRgb rgb(const QString &hex)
     return QColor(hex).rgb();
 }
 
+// The glyphs drawn in `area` left to right, each as its purest pixel: the one standing out most
+// from `background`. A glyph is a run of columns with ink in them.
+QVector<QRgb> glyphCores(const QImage &image, const QRect &area, QRgb background)
+{
+    QVector<QRgb> cores;
+    bool inGlyph = false;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        QRgb best = background;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (contrast(image.pixel(x, y), background) > contrast(best, background))
+                best = image.pixel(x, y);
+        }
+        const bool ink = contrast(best, background) >= 1.3;
+        if (ink && !inGlyph)
+            cores.append(best);
+        else if (ink && contrast(best, background) > contrast(cores.last(), background))
+            cores.last() = best;
+        inGlyph = ink;
+    }
+    return cores;
+}
+
+// The strongest of the cores, the text's own colour where they are its letters.
+QRgb strongestCore(const QVector<QRgb> &cores, QRgb background)
+{
+    QRgb best = background;
+    for (const QRgb core : cores) {
+        if (contrast(core, background) > contrast(best, background))
+            best = core;
+    }
+    return best;
+}
+
 } // namespace
 
 class TestThemeLook : public QObject
@@ -133,6 +168,13 @@ private slots:
     void popupsAndMarksStandOut();
     void popupsAndMarksStandOut_data() { everyTheme_data(); }
     void sidebarKeepsItsWidth();
+    void tabsShrinkBeforeTheyScroll();
+    void tabMarksStandOut();
+    void tabMarksStandOut_data() { everyTheme_data(); }
+    void checkBoxesShowTheirEdge();
+    void checkBoxesShowTheirEdge_data() { everyTheme_data(); }
+    void sidebarNamesLineUp();
+    void sidebarNamesLineUp_data() { everyTheme_data(); }
 
 private:
     Theme useTheme();
@@ -474,6 +516,19 @@ void TestThemeLook::sidebarKeepsItsWidth()
     MainWindow *window = fixture->window.data();
     auto *sidebar = window->findChild<SSHSidebarPanel *>();
     auto *splitter = window->findChild<QSplitter *>(QStringLiteral("splitter"));
+    // The first session replaces the first-steps hint (its widest button offers hosts of
+    // ~/.ssh/config) without moving the sidebar's edge.
+    fixture->home.writeFile(".ssh/config", "Host web\n    HostName 192.0.2.1\n");
+    sidebar->refresh();
+    QTest::qWait(0);
+    QVERIFY(window->findChild<QPushButton *>(QStringLiteral("importFirstSessionsButton"))->isVisible());
+    const int least = sidebar->width();
+    SSHSession session;
+    session.host = QStringLiteral("first");
+    fixture->model->sessionStore.addSessions({session});
+    QTest::qWait(0);
+    QCOMPARE(sidebar->width(), least);
+
     window->resize(900, 600);
     QTest::qWait(0);
     const int width = sidebar->width();
@@ -483,6 +538,188 @@ void TestThemeLook::sidebarKeepsItsWidth()
 
     splitter->setSizes({500, 780});
     QCOMPARE(sidebar->width(), 500);
+
+    // Addresses typed before show whole in the list under the quick-connect field.
+    auto *quickConnect = window->findChild<QLineEdit *>(QStringLiteral("quickConnectEdit"));
+    const QString longest = QStringLiteral("administrator@127.0.0.1:2222");
+    sidebar->setRecentDestinations({QStringLiteral("ops@web"), longest});
+    QCompleter *completer = quickConnect->completer();
+    completer->setCompletionPrefix(QString());
+    completer->complete();
+    QTRY_VERIFY_WITH_TIMEOUT(completer->popup()->isVisible(), scaledTimeout(5000));
+    QVERIFY2(completer->popup()->viewport()->width() >=
+                 completer->popup()->fontMetrics().horizontalAdvance(longest),
+             qPrintable(QString::number(completer->popup()->viewport()->width())));
+    completer->popup()->hide();
+}
+
+// Nine tabs share the strip of a window of the usual size, names cut but readable; only many
+// more make it scroll, with arrows big enough to hit, and the current tab always whole in view.
+void TestThemeLook::tabsShrinkBeforeTheyScroll()
+{
+    SessionTabManager *tabs = fixture->window->tabs();
+    QTabBar *bar = tabs->tabBar();
+    auto arrows = [bar] {
+        QList<QToolButton *> shown;
+        for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+            if (button->isVisible())
+                shown << button;
+        }
+        return shown;
+    };
+    for (int i = 0; i < 9; ++i)
+        fixture->openTab();
+    QTest::qWait(0);
+    QVERIFY2(arrows().isEmpty(), "the strip scrolls with nine tabs");
+    const int readable = bar->fontMetrics().horizontalAdvance(QStringLiteral("Te\u20269"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        QVERIFY(bar->rect().contains(bar->tabRect(i)));
+        QVERIFY2(bar->tabRect(i).width() > readable, qPrintable(QString::number(bar->tabRect(i).width())));
+    }
+
+    for (int i = 0; i < 21; ++i)
+        fixture->openTab();
+    QTest::qWait(0);
+    const QList<QToolButton *> shown = arrows();
+    QCOMPARE(shown.size(), 2);
+    for (QToolButton *arrow : shown)
+        QVERIFY2(arrow->width() >= 20 && arrow->height() >= 20,
+                 qPrintable(QStringLiteral("%1x%2").arg(arrow->width()).arg(arrow->height())));
+    int arrowsStart = bar->width();
+    for (QToolButton *arrow : shown)
+        arrowsStart = qMin(arrowsStart, arrow->x());
+    for (const int current : {29, 0, 15}) {
+        tabs->setCurrentIndex(current);
+        QTest::qWait(0);
+        const QRect rect = bar->tabRect(current);
+        QVERIFY2(rect.left() >= 0 && rect.right() < arrowsStart,
+                 qPrintable(QStringLiteral("tab %1 at %2..%3, arrows from %4")
+                                .arg(current)
+                                .arg(rect.left())
+                                .arg(rect.right())
+                                .arg(arrowsStart)));
+    }
+}
+
+// The activity and bell marks of a tab in the background stand out from its name and the tab
+// (3:1 at least); a broadcasting tab's name is the broadcast colour, current or not.
+void TestThemeLook::tabMarksStandOut()
+{
+    const Theme theme = useTheme();
+    SessionTabManager *tabs = fixture->window->tabs();
+    for (int i = 0; i < 3; ++i)
+        fixture->openTab();
+    tabs->setCurrentIndex(0);
+    tabs->setBroadcasting(0, true);
+    tabs->setBroadcasting(2, true);
+    tabs->tabAt(1)->setMarks({true, true});
+    for (int i = 0; i < 3; ++i)
+        tabs->setCustomTitle(i, QStringLiteral("named"));
+    QTest::qWait(0);
+    QTabBar *bar = tabs->tabBar();
+    const QImage image = shot(bar);
+    auto cores = [&](int index) {
+        QRect text = bar->tabRect(index).adjusted(3, 4, -3, -3);
+        if (QWidget *close = bar->tabButton(index, QTabBar::RightSide))
+            text.setRight(close->geometry().left() - 2);
+        const QRgb background = image.pixel(bar->tabRect(index).left() + 3, bar->tabRect(index).center().y());
+        return qMakePair(glyphCores(image, text, background), background);
+    };
+
+    const auto marked = cores(1);
+    const QVector<QRgb> &glyphs = marked.first;
+    const QRgb background = marked.second;
+    QVERIFY2(glyphs.size() >= 4, qPrintable(QString::number(glyphs.size())));
+    const QRgb name = strongestCore(glyphs.mid(2), background);
+    for (int mark = 0; mark < 2; ++mark) {
+        const QString what = mark == 0 ? QStringLiteral("bell") : QStringLiteral("activity");
+        const double onTab = contrast(glyphs.at(mark), background);
+        const double fromName = contrast(glyphs.at(mark), name);
+        QVERIFY2(onTab >= 3 && fromName >= 3,
+                 qPrintable(QStringLiteral("%1 mark %2: %3:1 on the tab, %4:1 from the name %5")
+                                .arg(what, QColor(glyphs.at(mark)).name())
+                                .arg(onTab, 0, 'f', 2)
+                                .arg(fromName, 0, 'f', 2)
+                                .arg(QColor(name).name())));
+    }
+
+    const QColor orange(themeTabColors(theme).broadcast);
+    for (const int index : {0, 2}) {
+        const auto broadcasting = cores(index);
+        const QColor seen(strongestCore(broadcasting.first.mid(1), broadcasting.second));
+        QVERIFY2(qAbs(seen.red() - orange.red()) < 24 && qAbs(seen.green() - orange.green()) < 24 &&
+                     qAbs(seen.blue() - orange.blue()) < 24 && seen.red() > seen.blue() + 60,
+                 qPrintable(QStringLiteral("tab %1 name in %2").arg(index).arg(seen.name())));
+        QVERIFY(contrast(seen.rgb(), broadcasting.second) >= 3);
+    }
+}
+
+// An unticked box shows its edge (3:1 at least) against its inside and against the dialog or
+// list it sits on.
+void TestThemeLook::checkBoxesShowTheirEdge()
+{
+    useTheme();
+    QDialog dialog(fixture->window.data());
+    auto *check = new QCheckBox(QStringLiteral("Restore previous session"), &dialog);
+    auto *list = new QListWidget(&dialog);
+    auto *item = new QListWidgetItem(QStringLiteral("web-01"), list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    list->move(0, 40);
+    list->resize(200, 80);
+    dialog.resize(220, 130);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    const QImage box = shot(check);
+    QStyleOptionButton option;
+    option.initFrom(check);
+    const QRect indicator = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+    const QImage edge = box.copy(indicator);
+    const QRgb inside = box.pixel(indicator.center());
+    const QRgb around = box.pixel(box.width() - 2, box.height() / 2);
+    for (const QRgb against : {inside, around}) {
+        QVERIFY2(edgeContrast(edge, against) >= 3, qPrintable(QStringLiteral("box edge %1:1 against %2")
+                                                                  .arg(edgeContrast(edge, against), 0, 'f', 2)
+                                                                  .arg(QColor(against).name())));
+    }
+
+    const QImage rows = shot(list->viewport());
+    const QRect row = list->visualItemRect(item);
+    const QRgb listBackground = rows.pixel(rows.width() - 3, rows.height() - 3);
+    const double listEdge =
+        strongestContrast(rows, QRect(row.left(), row.top(), 24, row.height()), listBackground);
+    QVERIFY2(listEdge >= 3, qPrintable(QStringLiteral("list box edge %1:1").arg(listEdge, 0, 'f', 2)));
+}
+
+// Names in the session list start at one place whether or not their row has a colour mark.
+void TestThemeLook::sidebarNamesLineUp()
+{
+    const Theme theme = useTheme();
+    SSHSession plain, marked;
+    plain.name = marked.name = QStringLiteral("same name");
+    plain.host = marked.host = QStringLiteral("inside");
+    marked.color = QStringLiteral("#2e7d32");
+    fixture->model->sessionStore.addSessions({plain, marked});
+    auto *tree = fixture->window->findChild<QTreeWidget *>(QStringLiteral("sessionTree"));
+    tree->setCurrentItem(nullptr);
+    tree->clearSelection();
+    QTest::qWait(0);
+    const QImage rows = shot(tree->viewport());
+    QList<int> ends;
+    for (int i = 0; i < 2; ++i) {
+        const QRect row = tree->visualItemRect(tree->topLevelItem(i));
+        int end = -1;
+        for (int x = row.left(); x <= row.right(); ++x) {
+            for (int y = row.top() + 1; y < row.bottom(); ++y) {
+                if (contrast(rows.pixel(x, y), rgb(theme.background)) >= 3)
+                    end = x;
+            }
+        }
+        ends << end;
+    }
+    QVERIFY(ends.first() > 0);
+    QCOMPARE(ends.first(), ends.last());
 }
 
 QTEST_MAIN(TestThemeLook)

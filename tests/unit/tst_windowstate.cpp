@@ -80,8 +80,8 @@ private slots:
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("closed");
 
-        QTest::newRow("two busy tabs, answer No") << true << 1 << 2 << "&No" << true << false;
-        QTest::newRow("two busy tabs, answer Yes") << true << 1 << 2 << "&Yes" << true << true;
+        QTest::newRow("two busy tabs, answer Cancel") << true << 1 << 2 << "Cancel" << true << false;
+        QTest::newRow("two busy tabs, answer Close") << true << 1 << 2 << "Close" << true << true;
         QTest::newRow("two busy tabs, no confirmation") << false << 0 << 2 << QString() << false << true;
         QTest::newRow("two idle tabs") << true << 2 << 0 << QString() << false << true;
         QTest::newRow("no tab") << true << 0 << 0 << QString() << false << true;
@@ -104,7 +104,8 @@ private slots:
                 session->terminal()->sendText(QStringLiteral("sleep 300\n"));
         }
         for (int i = 0; i < busyTabs; ++i)
-            QTRY_VERIFY_WITH_TIMEOUT(window.tabs()->sessionAt(i)->isBusy(), scaledTimeout(20000));
+            QTRY_COMPARE_WITH_TIMEOUT(window.tabs()->sessionAt(i)->busyWith(), QString("sleep"),
+                                      scaledTimeout(20000));
         const int tabCount = idleTabs + busyTabs;
         const QByteArray geometry = window.saveGeometry();
         const QByteArray state = window.saveState(0);
@@ -117,8 +118,9 @@ private slots:
         QCOMPARE(question.asked, asked);
         if (asked) {
             QCOMPARE(question.title, QString("Confirm Exit"));
-            QCOMPARE(question.text, QString("There are 2 active terminal(s). Close anyway?"));
-            QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(question.text, QString("Close the window? Still running:\n\u201CTerm 1\u201D: sleep\n"
+                                            "\u201CTerm 2\u201D: sleep"));
+            QCOMPARE(question.buttons, QMessageBox::Close | QMessageBox::Cancel);
             QVERIFY(!question.hasDefault);
         }
         QCOMPARE(window.tabs()->count(), closed ? 0 : tabCount);
@@ -177,7 +179,7 @@ private slots:
         QVERIFY(tree->topLevelItem(0)->isExpanded());
         tree->topLevelItem(0)->setExpanded(false);
         Question question;
-        const QPointer<QObject> watcher = answerNextBox(question, "&No");
+        const QPointer<QObject> watcher = answerNextBox(question, "Cancel");
         QVERIFY(!window.close());
         delete watcher.data();
         QVERIFY(question.asked);
