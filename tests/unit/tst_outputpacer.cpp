@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QImage>
+#include <QTimer>
 #include <QtTest>
 
 #include <qtermwidget.h>
@@ -54,12 +55,18 @@ void TestOutputPacer::firstOutputAfterPause()
     // Longer than any batch, and a pause for the pacing.
     QTest::qWait(200);
 
+    // The screen as last seen before the chunk looked at: a glance every few milliseconds, while
+    // what comes before it (an echo, and the batch that shows it) settles.
     QImage before = display->grab().toImage();
     QImage onArrival;
+    QTimer glance;
+    connect(&glance, &QTimer::timeout, this, [&] {
+        if (onArrival.isNull())
+            before = display->grab().toImage();
+    });
+    glance.start(5);
     connect(terminal.get(), &QTermWidget::receivedData, this, [&](const QString &chunk) {
-        if (chunk.size() < chunkBytes)
-            before = display->grab().toImage(); // what comes first, shown or not
-        else if (onArrival.isNull())
+        if (chunk.size() >= chunkBytes && onArrival.isNull())
             onArrival = display->grab().toImage();
     });
     terminal->sendText(QStringLiteral("x\r")); // the terminal's echo comes back at once
