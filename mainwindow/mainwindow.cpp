@@ -41,6 +41,8 @@
 #include "terminal/terminallauncher.h"
 #include "terminal/workspacetabs.h"
 #include "workspace/workspacestore.h"
+#include "ui/noticebox.h"
+#include "settings/isolatedtext.h"
 
 namespace {
 
@@ -346,7 +348,19 @@ bool MainWindow::restoreWorkspace()
 {
     if (!settings->value(SettingKeys::restoreWorkspace))
         return false;
-    return WorkspaceTabs::restore(*tabManager, workspaceStore->load());
+    const WorkspaceState state = workspaceStore->load();
+    if (!state.leftOver.isEmpty()) {
+        auto *notice = new NoticeBox(this, QMessageBox::Information, QStringLiteral("Restore Tabs"),
+                                     QStringLiteral("leftOverNotice"));
+        notice->show(QStringLiteral("session.json asks for more than %1 terminals. The first %2 tabs are "
+                                    "open; the other %3 tabs (%4 terminals) were not opened. They stay in "
+                                    "the file.")
+                         .arg(WorkspaceState::maximumTerminals)
+                         .arg(state.tabs.size())
+                         .arg(state.leftOver.size())
+                         .arg(state.leftOverTerminals));
+    }
+    return WorkspaceTabs::restore(*tabManager, state);
 }
 
 void MainWindow::openInitialTab(const QString &shell, const QString &directory)
@@ -403,7 +417,7 @@ void MainWindow::onTabCountChanged(int count)
 void MainWindow::onTitleChanged(const QString &title)
 {
     if (!title.isEmpty())
-        setWindowTitle(QStringLiteral("Kelvora - %1").arg(title));
+        setWindowTitle(QStringLiteral("Kelvora - %1").arg(isolatedText(title)));
 }
 
 void MainWindow::toggleFullscreen()

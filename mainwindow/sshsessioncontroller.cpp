@@ -7,6 +7,7 @@
 #include "sshui/sshsessiondialog.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
+#include "settings/isolatedtext.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void SSHSessionController::connectSessions(const SSHGroup &group, const QVector<
         !confirmed(window, QStringLiteral("Open All"),
                    QStringLiteral("Open all %1 sessions of \"%2\", each in a tab of its own?")
                        .arg(sessions.size())
-                       .arg(group.name)))
+                       .arg(isolatedText(group.name))))
         return;
     for (const SSHSession &session : sessions)
         connectSession(session);
@@ -109,7 +110,7 @@ void SSHSessionController::placeGroup(const SSHGroup &group, const QString &befo
 void SSHSessionController::deleteSession(const SSHSession &session)
 {
     if (confirmed(window, QStringLiteral("Delete Session"),
-                  QStringLiteral("Delete SSH session \"%1\"?").arg(session.displayName()))) {
+                  QStringLiteral("Delete SSH session \"%1\"?").arg(isolatedText(session.displayName())))) {
         store->removeSession(session.id);
         emit sessionDeleted(session.id);
     }
@@ -131,8 +132,8 @@ void SSHSessionController::editGroup(const SSHGroup &group)
 
 void SSHSessionController::deleteGroup(const SSHGroup &group)
 {
-    if (confirmed(
-            window, QStringLiteral("Delete Group"),
-            QStringLiteral("Delete group \"%1\"? Sessions will be moved to ungrouped.").arg(group.name)))
+    if (confirmed(window, QStringLiteral("Delete Group"),
+                  QStringLiteral("Delete group \"%1\"? Sessions will be moved to ungrouped.")
+                      .arg(isolatedText(group.name))))
         store->removeGroup(group.id);
 }

@@ -13,6 +13,7 @@
 #include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
+#include "settings/isolatedtext.h"
 
 StatusBarController::StatusBarController(Settings *settings, SessionTabManager *tabs, SSHSessionStore *store,
                                          QStatusBar *bar)
@@ -61,7 +62,8 @@ void StatusBarController::refresh()
         ssh = sessionId.isEmpty() ? SSHSession() : store->session(sessionId);
         if (ssh.id.isEmpty())
             ssh = session->sshSession();
-        sshLabel->setText(QStringLiteral("SSH: %1").arg(ssh.displayName() + SSHRoute::viaText(ssh)));
+        sshLabel->setText(
+            QStringLiteral("SSH: %1").arg(isolatedText(ssh.displayName() + SSHRoute::viaText(ssh))));
     } else {
         sshLabel->clear();
     }
@@ -71,10 +73,10 @@ void StatusBarController::refresh()
         SSHSession address = ssh;
         address.name.clear();
         shellLabel->setText(QStringLiteral("ssh"));
-        cwdLabel->setText(address.displayName());
+        cwdLabel->setText(isolatedText(address.displayName()));
         return;
     }
     const QString shell = settings->shellProgram();
     shellLabel->setText(shell.mid(shell.lastIndexOf(QLatin1Char('/')) + 1));
-    cwdLabel->setText(session->workingDirectory());
+    cwdLabel->setText(isolatedText(session->workingDirectory()));
 }

@@ -6,6 +6,7 @@
 
 #include "settings/settings.h"
 #include "terminal/terminalsession.h"
+#include "settings/isolatedtext.h"
 
 namespace CloseConfirmation {
 
@@ -63,7 +64,7 @@ bool mayReconnect(QWidget *parent, const Settings *settings, const TerminalSessi
         return true;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Reconnect"),
                     QStringLiteral("Close the running connection to %1 and connect again?")
-                        .arg(session->sshSession().displayName()),
+                        .arg(isolatedText(session->sshSession().displayName())),
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(QStringLiteral("reconnectQuestion"));
     box.setTextFormat(Qt::PlainText);
