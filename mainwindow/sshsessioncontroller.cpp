@@ -5,6 +5,7 @@
 #include "ui/plaintext.h"
 #include "sshui/sshgroupdialog.h"
 #include "sshui/sshsessiondialog.h"
+#include "ssh/sshroute.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
 #include "settings/isolatedtext.h"
@@ -38,6 +39,11 @@ bool SSHSessionController::quickConnect(const QString &input)
     const SSHSession session = sessionForDestination(input);
     if (session.host.isEmpty())
         return false;
+    const QString problem = SSHRoute::destinationError(session);
+    if (!problem.isEmpty()) {
+        showPlainMessage(window, QMessageBox::Warning, QStringLiteral("SSH Connect"), problem);
+        return false;
+    }
     // Named user@host as parsed, whatever spelling was typed.
     tabs->openSshTab(session, QString());
     return true;

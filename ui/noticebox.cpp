@@ -57,8 +57,9 @@ void NoticeBox::present()
         });
     }
     dialog->setText(text());
-    if (!dialog->isVisible())
-        dialog->show();
+    dialog->show();
+    // Over the window, which each launch brings to the front.
+    dialog->raise();
 }
 
 QMessageBox *NoticeBox::box() const

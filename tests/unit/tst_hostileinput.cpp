@@ -4,9 +4,11 @@
 // any scheme in a terminal's output, and a flood of refused launch requests.
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -90,6 +92,7 @@ private slots:
     void linksOpenOnlyForSafeSchemes_data();
     void linksOpenOnlyForSafeSchemes();
     void sshLinksComeToKelvora();
+    void typedDestinationWithShellCharactersIsRefused();
     void refusedLaunchFloodLeavesTheWindowServing();
 };
 
@@ -231,6 +234,23 @@ void TestHostileInput::sshLinksComeToKelvora()
     QCOMPARE(catcher.opened, QStringList());
 }
 
+void TestHostileInput::typedDestinationWithShellCharactersIsRefused()
+{
+    WindowFixture fixture;
+    QString refusal;
+    whenModalShown([&refusal](QWidget *box) {
+        if (auto *message = qobject_cast<QMessageBox *>(box))
+            refusal = message->text();
+        pressButton(box, QStringLiteral("OK"));
+    });
+    auto *edit = fixture.window->findChild<QLineEdit *>(QStringLiteral("quickConnectEdit"));
+    edit->setText(QStringLiteral("a`id`@jump$(id).example"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY2(refusal.startsWith(QStringLiteral("Host \"jump$(id).example\" is not valid")),
+             qPrintable(refusal));
+    QCOMPARE(fixture.window->tabs()->count(), 0);
+}
+
 void TestHostileInput::refusedLaunchFloodLeavesTheWindowServing()
 {
     WindowFixture fixture;
@@ -247,17 +267,24 @@ void TestHostileInput::refusedLaunchFloodLeavesTheWindowServing()
     std::atomic<int> refused{0};
     std::atomic<long> afterFirstThousand{0};
     std::atomic<bool> done{false};
+    std::atomic<bool> stop{false};
+    // A plain event loop, as the program's: a test wait would sleep between rounds.
+    QEventLoop loop;
+    QTimer::singleShot(scaledTimeout(300000), &loop, &QEventLoop::quit);
     std::thread client([&] {
         const InstanceRequest bad{{QStringLiteral("ssh://bad%20host")}, QDir::homePath(), {}};
-        for (int i = 0; i < flood; ++i) {
+        for (int i = 0; i < flood && !stop; ++i) {
             if (InstanceClient::send(path, bad, 5000).outcome == InstanceClient::Outcome::Refused)
                 ++refused;
             if (i == 999)
                 afterFirstThousand = residentKiB();
         }
         done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    const bool finished = QTest::qWaitFor([&] { return done.load(); }, scaledTimeout(300000));
+    loop.exec();
+    const bool finished = done.load();
+    stop = true;
     client.join();
     QVERIFY(finished);
     QCOMPARE(refused.load(), flood);

@@ -495,8 +495,10 @@ void TestInstanceServer::idleFloodIsCappedAndTheNextLaunchServed()
     const qint64 cpu = cpuMsWhileWaiting(1000);
     QVERIFY2(cpu < 300, qPrintable(QStringLiteral("%1 ms of CPU in 1 s").arg(cpu)));
 
+    // Once they are gone (the held two seen closing), a launch is served.
     for (int fd : idle)
         ::close(fd);
+    QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), flood, scaledTimeout(10000));
     QCOMPARE(int(sendFromThread(socketPath(), {}, 5000).outcome), int(InstanceClient::Outcome::Accepted));
     QCOMPARE(handled, 1);
 }
