@@ -5,6 +5,7 @@
 // socket taken over, a process of another user refused, and the private folder it lives in.
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -104,7 +105,10 @@ qint64 cpuMsWhileWaiting(int ms)
                (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
     };
     const qint64 before = used();
-    QTest::qWait(ms);
+    // A plain event loop, as the program's: a test wait would sleep between rounds.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
     return used() - before;
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -338,7 +339,10 @@ void TestSecrets::idleFloodIsCappedAndTimedOut()
     };
     QTRY_COMPARE_WITH_TIMEOUT(closedByServer(), flood - AskpassServer::maxPerPeer, scaledTimeout(10000));
     const qint64 before = cpuMs();
-    QTest::qWait(1000);
+    // A plain event loop, as the program's: a test wait would sleep between rounds.
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
     const qint64 cpu = cpuMs() - before;
     QVERIFY2(cpu < 300, qPrintable(QStringLiteral("%1 ms of CPU in 1 s").arg(cpu)));
     QTRY_COMPARE_WITH_TIMEOUT(closedByServer(), flood, AskpassServer::requestTimeoutMs + scaledTimeout(5000));
