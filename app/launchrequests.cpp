@@ -4,17 +4,22 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <qtermwidget.h>
 
 #include "startup/commandline.h"
 #include "app/x11activation.h"
 #include "mainwindow/mainwindow.h"
-#include "ui/plaintext.h"
+#include "ui/noticebox.h"
 #include "ssh/sshlaunchtargets.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
+
+LaunchRequests::LaunchRequests(MainWindow *window)
+    : window(window), errors(new NoticeBox(window, QMessageBox::Critical, QStringLiteral("Kelvora"),
+                                           QStringLiteral("launchErrorBox")))
+{
+}
 
 InstanceReply LaunchRequests::handle(const InstanceRequest &request)
 {
@@ -82,10 +87,5 @@ void LaunchRequests::bringToFront(const QByteArray &activationToken)
 void LaunchRequests::showError(const QString &message, const QByteArray &activationToken)
 {
     bringToFront(activationToken);
-    // Shown once the reply is on its way, not from inside the server's read.
-    MainWindow *parent = window;
-    QTimer::singleShot(0, window, [parent, message] {
-        showPlainMessage(parent->isVisible() ? parent : nullptr, QMessageBox::Critical,
-                         QStringLiteral("Kelvora"), message);
-    });
+    errors->show(message);
 }

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 #include <qtermwidget.h>
 
 #include "app/applicationstyle.h"
@@ -22,6 +24,7 @@
 #include "app/programmodel.h"
 #include "startup/singleinstance.h"
 #include "startup/terminationsignals.h"
+#include "secrets/askpassserver.h"
 #include "app/splashscreen.h"
 #include "buildconfig.h"
 #include "mainwindow/mainwindow.h"
@@ -104,12 +107,25 @@ void interpretRegularExpressions()
     jit.release();
 }
 
+// Every terminal holds descriptors (its terminal device, the program's), and so does every
+// connection to the listeners: the usual soft limit of 1,024 ends new panes ("Can't open slave
+// pseudo teletype") long before the hard limit the system grants would.
+void raiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     qInstallMessageHandler(writeEscapedMessage);
     quietTerminalLibrary();
+    raiseDescriptorLimit();
     interpretRegularExpressions();
     answerWithoutDisplay(argc, argv);
     // Read before the application exists: the X11 platform takes its variable out.
@@ -166,6 +182,9 @@ int main(int argc, char *argv[])
         printError("kelvora", handedOver.message);
         return 2;
     }
+
+    // A Kelvora that crashed left its askpass folder behind.
+    AskpassServer::removeLeftovers();
 
     // Files an earlier version left readable by others become private before anything is read.
     JsonFile::makeFolderPrivate(Settings::configDir());

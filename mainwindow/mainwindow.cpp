@@ -44,6 +44,8 @@
 #include "terminal/terminalsession.h"
 #include "terminal/workspacetabs.h"
 #include "workspace/workspacestore.h"
+#include "ui/noticebox.h"
+#include "settings/isolatedtext.h"
 
 namespace {
 
@@ -362,7 +364,19 @@ bool MainWindow::restoreWorkspace()
 {
     if (!settings->value(SettingKeys::restoreWorkspace))
         return false;
-    return WorkspaceTabs::restore(*tabManager, workspaceStore->load());
+    const WorkspaceState state = workspaceStore->load();
+    if (!state.leftOver.isEmpty()) {
+        auto *notice = new NoticeBox(this, QMessageBox::Information, QStringLiteral("Restore Tabs"),
+                                     QStringLiteral("leftOverNotice"));
+        notice->show(QStringLiteral("session.json asks for more than %1 terminals. The first %2 tabs are "
+                                    "open; the other %3 tabs (%4 terminals) were not opened. They stay in "
+                                    "the file.")
+                         .arg(WorkspaceState::maximumTerminals)
+                         .arg(state.tabs.size())
+                         .arg(state.leftOver.size())
+                         .arg(state.leftOverTerminals));
+    }
+    return WorkspaceTabs::restore(*tabManager, state);
 }
 
 void MainWindow::openInitialTab(const QString &shell, const QString &directory)

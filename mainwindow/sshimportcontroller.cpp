@@ -16,6 +16,7 @@
 #include "ssh/sshsessionexchange.h"
 #include "ssh/sshsessionstore.h"
 #include "sshui/sshsidebarpanel.h"
+#include "settings/isolatedtext.h"
 
 namespace {
 
@@ -44,6 +45,21 @@ bool offerImport(const QVector<SSHSession> &candidates, const QString &prompt, S
 
 const QString exportFilter = QStringLiteral("Kelvora sessions (*.json);;All files (*)");
 
+// Nothing to offer: says so, and what was left out, the first of it at least.
+void showNothingOffered(QWidget *window, const QString &headline, const QVector<SSHImportLeftOut> &leftOut)
+{
+    QString text = headline;
+    constexpr int shown = 12;
+    if (!leftOut.isEmpty())
+        text += QStringLiteral("\n\nNot offered:");
+    for (int i = 0; i < leftOut.size() && i < shown; ++i)
+        text +=
+            QStringLiteral("\n%1  \u2014  %2").arg(isolatedText(leftOut.at(i).name), leftOut.at(i).reason);
+    if (leftOut.size() > shown)
+        text += QStringLiteral("\nand %1 more").arg(leftOut.size() - shown);
+    showPlainMessage(window, QMessageBox::Information, QStringLiteral("Import"), text);
+}
+
 } // namespace
 
 SSHImportController::SSHImportController(SSHSessionStore *store, SSHSidebarPanel *sidebar, QWidget *window)
@@ -58,24 +74,16 @@ void SSHImportController::importSSHConfig()
     if (offerImport(candidates, QStringLiteral("Select sessions to import from ~/.ssh/config:"), store,
                     sidebar, window, nullptr, leftOut))
         return;
-    // Nothing to offer: say what was left out, the first of it at least.
-    QString text = QStringLiteral("No new sessions found in ~/.ssh/config.");
-    constexpr int shown = 12;
-    if (!leftOut.isEmpty())
-        text += QStringLiteral("\n\nNot offered:");
-    for (int i = 0; i < leftOut.size() && i < shown; ++i)
-        text += QStringLiteral("\n%1  \u2014  %2").arg(leftOut.at(i).name, leftOut.at(i).reason);
-    if (leftOut.size() > shown)
-        text += QStringLiteral("\nand %1 more").arg(leftOut.size() - shown);
-    showPlainMessage(window, QMessageBox::Information, QStringLiteral("Import"), text);
+    showNothingOffered(window, QStringLiteral("No new sessions found in ~/.ssh/config."), leftOut);
 }
 
 void SSHImportController::importRemmina()
 {
-    if (!offerImport(RemminaImporter(*store).candidates(QString()),
-                     QStringLiteral("Select SSH sessions to import from Remmina:"), store, sidebar, window))
-        QMessageBox::information(window, QStringLiteral("Import"),
-                                 QStringLiteral("No new SSH sessions found in Remmina."));
+    QVector<SSHImportLeftOut> leftOut;
+    const QVector<SSHSession> candidates = RemminaImporter(*store).candidates(QString(), &leftOut);
+    if (!offerImport(candidates, QStringLiteral("Select SSH sessions to import from Remmina:"), store,
+                     sidebar, window, nullptr, leftOut))
+        showNothingOffered(window, QStringLiteral("No new SSH sessions found in Remmina."), leftOut);
 }
 
 void SSHImportController::exportSessions(QStatusBar *status)
@@ -111,10 +119,13 @@ void SSHImportController::importKelvoraSessions()
         return;
     }
     SSHSessionExchange exchange(*store);
-    if (!offerImport(exchange.importCandidates(content), QStringLiteral("Select sessions to import:"), store,
-                     sidebar, window, [&exchange, &content](const QVector<SSHSession> &chosen) {
-                         exchange.importSessions(content, chosen);
-                     }))
-        showPlainMessage(window, QMessageBox::Information, QStringLiteral("Import"),
-                         QStringLiteral("No new sessions found in %1.").arg(path));
+    QVector<SSHImportLeftOut> leftOut;
+    const QVector<SSHSession> candidates = exchange.importCandidates(content, &leftOut);
+    if (!offerImport(
+            candidates, QStringLiteral("Select sessions to import:"), store, sidebar, window,
+            [&exchange, &content](const QVector<SSHSession> &chosen) {
+                exchange.importSessions(content, chosen);
+            },
+            leftOut))
+        showNothingOffered(window, QStringLiteral("No new sessions found in %1.").arg(path), leftOut);
 }

@@ -6,8 +6,10 @@
 #include "sshui/sshgroupdialog.h"
 #include "sshui/sshconnectdialog.h"
 #include "sshui/sshsessiondialog.h"
+#include "ssh/sshroute.h"
 #include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
+#include "settings/isolatedtext.h"
 
 namespace {
 
@@ -38,6 +40,11 @@ bool SSHSessionController::quickConnect(const QString &input)
     const SSHSession session = sessionForDestination(input);
     if (session.host.isEmpty())
         return false;
+    const QString problem = SSHRoute::destinationError(session);
+    if (!problem.isEmpty()) {
+        showPlainMessage(window, QMessageBox::Warning, QStringLiteral("SSH Connect"), problem);
+        return false;
+    }
     // Named user@host as parsed, whatever spelling was typed.
     tabs->openSshTab(session, QString());
     return true;
@@ -49,7 +56,7 @@ void SSHSessionController::connectSessions(const SSHGroup &group, const QVector<
         !confirmed(window, QStringLiteral("Open All"),
                    QStringLiteral("Open all %1 sessions of \"%2\", each in a tab of its own?")
                        .arg(sessions.size())
-                       .arg(group.name)))
+                       .arg(isolatedText(group.name))))
         return;
     for (const SSHSession &session : sessions)
         connectSession(session);
@@ -126,7 +133,7 @@ void SSHSessionController::placeGroup(const SSHGroup &group, const QString &befo
 void SSHSessionController::deleteSession(const SSHSession &session)
 {
     if (confirmed(window, QStringLiteral("Delete Session"),
-                  QStringLiteral("Delete SSH session \"%1\"?").arg(session.displayName()))) {
+                  QStringLiteral("Delete SSH session \"%1\"?").arg(isolatedText(session.displayName())))) {
         store->removeSession(session.id);
         emit sessionDeleted(session.id);
     }
@@ -148,8 +155,8 @@ void SSHSessionController::editGroup(const SSHGroup &group)
 
 void SSHSessionController::deleteGroup(const SSHGroup &group)
 {
-    if (confirmed(
-            window, QStringLiteral("Delete Group"),
-            QStringLiteral("Delete group \"%1\"? Sessions will be moved to ungrouped.").arg(group.name)))
+    if (confirmed(window, QStringLiteral("Delete Group"),
+                  QStringLiteral("Delete group \"%1\"? Sessions will be moved to ungrouped.")
+                      .arg(isolatedText(group.name))))
         store->removeGroup(group.id);
 }

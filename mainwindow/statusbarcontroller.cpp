@@ -13,6 +13,7 @@
 #include "ssh/sshsessionstore.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminalsession.h"
+#include "settings/isolatedtext.h"
 
 StatusBarController::StatusBarController(SessionTabManager *tabs, SSHSessionStore *store, QStatusBar *bar)
     : QObject(bar), tabs(tabs), store(store)
@@ -85,7 +86,8 @@ void StatusBarController::refresh()
         ssh = sessionId.isEmpty() ? SSHSession() : store->session(sessionId);
         if (ssh.id.isEmpty())
             ssh = session->sshSession();
-        sshLabel->setText(QStringLiteral("SSH: %1").arg(ssh.displayName() + SSHRoute::viaText(ssh)));
+        sshLabel->setText(
+            QStringLiteral("SSH: %1").arg(isolatedText(ssh.displayName() + SSHRoute::viaText(ssh))));
     } else {
         sshLabel->clear();
     }
@@ -95,9 +97,9 @@ void StatusBarController::refresh()
         SSHSession address = ssh;
         address.name.clear();
         shellLabel->setText(QStringLiteral("ssh"));
-        cwdLabel->setText(address.displayName());
+        cwdLabel->setText(isolatedText(address.displayName()));
         return;
     }
-    shellLabel->setText(session->foregroundProgram());
-    cwdLabel->setText(session->workingDirectory());
+    shellLabel->setText(isolatedText(session->foregroundProgram()));
+    cwdLabel->setText(isolatedText(session->workingDirectory()));
 }

@@ -87,16 +87,53 @@ void restoreTerminal(int)
     _exit(1);
 }
 
-// The prompt may carry a server's text: nothing in it may steer the terminal.
+// The length of the well-formed UTF-8 sequence at `p`, or 0 when it is not one.
+size_t sequenceLength(const unsigned char *p)
+{
+    const unsigned char c = p[0];
+    size_t length = 0;
+    if (c >= 0xc2 && c <= 0xdf)
+        length = 2;
+    else if (c >= 0xe0 && c <= 0xef)
+        length = 3;
+    else if (c >= 0xf0 && c <= 0xf4)
+        length = 4;
+    for (size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xc0) != 0x80)
+            return 0;
+    }
+    // Overlong forms and surrogates would smuggle a control past the check below.
+    if ((c == 0xe0 && p[1] < 0xa0) || (c == 0xed && p[1] > 0x9f) || (c == 0xf0 && p[1] < 0x90) ||
+        (c == 0xf4 && p[1] > 0x8f))
+        return 0;
+    return length;
+}
+
+// The prompt may carry a server's text: nothing in it may steer the terminal. C0 and C1
+// controls (U+0080-U+009F, which a terminal may read as CSI and the like) and DEL are left
+// out, and so is every byte that is not well-formed UTF-8, a lone 0x9b among them.
 std::string printable(const char *prompt)
 {
     std::string out;
-    for (const char *p = prompt; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 || c == '\n' || c == '\t')
-            out += *p;
-        if (c == '\n')
-            out += '\r';
+    const auto *p = reinterpret_cast<const unsigned char *>(prompt);
+    while (*p) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if ((c >= 0x20 && c != 0x7f) || c == '\n' || c == '\t')
+                out += char(c);
+            if (c == '\n')
+                out += '\r';
+            ++p;
+            continue;
+        }
+        const size_t length = sequenceLength(p);
+        if (length == 0) {
+            ++p;
+            continue;
+        }
+        if (!(c == 0xc2 && p[1] <= 0x9f))
+            out.append(reinterpret_cast<const char *>(p), length);
+        p += length;
     }
     return out;
 }

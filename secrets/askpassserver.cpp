@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -14,13 +15,40 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "system/peercredentials.h"
 #include "system/privatefolder.h"
 
 namespace {
 
 // A request is a token and a prompt; anything longer is not from the helper.
 constexpr int maxRequest = 16 * 1024;
+
+// Where the folders are made: $XDG_RUNTIME_DIR when it is private, else the temporary folder.
+QByteArray baseFolder()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !PrivateFolder::check(QFile::decodeName(runtime)))
+        return QFile::encodeName(QDir::tempPath());
+    return runtime;
+}
+
+// Whether `socketName` is a socket nobody listens on any more.
+bool isDeadSocket(const QByteArray &socketName)
+{
+    struct stat info;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (::lstat(socketName.constData(), &info) != 0 || !S_ISSOCK(info.st_mode) ||
+        size_t(socketName.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool refused =
+        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 && errno == ECONNREFUSED;
+    ::close(fd);
+    return refused;
+}
 
 } // namespace
 
@@ -38,6 +66,21 @@ AskpassServer::~AskpassServer()
     }
 }
 
+void AskpassServer::removeLeftovers()
+{
+    const QString base = QFile::decodeName(baseFolder());
+    const QStringList names = QDir(base).entryList({QStringLiteral("kelvora-askpass-*")},
+                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : names) {
+        const QString folder = base + QLatin1Char('/') + name;
+        const QByteArray socketName = QFile::encodeName(folder + QStringLiteral("/socket"));
+        if (!PrivateFolder::check(folder) || !isDeadSocket(socketName))
+            continue;
+        ::unlink(socketName.constData());
+        ::rmdir(QFile::encodeName(folder).constData());
+    }
+}
+
 bool AskpassServer::listen(QString *error)
 {
     if (listenFd >= 0)
@@ -47,9 +90,8 @@ bool AskpassServer::listen(QString *error)
             *error = why;
         return false;
     };
-    QByteArray base = qgetenv("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !PrivateFolder::check(QFile::decodeName(base)))
-        base = QFile::encodeName(QDir::tempPath());
+    removeLeftovers();
+    const QByteArray base = baseFolder();
     // mkdtemp makes a new folder, mode 0700, under a name nobody could have taken before.
     QByteArray name = base + "/kelvora-askpass-XXXXXX";
     if (!mkdtemp(name.data()))
@@ -88,21 +130,22 @@ bool AskpassServer::listen(QString *error)
 void AskpassServer::acceptConnections()
 {
     for (;;) {
-        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
-            return;
         // The folder already keeps others out; the kernel's word on the peer settles it.
-        pid_t peerPid = 0;
-        if (!PeerCredentials::isSameUser(fd, &peerPid)) {
-            ::close(fd);
+        const ConnectionGuard::Next next = guard.next(listenFd, listenNotifier);
+        if (next.verdict == ConnectionGuard::Verdict::None)
+            return;
+        if (next.verdict != ConnectionGuard::Verdict::Admitted)
             continue;
-        }
         const quint64 id = nextId++;
         Connection &connection = connections[id];
-        connection.fd = fd;
-        connection.pid = peerPid;
-        connection.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connection.fd = next.fd;
+        connection.pid = next.pid;
+        connection.notifier = new QSocketNotifier(next.fd, QSocketNotifier::Read, this);
         connect(connection.notifier, &QSocketNotifier::activated, this, [this, id] { readFrom(id); });
+        connection.deadline = new QTimer(this);
+        connection.deadline->setSingleShot(true);
+        connect(connection.deadline, &QTimer::timeout, this, [this, id] { drop(id); });
+        connection.deadline->start(requestTimeoutMs);
     }
 }
 
@@ -131,6 +174,7 @@ void AskpassServer::readFrom(quint64 id)
     }
     // The helper has said all it will: "<token>\n<prompt>".
     it->notifier->setEnabled(false);
+    it->deadline->stop();
     const int newline = it->input.indexOf('\n');
     if (newline <= 0) {
         drop(id);
@@ -189,7 +233,12 @@ void AskpassServer::drop(quint64 id)
     auto it = connections.find(id);
     if (it == connections.end())
         return;
-    delete it->notifier;
+    // Deleted later: either may be the one whose signal is being delivered.
+    it->notifier->setEnabled(false);
+    it->notifier->deleteLater();
+    it->deadline->stop();
+    it->deadline->deleteLater();
     ::close(it->fd);
+    guard.release(pid_t(it->pid));
     connections.erase(it);
 }

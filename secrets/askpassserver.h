@@ -7,13 +7,18 @@
 #include <QObject>
 #include <QString>
 
+#include "system/connectionguard.h"
+
 class QSocketNotifier;
+class QTimer;
 
 // The private socket the askpass helper (kelvora-askpass) asks through. It lives in a folder
 // of its own, mode 0700, under $XDG_RUNTIME_DIR when that is private, else in a fresh folder
 // under the temporary directory; only processes of this user are heard. A request is the
 // tab's token and ssh's prompt; the reply is one of the four below. Built on plain sockets,
-// as the program does not link Qt's network module.
+// as the program does not link Qt's network module. A few connections per process and a small
+// number in all are heard; one that has not said all it has to say within requestTimeoutMs is
+// closed (waiting for the user's answer afterwards takes as long as the user does).
 class AskpassServer : public QObject
 {
     Q_OBJECT
@@ -21,6 +26,10 @@ public:
     explicit AskpassServer(QObject *parent = nullptr);
     // Closes every open request and removes the socket and its folder.
     ~AskpassServer() override;
+
+    // Removes the folders of servers that are gone (a crash leaves folder and socket behind):
+    // only this user's own private ones, and only where nothing answers on the socket.
+    static void removeLeftovers();
 
     // Creates the folder and the socket once; false (with the reason) when it cannot.
     bool listen(QString *error = nullptr);
@@ -37,12 +46,18 @@ signals:
     // `peerPid` is the helper's process, as the kernel tells it.
     void requestReceived(quint64 id, const QString &token, const QString &prompt, qint64 peerPid);
 
+public:
+    static constexpr int maxConnections = 32;
+    static constexpr int maxPerPeer = 4;
+    static constexpr int requestTimeoutMs = 5000;
+
 private:
     struct Connection
     {
         int fd = -1;
         qint64 pid = 0;
         QSocketNotifier *notifier = nullptr;
+        QTimer *deadline = nullptr;
         QByteArray input;
     };
 
@@ -57,4 +72,5 @@ private:
     QSocketNotifier *listenNotifier = nullptr;
     QHash<quint64, Connection> connections;
     quint64 nextId = 1;
+    ConnectionGuard guard{maxConnections, maxPerPeer};
 };

@@ -16,6 +16,7 @@
 #include "secrets/keyring.h"
 #include "secretsui/passworddialog.h"
 #include "system/processinfo.h"
+#include "settings/isolatedtext.h"
 
 namespace {
 
@@ -80,14 +81,13 @@ void SecretPrompter::onRequest(quint64 id, const QString &token, const QString &
         // ssh words the path as it was given; a relative one is relative to where ssh runs.
         QString keyFile = asked.keyFile;
         if (QFileInfo(keyFile).isRelative())
-            keyFile =
-                ProcessInfo::workingDirectory(ssh) + QLatin1Char('/') + keyFile;
+            keyFile = ProcessInfo::workingDirectory(ssh) + QLatin1Char('/') + keyFile;
         attributes = Keyring::keyFileAttributes(QDir::cleanPath(keyFile));
-        label = QStringLiteral("Kelvora: passphrase of %1").arg(QDir::cleanPath(keyFile));
+        label = QStringLiteral("Kelvora: passphrase of %1").arg(isolatedText(QDir::cleanPath(keyFile)));
     } else if (!tab->sessionId.isEmpty() && ProcessInfo::parentPid(ssh) == tab->terminal->getShellPID()) {
         // Only the tab's own ssh gets the session's password, never one for a jump host.
         attributes = Keyring::sessionAttributes(tab->sessionId);
-        label = QStringLiteral("Kelvora: password of %1").arg(tab->name);
+        label = QStringLiteral("Kelvora: password of %1").arg(isolatedText(tab->name));
     }
     if (attributes.isEmpty()) {
         server->askInTerminal(id, false);
@@ -177,7 +177,7 @@ void SecretPrompter::askUser(quint64 id, const QString &key, const Tab &tab, con
         keep = conversation.fromKeyring ? PasswordDialog::Keep::Update : PasswordDialog::Keep::Remember;
     const QString target = attributes.contains(QStringLiteral("key-file"))
                                ? QFileInfo(attributes.value(QStringLiteral("key-file"))).fileName()
-                               : tab.name;
+                               : isolatedText(tab.name);
     auto *dialog = new PasswordDialog(target, prompt, conversation.answers > 0, keep, tab.terminal->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // A tab closed meanwhile takes its question along.

@@ -88,8 +88,9 @@ QHash<QString, QString> readProfile(const QString &path)
     return keys;
 }
 
-// The SSH tunnel a profile goes through, as one jump host; none when the profile states none
-// or states one that could not be passed to ssh safely.
+// The SSH tunnel a profile goes through, as one jump host; none when the profile states none.
+// One that could not be passed to ssh safely is kept, so the profile is refused for it rather
+// than imported as a direct connection.
 QStringList tunnelHop(const QHash<QString, QString> &keys)
 {
     if (keys.value(QStringLiteral("ssh_tunnel_enabled")).trimmed() != QLatin1String("1"))
@@ -105,8 +106,6 @@ QStringList tunnelHop(const QHash<QString, QString> &keys)
     const QString user = keys.value(QStringLiteral("ssh_tunnel_username")).trimmed();
     if (!user.isEmpty())
         hop = user + QLatin1Char('@') + hop;
-    if (!SSHRoute::jumpHostError(hop).isEmpty())
-        return {};
     return {hop};
 }
 
@@ -136,7 +135,8 @@ bool readCandidate(const QString &path, SSHSession &session)
 
 RemminaImporter::RemminaImporter(const SSHSessionStore &store) : store(store) {}
 
-QVector<SSHSession> RemminaImporter::candidates(const QString &directory) const
+QVector<SSHSession> RemminaImporter::candidates(const QString &directory,
+                                                QVector<SSHImportLeftOut> *leftOut) const
 {
     QStringList directories;
     if (directory.isEmpty())
@@ -153,8 +153,13 @@ QVector<SSHSession> RemminaImporter::candidates(const QString &directory) const
         const QStringList files = dir.entryList({QStringLiteral("*.remmina")}, QDir::Files, QDir::Unsorted);
         for (const QString &name : files) {
             SSHSession session;
-            if (readCandidate(dir.filePath(name), session))
+            if (!readCandidate(dir.filePath(name), session))
+                continue;
+            const QString problem = SSHRoute::destinationError(session);
+            if (problem.isEmpty())
                 candidates.append(session);
+            else if (leftOut)
+                leftOut->append({session.name.isEmpty() ? name : session.name, problem});
         }
     }
     return store.withoutStored(candidates);

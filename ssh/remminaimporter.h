@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include "ssh/sshconfigimporter.h"
 #include "ssh/sshsession.h"
 
 class SSHSessionStore;
@@ -17,8 +18,10 @@ public:
     explicit RemminaImporter(const SSHSessionStore &store);
 
     // Candidates from the profiles in `directory` (empty: the two usual ones) that the store
-    // does not hold yet.
-    QVector<SSHSession> candidates(const QString &directory) const;
+    // does not hold yet. Profiles whose host, user or tunnel cannot go to ssh safely go to
+    // `leftOut` with the reason.
+    QVector<SSHSession> candidates(const QString &directory,
+                                   QVector<SSHImportLeftOut> *leftOut = nullptr) const;
 
 private:
     const SSHSessionStore &store;

@@ -224,6 +224,11 @@ QVector<SSHSession> SSHConfigImporter::candidates(const QString &path,
                 continue;
             }
             SSHSession candidate = candidateFor(config, pattern);
+            const QString problem = SSHRoute::destinationError(candidate);
+            if (!problem.isEmpty()) {
+                left.append({pattern, problem});
+                continue;
+            }
             const auto stored = storedByName.constFind(candidate.name);
             if (stored != storedByName.constEnd()) {
                 if (stored->contains(connectKey(candidate))) {

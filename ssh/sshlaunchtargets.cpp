@@ -4,6 +4,9 @@
 
 #include <QUrl>
 
+#include "settings/isolatedtext.h"
+#include "ssh/sshroute.h"
+
 #include <arpa/inet.h>
 
 namespace {
@@ -60,8 +63,18 @@ bool parseSshAddress(const QString &address, SSHSession *session, QString *error
     SSHSession result;
     const HostPortParts parts = splitHostPortParts(rest);
     if (parts.hasUser) {
-        // ";fingerprint=..." and other connection parameters follow the user name.
-        result.username = decoded(parts.user.left(parts.user.indexOf(QLatin1Char(';'))));
+        // ";fingerprint=..." and other connection parameters follow the user name. A pinned
+        // host key cannot be handed to ssh, and dropping it would connect without the check
+        // the address asks for.
+        const int parameters = parts.user.indexOf(QLatin1Char(';'));
+        if (parameters >= 0) {
+            if (parts.user.mid(parameters + 1).startsWith(QLatin1String("fingerprint="), Qt::CaseInsensitive))
+                return fail(error, QStringLiteral("it names the host key's fingerprint, which Kelvora cannot "
+                                                  "check; leave out \";fingerprint=...\" and compare the "
+                                                  "fingerprint ssh shows"));
+            return fail(error, QStringLiteral("connection parameters after \";\" are not supported"));
+        }
+        result.username = decoded(parts.user);
         if (result.username.contains(QLatin1Char(':')))
             return fail(error, QStringLiteral("passwords in addresses are not supported"));
         if (result.username.isEmpty())
@@ -78,7 +91,8 @@ bool parseSshAddress(const QString &address, SSHSession *session, QString *error
     case HostPortParts::Shape::Bracketed:
         result.host = decoded(parts.host);
         if (!isIPv6Address(result.host))
-            return fail(error, QStringLiteral("\"%1\" is not an IPv6 address").arg(result.host));
+            return fail(error,
+                        QStringLiteral("\"%1\" is not an IPv6 address").arg(isolatedText(result.host)));
         break;
     case HostPortParts::Shape::Plain:
         result.host = decoded(parts.host);
@@ -92,6 +106,11 @@ bool parseSshAddress(const QString &address, SSHSession *session, QString *error
         return fail(error, QStringLiteral("the host contains \"@\" (a user name goes before the host)"));
     if (!isPlain(result.host) || !isPlain(result.username))
         return fail(error, QStringLiteral("the user or host contains spaces or control characters"));
+    for (const QString &part : {result.username, result.host}) {
+        const QString problem = SSHRoute::nameCharacterError(part);
+        if (!problem.isEmpty())
+            return fail(error, QStringLiteral("the user or host is not valid: ") + problem);
+    }
 
     if (!port.isEmpty()) {
         bool ok = false;
@@ -137,16 +156,18 @@ SSHLaunchTargets resolveLaunchTargets(const QVector<SSHSession> &stored, const Q
             continue;
         }
         if (found.isEmpty()) {
-            problems << QStringLiteral("No saved SSH session has the name or id \"%1\".").arg(nameOrId);
+            problems << QStringLiteral("No saved SSH session has the name or id \"%1\".")
+                            .arg(isolatedText(nameOrId));
             continue;
         }
         QString text = QStringLiteral("Several saved SSH sessions are named \"%1\"; choose one by its id:")
-                           .arg(nameOrId);
+                           .arg(isolatedText(nameOrId));
         for (const SSHSession &session : found) {
             SSHSession address = session;
             address.name.clear();
             text += QStringLiteral("\n  %1  %2  (%3)")
-                        .arg(session.id, session.displayName(), address.displayName());
+                        .arg(isolatedText(session.id), isolatedText(session.displayName()),
+                             isolatedText(address.displayName()));
         }
         problems << text;
     }
@@ -156,7 +177,8 @@ SSHLaunchTargets resolveLaunchTargets(const QVector<SSHSession> &stored, const Q
         if (parseSshAddress(address, &session, &reason))
             targets.sessions.append(session);
         else
-            problems << QStringLiteral("\"%1\" is not an SSH address: %2.").arg(address, reason);
+            problems
+                << QStringLiteral("\"%1\" is not an SSH address: %2.").arg(isolatedText(address), reason);
     }
     if (!problems.isEmpty()) {
         targets.sessions.clear();

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "settings/isolatedtext.h"
 #include "ssh/sshsession.h"
 
 namespace {
@@ -96,6 +97,19 @@ QString forwardFlag(ForwardKind kind)
     return QStringLiteral("-D");
 }
 
+QString nameCharacterError(const QString &text)
+{
+    static const QString special = QStringLiteral("`$();&|<>\\'\"");
+    for (const QChar c : text) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return QStringLiteral("it may not contain spaces or control characters");
+        if (special.contains(c))
+            return QStringLiteral("it may not contain %1 (nor any of ` $ ( ) ; & | < > \\ and quotes)")
+                .arg(c);
+    }
+    return QString();
+}
+
 QString jumpHostError(const QString &hop)
 {
     if (hop.isEmpty())
@@ -104,6 +118,9 @@ QString jumpHostError(const QString &hop)
         return QStringLiteral("it may not begin with \"-\"");
     if (hasSpaceOrControl(hop) || hop.contains(QLatin1Char(',')))
         return QStringLiteral("it may not contain spaces or commas");
+    const QString characters = nameCharacterError(hop);
+    if (!characters.isEmpty())
+        return characters;
     const HostPortParts parts = splitHostPortParts(hop);
     if (parts.hasUser && parts.user.isEmpty())
         return QStringLiteral("the user name before \"@\" is missing");
@@ -193,7 +210,7 @@ QString routeError(const SSHSession &session)
     for (const QString &hop : session.jumpHosts) {
         const QString error = jumpHostError(hop);
         if (!error.isEmpty())
-            return QStringLiteral("Jump host \"%1\" is not valid: %2.").arg(hop, error);
+            return QStringLiteral("Jump host \"%1\" is not valid: %2.").arg(isolatedText(hop), error);
     }
     for (const ForwardList &list : forwardLists(session)) {
         for (const QString &spec : list.specs) {
@@ -203,6 +220,17 @@ QString routeError(const SSHSession &session)
         }
     }
     return QString();
+}
+
+QString destinationError(const SSHSession &session)
+{
+    QString error = nameCharacterError(session.host);
+    if (!error.isEmpty())
+        return QStringLiteral("Host \"%1\" is not valid: %2.").arg(isolatedText(session.host), error);
+    error = nameCharacterError(session.username);
+    if (!error.isEmpty())
+        return QStringLiteral("User \"%1\" is not valid: %2.").arg(isolatedText(session.username), error);
+    return routeError(session);
 }
 
 QStringList routeArguments(const SSHConnectValues &route)

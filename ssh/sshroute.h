@@ -17,6 +17,11 @@ enum class ForwardKind { Local, Remote, Dynamic };
 // "-L", "-R" or "-D".
 QString forwardFlag(ForwardKind kind);
 
+// Why `text` cannot be a host or user name: it holds a character a shell or ssh's configuration
+// reads as more than a letter (` $ ( ) ; & | < > \ quotes), whitespace or a control or
+// formatting character; empty when it has none.
+QString nameCharacterError(const QString &text);
+
 // Why `hop` ("[user@]host[:port]", IPv6 in brackets) cannot be a jump host; empty when it can.
 QString jumpHostError(const QString &hop);
 // Why `spec` is not a forward of this kind in ssh's notation ("[bind:]port:host:hostport",
@@ -34,6 +39,10 @@ QStringList splitJumpHosts(const QString &line);
 // The first problem of the session's route as a sentence naming the bad entry; empty when
 // every entry is valid.
 QString routeError(const SSHSession &session);
+// The first problem of where the session goes, its host and user and then its route, as a
+// sentence naming the bad entry; empty when all of it is valid. Checked wherever a session
+// comes in: the dialog, imports, export files and addresses.
+QString destinationError(const SSHSession &session);
 
 // The options for a route, in a fixed order: -J, -L..., -R..., -D..., -A. Entries that are
 // not valid (a hand-edited file) are left out, so none can become an option.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "settings/jsonfile.h"
+#include "ssh/sshroute.h"
 #include "ssh/sshsessionjson.h"
 #include "ssh/sshsessionstore.h"
 
@@ -93,12 +94,18 @@ bool SSHSessionExchange::readExport(const QString &path, SSHSessionExport *conte
     return true;
 }
 
-QVector<SSHSession> SSHSessionExchange::importCandidates(const SSHSessionExport &content) const
+QVector<SSHSession> SSHSessionExchange::importCandidates(const SSHSessionExport &content,
+                                                         QVector<SSHImportLeftOut> *leftOut) const
 {
     QVector<SSHSession> usable;
     for (const SSHSession &session : content.sessions) {
-        if (!session.host.isEmpty())
+        if (session.host.isEmpty())
+            continue;
+        const QString problem = SSHRoute::destinationError(session);
+        if (problem.isEmpty())
             usable.append(session);
+        else if (leftOut)
+            leftOut->append({session.displayName(), problem});
     }
     return store.withoutStored(usable);
 }

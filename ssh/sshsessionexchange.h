@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include "ssh/sshconfigimporter.h"
 #include "ssh/sshsession.h"
 
 class SSHSessionStore;
@@ -29,7 +30,9 @@ public:
     // `error` set, when it is not one.
     static bool readExport(const QString &path, SSHSessionExport *content, QString *error);
     // The exported sessions worth offering: those with a host that the store does not hold yet.
-    QVector<SSHSession> importCandidates(const SSHSessionExport &content) const;
+    // Sessions whose host, user or route cannot go to ssh safely go to `leftOut` instead.
+    QVector<SSHSession> importCandidates(const SSHSessionExport &content,
+                                         QVector<SSHImportLeftOut> *leftOut = nullptr) const;
     // Adds the chosen exported sessions with their groups, as one change. A stored group of the
     // same name takes a session in; other groups are added as exported, and so are exported
     // groups without sessions. Ids the store already holds are replaced by new ones.

@@ -12,6 +12,7 @@
 
 #include "ui/plaintext.h"
 #include "ssh/sshroute.h"
+#include "settings/isolatedtext.h"
 
 namespace {
 
@@ -31,10 +32,11 @@ QString SSHImportDialog::entryText(const SSHSession &session)
     if (!session.username.isEmpty())
         address.prepend(session.username + QLatin1Char('@'));
     const QString name = session.displayName();
-    QStringList lines{name == address ? name : name + dash + address};
+    QStringList lines{name == address ? isolatedText(name)
+                                      : isolatedText(name) + dash + isolatedText(address)};
     // What else the session does, so nothing is accepted unseen.
     if (!session.jumpHosts.isEmpty())
-        lines << QStringLiteral("Via %1").arg(session.jumpHosts.join(QStringLiteral(", ")));
+        lines << QStringLiteral("Via %1").arg(isolatedText(session.jumpHosts.join(QStringLiteral(", "))));
     QStringList forwards;
     const std::pair<SSHRoute::ForwardKind, const QStringList &> lists[] = {
         {SSHRoute::ForwardKind::Local, session.localForwards},
@@ -94,7 +96,8 @@ SSHImportDialog::SSHImportDialog(const QVector<SSHSession> &candidates, const QS
         leftOutList->setSelectionMode(QAbstractItemView::NoSelection);
         leftOutLabel->setBuddy(leftOutList);
         for (const SSHImportLeftOut &entry : leftOut)
-            (new QListWidgetItem(entry.name + dash + entry.reason, leftOutList))->setFlags(Qt::ItemIsEnabled);
+            (new QListWidgetItem(isolatedText(entry.name) + dash + entry.reason, leftOutList))
+                ->setFlags(Qt::ItemIsEnabled);
         layout->addWidget(leftOutLabel);
         layout->addWidget(leftOutList, 1);
     }

@@ -135,9 +135,10 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
     // An imported session connects as `ssh <alias>`, so ~/.ssh/config keeps a say in it; the
     // user sees that here, and can let go of the alias.
     if (!session.sshAlias.isEmpty()) {
-        aliasCheck = new QCheckBox(
-            QStringLiteral("Connect as \u201Cssh %1\u201D, with its ~/.ssh/config settings").arg(QString(session.sshAlias).replace(QLatin1Char('&'), QLatin1String("&&"))),
-            this);
+        aliasCheck =
+            new QCheckBox(QStringLiteral("Connect as \u201Cssh %1\u201D, with its ~/.ssh/config settings")
+                              .arg(QString(session.sshAlias).replace(QLatin1Char('&'), QLatin1String("&&"))),
+                          this);
         aliasCheck->setObjectName(QStringLiteral("sshAliasCheck"));
         aliasCheck->setChecked(true);
         aliasCheck->setToolTip(plainToolTip(
@@ -227,10 +228,13 @@ void SSHSessionDialog::validate()
         hostEdit->setFocus();
         return;
     }
-    const QString routeProblem = SSHRoute::routeError(session());
-    if (!routeProblem.isEmpty()) {
-        advancedButton->setChecked(true);
-        showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Validation"), routeProblem);
+    const SSHSession edited = session();
+    const QString problem = SSHRoute::destinationError(edited);
+    if (!problem.isEmpty()) {
+        // The route's fields are under "Advanced"; the host and user are always in sight.
+        if (SSHRoute::routeError(edited) == problem)
+            advancedButton->setChecked(true);
+        showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Validation"), problem);
         return;
     }
     accept();

@@ -33,6 +33,7 @@
 #include "ssh/sshconfigimporter.h"
 #include "ssh/sshsessionstore.h"
 #include "sshui/sshsessiontree.h"
+#include "settings/isolatedtext.h"
 
 namespace {
 
@@ -81,9 +82,10 @@ QTreeWidgetItem *makeItem(const QString &text, const QString &kind, const QStrin
 
 QTreeWidgetItem *sessionItem(const SSHSession &session, const QString &name)
 {
-    QTreeWidgetItem *item = makeItem(name, sessionKind, session.id, session.color);
+    QTreeWidgetItem *item = makeItem(isolatedText(name), sessionKind, session.id, session.color);
     // The whole name and where it goes by which way, for when the sidebar is too narrow.
-    item->setToolTip(0, plainToolTip(name + QLatin1Char('\n') + SSHRoute::routeText(session)));
+    item->setToolTip(
+        0, plainToolTip(isolatedText(name) + QLatin1Char('\n') + isolatedText(SSHRoute::routeText(session))));
     // Sessions are dragged, groups are dropped on.
     item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
     return item;
@@ -322,7 +324,7 @@ void SSHSidebarPanel::refresh()
     QHash<QString, QVector<QTreeWidgetItem *>> groupItems;
     for (const int i : groupOrder) {
         const SSHGroup &group = groups.at(i);
-        QTreeWidgetItem *item = makeItem(group.name, groupKind, group.id, group.color);
+        QTreeWidgetItem *item = makeItem(isolatedText(group.name), groupKind, group.id, group.color);
         item->setData(0, SSHSessionTree::SearchRole, SSHSessionFilter::searchText(group.name));
         QFont font = item->font(0);
         font.setBold(true);

@@ -14,11 +14,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "system/peercredentials.h"
-
 struct InstanceServer::Connection
 {
     int fd = -1;
+    pid_t pid = 0;
     QSocketNotifier *notifier = nullptr;
     QTimer *deadline = nullptr;
     QByteArray received;
@@ -75,21 +74,21 @@ bool InstanceServer::listen(const QString &path)
 void InstanceServer::acceptConnections()
 {
     for (;;) {
-        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
+        const ConnectionGuard::Next next = guard.next(listener, notifier);
+        if (next.verdict == ConnectionGuard::Verdict::None)
             return;
-        if (!PeerCredentials::isSameUser(fd)) {
-            ::close(fd);
+        if (next.verdict == ConnectionGuard::Verdict::OtherUser) {
             emit dropped(QStringLiteral("a process of another user"));
             continue;
         }
-        if (connections.size() >= maxConnections) {
-            ::close(fd);
+        if (next.verdict == ConnectionGuard::Verdict::TooMany) {
             emit dropped(QStringLiteral("too many connections"));
             continue;
         }
+        const int fd = next.fd;
         auto *connection = new Connection;
         connection->fd = fd;
+        connection->pid = next.pid;
         connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(connection->notifier, &QSocketNotifier::activated, this,
                 [this, connection] { readFrom(connection); });
@@ -161,5 +160,6 @@ void InstanceServer::finish(Connection *connection)
     connection->deadline->stop();
     connection->deadline->deleteLater();
     ::close(connection->fd);
+    guard.release(connection->pid);
     delete connection;
 }

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include "startup/instanceprotocol.h"
+#include "system/connectionguard.h"
 
 class QSocketNotifier;
 
@@ -36,8 +37,9 @@ public:
 
     // How long a connection may take to send its request.
     static constexpr int requestTimeoutMs = 5000;
-    // Connections served at once; more are closed at once.
+    // Connections served at once, in all and from one process; more are closed at once.
     static constexpr int maxConnections = 8;
+    static constexpr int maxPerPeer = 2;
 
 signals:
     // A connection closed without an answer, and why.
@@ -59,4 +61,5 @@ private:
     ino_t socketInode = 0;
     Handler handler;
     QList<Connection *> connections;
+    ConnectionGuard guard{maxConnections, maxPerPeer};
 };

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSysInfo>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -43,8 +45,18 @@ QString SingleInstance::socketPath(const QString &key, QString *problem)
     QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
     if (runtime.isEmpty() || !runtime.startsWith(QLatin1Char('/'))) {
         runtime = QDir::tempPath() + QStringLiteral("/kelvora-%1").arg(::getuid());
-        if (!PrivateFolder::make(runtime, problem))
-            return QString();
+        // Anyone may make that name first in a shared temporary folder; a folder in our own
+        // cache cannot be taken that way. It names the machine, as a home may be shared.
+        if (!PrivateFolder::make(runtime)) {
+            const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+            QDir().mkpath(cache);
+            runtime = cache + QStringLiteral("/kelvora-run-") +
+                      QSysInfo::machineHostName()
+                          .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"))
+                          .left(32);
+            if (!PrivateFolder::make(runtime, problem))
+                return QString();
+        }
     }
     const QString folder = runtime + QStringLiteral("/kelvora-") + key;
     if (!PrivateFolder::make(folder, problem))

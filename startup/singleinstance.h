@@ -20,7 +20,8 @@ public:
     static QString displayKey(const QString &platform, const QString &x11Display,
                               const QString &waylandDisplay);
     // The socket of this user and display: <runtime>/kelvora-<key>/socket, where <runtime> is
-    // XDG_RUNTIME_DIR, or without one a folder of this user under the temporary directory. The
+    // XDG_RUNTIME_DIR, or without one a folder of this user under the temporary directory, or,
+    // when another user took that name, "kelvora-run-<machine>" in the user's cache. The
     // folders are made private (0700) and used only when they are this user's own real folders
     // and nobody else's way in; otherwise empty, with `problem` saying why.
     static QString socketPath(const QString &key, QString *problem);

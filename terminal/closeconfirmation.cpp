@@ -8,6 +8,7 @@
 
 #include "settings/settings.h"
 #include "terminal/terminalsession.h"
+#include "settings/isolatedtext.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ bool mayReconnect(QWidget *parent, const Settings *settings, const TerminalSessi
         return true;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Reconnect"),
                     QStringLiteral("Close the running connection to %1 and connect again?")
-                        .arg(session->sshSession().displayName()),
+                        .arg(isolatedText(session->sshSession().displayName())),
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(QStringLiteral("reconnectQuestion"));
     box.setTextFormat(Qt::PlainText);

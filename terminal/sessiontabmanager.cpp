@@ -11,7 +11,10 @@
 #include <qtermwidget.h>
 
 #include "settings/settings.h"
+#include "settings/isolatedtext.h"
+#include "ssh/sshlaunchtargets.h"
 #include "ssh/sshsession.h"
+#include "ui/plaintext.h"
 #include "terminal/closeconfirmation.h"
 #include "terminal/tabcontextmenu.h"
 #include "terminal/tablabel.h"
@@ -110,6 +113,16 @@ void SessionTabManager::watch(TerminalSession *session)
             refreshTab(tab);
     });
     marks->watch(session);
+    connect(session, &TerminalSession::sshLinkActivated, this, [this](const QString &address) {
+        SSHSession destination;
+        QString reason;
+        if (parseSshAddress(address, &destination, &reason))
+            openSshTab(destination, QString());
+        else
+            showPlainMessage(
+                window(), QMessageBox::Warning, QStringLiteral("Kelvora"),
+                QStringLiteral("\"%1\" is not an SSH address: %2.").arg(isolatedText(address), reason));
+    });
     connect(session, &TerminalSession::programTitleChanged, this, [this, session](const QString &title) {
         auto *tab = qobject_cast<TerminalTab *>(session->parent());
         if (!tab || tab->focusedSession() != session)

@@ -12,6 +12,7 @@
 
 #include "terminal/terminalsession.h"
 #include "ui/plaintext.h"
+#include "settings/isolatedtext.h"
 
 namespace TabLabel {
 
@@ -38,6 +39,7 @@ QString text(const QString &title, TerminalTab::Marks marks, bool failed, bool b
         const int keep = (titleCharacters - 1) / 2;
         shown = shown.left(titleCharacters - 1 - keep) + QChar(0x2026) + shown.right(keep);
     }
+    shown = isolatedText(shown);
     // A lone ampersand would underline the next letter as a shortcut.
     shown.replace(QLatin1Char('&'), QLatin1String("&&"));
     if (marks.activity)
@@ -68,10 +70,10 @@ QString nextLocalTitle(const QList<TerminalSession *> &sessions)
 
 QString toolTip(const QString &title, const QString &programTitle)
 {
-    QString tip = title;
+    QString tip = isolatedText(title);
     const QString program = programTitle.trimmed();
     if (!program.isEmpty() && program != title)
-        tip += QLatin1Char('\n') + program;
+        tip += QLatin1Char('\n') + isolatedText(program);
     // The title comes from whatever runs in the terminal, possibly a remote program. A tooltip
     // that looks like markup would be rendered as such; this one shows the characters as sent.
     return plainToolTip(tip);
@@ -111,7 +113,7 @@ QIcon colorMark(const QString &color)
 
 QString windowTitle(const QString &name)
 {
-    return name.isEmpty() ? QStringLiteral("Kelvora") : QStringLiteral("Kelvora - %1").arg(name);
+    return name.isEmpty() ? QStringLiteral("Kelvora") : QStringLiteral("Kelvora - %1").arg(isolatedText(name));
 }
 
 } // namespace TabLabel

@@ -23,6 +23,7 @@
 #include "system/processinfo.h"
 #include "terminal/programguard.h"
 #include "terminal/terminalsetup.h"
+#include "settings/isolatedtext.h"
 
 namespace {
 
@@ -100,8 +101,7 @@ TerminalSession::TerminalSession(const TerminalProfile &profile, int zoom, QObje
 
     connect(term, &QTermWidget::finished, this, &TerminalSession::finished);
     connect(term, &QTermWidget::titleChanged, this, [this] { emit programTitleChanged(programTitle()); });
-    connect(term, &QTermWidget::urlActivated, this,
-            [](const QUrl &url, bool) { QDesktopServices::openUrl(url); });
+    connect(term, &QTermWidget::urlActivated, this, [this](const QUrl &url, bool) { openLink(url); });
     connect(term, &QTermWidget::profileChanged, this, &TerminalSession::onGuardReport);
     connect(term, &QTermWidget::receivedData, this, &TerminalSession::onReceived);
     connect(term, &QTermWidget::bell, this, &TerminalSession::bellRang);
@@ -245,7 +245,7 @@ void TerminalSession::showConnecting()
                              ? QLatin1Char('[') + session.host + QLatin1Char(']')
                              : session.host;
     connectingNotice->setText(QStringLiteral("Connecting to %1 (%2:%3)\u2026")
-                                  .arg(session.displayName(), host)
+                                  .arg(isolatedText(session.displayName()), isolatedText(host))
                                   .arg(session.port > 0 ? session.port : 22));
     connectingNotice->adjustSize();
     const int margin = term->getMargin() + 6;
@@ -312,6 +312,21 @@ bool TerminalSession::reconnect()
     // The guard waits for a line; any line runs the same ssh vector again.
     term->sendText(QStringLiteral("\r"));
     return true;
+}
+
+void TerminalSession::openLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("ssh")) {
+        emit sshLinkActivated(url.toString(QUrl::FullyEncoded));
+        return;
+    }
+    // Output is anyone's text: other schemes would hand it to whatever the desktop runs for
+    // them (file:, smb:, a program's own scheme).
+    static const QStringList web{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+                                 QStringLiteral("mailto")};
+    if (web.contains(scheme))
+        QDesktopServices::openUrl(url);
 }
 
 QString TerminalSession::displayTitle() const

@@ -16,6 +16,7 @@ struct SSHLaunch;
 class QLabel;
 class QLineEdit;
 class QTermWidget;
+class QUrl;
 
 // One terminal: the QTermWidget it owns (inside the frame that marks it as a pane), what runs
 // in it, how that program is doing, its titles, zoom and profile. A tab holds one or more of
@@ -104,6 +105,9 @@ public:
 
     // Shows or hides the terminal's find bar.
     void toggleFindBar();
+    // A link the user opened (Ctrl+click): web and mail links go to the desktop, ssh ones to
+    // sshLinkActivated, any other scheme nowhere.
+    void openLink(const QUrl &url);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -118,6 +122,8 @@ signals:
     void activitySeen();
     // The program rang the terminal's bell.
     void bellRang();
+    // An ssh:// link was opened in the terminal: Kelvora opens it itself.
+    void sshLinkActivated(const QString &address);
 
 private:
     void startGuarded(const QStringList &guardArgs);

@@ -150,9 +150,19 @@ WorkspaceState WorkspaceState::fromJson(const QJsonObject &object)
 {
     WorkspaceState state;
     const QJsonArray tabs = object.value(tabsKey).toArray();
-    state.tabs.reserve(tabs.size());
+    int terminals = 0;
     for (const QJsonValue &value : tabs) {
         const QJsonObject entry = value.toObject();
+        int budget = maximumPanes;
+        const Layout layout = readLayout(entry.value(panesKey).toObject(), 0, &budget);
+        const int panes = layout.isSplit() ? layout.panes().size() : 1;
+        // Once one tab is left over, so are the rest: the tabs that open keep their order.
+        if (!state.leftOver.isEmpty() || terminals + panes > maximumTerminals) {
+            state.leftOver.append(value);
+            state.leftOverTerminals += panes;
+            continue;
+        }
+        terminals += panes;
         Tab tab;
         tab.title = entry.value(titleKey).toString();
         tab.customTitle = entry.value(customTitleKey).toString().trimmed();
@@ -160,8 +170,6 @@ WorkspaceState WorkspaceState::fromJson(const QJsonObject &object)
         tab.cwd = focused.cwd;
         tab.sshSessionId = focused.sshSessionId;
         tab.quickConnect = focused.quickConnect;
-        int budget = maximumPanes;
-        const Layout layout = readLayout(entry.value(panesKey).toObject(), 0, &budget);
         if (layout.isSplit()) {
             tab.layout = layout;
             const double pane = entry.value(focusedPaneKey).toDouble(0);
@@ -191,6 +199,8 @@ QJsonObject WorkspaceState::toJson() const
         }
         list.append(entry);
     }
+    for (const QJsonValue &entry : leftOver)
+        list.append(entry);
     QJsonObject object;
     object.insert(tabsKey, list);
     object.insert(activeIndexKey, activeIndex);

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QVector>
@@ -89,15 +90,24 @@ struct WorkspaceState
     QVector<Tab> tabs;
     // The current tab; -1 for none. Always an index into `tabs` when read from a file.
     int activeIndex = -1;
+    // The tabs of the file past maximumTerminals, as the file has them: not opened, and
+    // written back after `tabs` so that nothing is lost (a later version may open more).
+    QJsonArray leftOver;
+    // The terminals those tabs hold.
+    int leftOverTerminals = 0;
 
     // A file asking for more panes than this in one tab (or splits nested deeper) is cut back,
     // so a damaged one cannot start hundreds of terminals.
     static constexpr int maximumPanes = 16;
     static constexpr int maximumDepth = 8;
+    // No more terminals than this are opened from a file in all; the first tab that would go
+    // past it and every later one are left over.
+    static constexpr int maximumTerminals = 256;
 
     static WorkspaceState fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 
+    // What was left over is not part of the open tabs.
     bool operator==(const WorkspaceState &other) const
     {
         return tabs == other.tabs && activeIndex == other.activeIndex;

@@ -12,15 +12,22 @@ QString WorkspaceStore::filePath()
 
 bool WorkspaceStore::save(const WorkspaceState &state) const
 {
-    return JsonFile::write(filePath(), state.toJson());
+    if (!state.leftOver.isEmpty() || leftOver.isEmpty())
+        return JsonFile::write(filePath(), state.toJson());
+    WorkspaceState written = state;
+    written.leftOver = leftOver;
+    return JsonFile::write(filePath(), written.toJson());
 }
 
-WorkspaceState WorkspaceStore::load() const
+WorkspaceState WorkspaceStore::load()
 {
+    leftOver = QJsonArray();
     const JsonFile::ReadResult file = JsonFile::read(filePath());
     if (file.status == JsonFile::Status::Malformed)
         JsonFile::keepAside(filePath());
     if (file.status != JsonFile::Status::Ok)
         return WorkspaceState();
-    return WorkspaceState::fromJson(file.object);
+    const WorkspaceState state = WorkspaceState::fromJson(file.object);
+    leftOver = state.leftOver;
+    return state;
 }

@@ -55,10 +55,15 @@ saved_tabs() { [ "$(jq '.tabs | length' "$session" 2>/dev/null)" = "$1" ]; }
 # The title names the current tab: the newest, opened by each request.
 typed_title="Kelvora - $E2E_SSH_USER@127.0.0.1:$E2E_SSH_PORT"
 
-# Run 1: every kind of request goes to the first Kelvora.
+# Run 1: every kind of request goes to the first Kelvora. It starts with the usual soft limit on
+# descriptors and raises it to the hard one.
+ulimit -Sn 1024
 e2e_start --new -d "$E2E_HOME"
 first=$E2E_APP_PID
 win=$(e2e_wait_window "Kelvora - Term 1" 30)
+limits=$(grep "^Max open files" "/proc/$first/limits")
+read -r _ _ _ soft hard _ <<<"$limits"
+[ "$soft" = "$hard" ] || e2e_fail "descriptor limit not raised: $limits"
 
 # The launcher's startup id reaches the window manager: the window is asked to the front
 # with the click's time.

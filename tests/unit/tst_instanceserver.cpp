@@ -5,13 +5,16 @@
 // socket taken over, a process of another user refused, and the private folder it lives in.
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 #include <QtTest>
 
 #include <atomic>
 #include <thread>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -83,6 +86,32 @@ InstanceClient::Result sendFromThread(const QString &path, const InstanceRequest
     return result;
 }
 
+// Accepts every request, counting them in `handled`.
+void acceptCounting(InstanceServer &server, int *handled)
+{
+    server.setHandler([handled](const InstanceRequest &) {
+        ++*handled;
+        return InstanceReply{true, QString()};
+    });
+}
+
+// CPU time this process spent while the event loop ran for `ms`.
+qint64 cpuMsWhileWaiting(int ms)
+{
+    auto used = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    };
+    const qint64 before = used();
+    // A plain event loop, as the program's: a test wait would sleep between rounds.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return used() - before;
+}
+
 } // namespace
 
 class TestInstanceServer : public QObject
@@ -102,6 +131,10 @@ private slots:
     void displayKeys_data();
     void displayKeys();
     void socketFolderMustBePrivate();
+    void idleFloodIsCappedAndTheNextLaunchServed();
+    void outOfDescriptorsPausesInsteadOfSpinning();
+    void fallbackFolderTakenByAnotherGivesWay_data();
+    void fallbackFolderTakenByAnotherGivesWay();
 
 private:
     QTemporaryDir dir;
@@ -437,6 +470,134 @@ void TestInstanceServer::socketFolderMustBePrivate()
         qunsetenv("XDG_RUNTIME_DIR");
     else
         qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+void TestInstanceServer::idleFloodIsCappedAndTheNextLaunchServed()
+{
+    InstanceServer server;
+    QVERIFY(server.listen(socketPath()));
+    int handled = 0;
+    acceptCounting(server, &handled);
+    QSignalSpy dropped(&server, &InstanceServer::dropped);
+
+    // From a thread: connect() waits while the backlog is full, and only this one accepts.
+    constexpr int flood = 2000;
+    std::vector<int> idle;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        for (int i = 0; i < flood; ++i)
+            idle.push_back(connectTo(socketPath()));
+        done = true;
+    });
+    const bool connected = QTest::qWaitFor([&] { return done.load(); }, scaledTimeout(60000));
+    client.join();
+    QVERIFY(connected);
+    QVERIFY(std::count(idle.begin(), idle.end(), -1) == 0);
+    // One process is let in twice; the others are closed at once.
+    QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), flood - InstanceServer::maxPerPeer, scaledTimeout(10000));
+    QCOMPARE(dropped.last().first().toString(), QStringLiteral("too many connections"));
+    const qint64 cpu = cpuMsWhileWaiting(1000);
+    QVERIFY2(cpu < 300, qPrintable(QStringLiteral("%1 ms of CPU in 1 s").arg(cpu)));
+
+    // Once they are gone (the held two seen closing), a launch is served.
+    for (int fd : idle)
+        ::close(fd);
+    QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), flood, scaledTimeout(10000));
+    QCOMPARE(int(sendFromThread(socketPath(), {}, 5000).outcome), int(InstanceClient::Outcome::Accepted));
+    QCOMPARE(handled, 1);
+}
+
+void TestInstanceServer::outOfDescriptorsPausesInsteadOfSpinning()
+{
+    InstanceServer server;
+    QVERIFY(server.listen(socketPath()));
+    int handled = 0;
+    acceptCounting(server, &handled);
+    // A launch waits in the backlog, its request already sent.
+    const int launch = connectTo(socketPath());
+    QVERIFY(launch >= 0);
+    const QByteArray request = InstanceProtocol::encodeRequest({{QStringLiteral("--new")}, QString(), {}});
+    QCOMPARE(::send(launch, request.constData(), size_t(request.size()), MSG_NOSIGNAL),
+             ssize_t(request.size()));
+
+    // Every descriptor the limit allows is taken, so accept() fails with EMFILE.
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        fillers.push_back(fd);
+    const qint64 cpu = cpuMsWhileWaiting(1000);
+    const int handledMeanwhile = handled;
+    for (int fd : fillers)
+        ::close(fd);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    QVERIFY2(cpu < 300, qPrintable(QStringLiteral("%1 ms of CPU in 1 s").arg(cpu)));
+    QCOMPARE(handledMeanwhile, 0);
+
+    // With descriptors free again the waiting launch is served.
+    QTRY_COMPARE_WITH_TIMEOUT(handled, 1, scaledTimeout(5000));
+    char reply[256];
+    QVERIFY(::recv(launch, reply, sizeof(reply), 0) > 0);
+    ::close(launch);
+}
+
+void TestInstanceServer::fallbackFolderTakenByAnotherGivesWay_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a link to elsewhere") << "link";
+    QTest::newRow("a folder open to all") << "open";
+    if (::getuid() == 0)
+        QTest::newRow("a folder of another user") << "owned";
+}
+
+void TestInstanceServer::fallbackFolderTakenByAnotherGivesWay()
+{
+    QFETCH(QString, how);
+    QTemporaryDir root;
+    const QString temp = root.path() + QStringLiteral("/tmp");
+    const QString cache = root.path() + QStringLiteral("/cache");
+    QVERIFY(QDir().mkpath(temp));
+    const QByteArray taken = QFile::encodeName(temp + QStringLiteral("/kelvora-%1").arg(::getuid()));
+    if (how == QLatin1String("link")) {
+        QCOMPARE(::symlink(QFile::encodeName(root.path()).constData(), taken.constData()), 0);
+    } else {
+        QCOMPARE(::mkdir(taken.constData(), 0777), 0);
+        QCOMPARE(::chmod(taken.constData(), how == QLatin1String("open") ? 0777 : 0700), 0);
+        if (how == QLatin1String("owned"))
+            QCOMPARE(::chown(taken.constData(), 65534, 65534), 0);
+    }
+
+    const QByteArray names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
+    QByteArray old[3];
+    for (int i = 0; i < 3; ++i)
+        old[i] = qgetenv(names[i].constData());
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    QString problem;
+    const QString path = SingleInstance::socketPath(QStringLiteral("x11-_7"), &problem);
+    // The same place the next launch looks, so single-instance still works.
+    QString problemAgain;
+    const QString again = SingleInstance::socketPath(QStringLiteral("x11-_7"), &problemAgain);
+    for (int i = 0; i < 3; ++i) {
+        if (old[i].isNull())
+            qunsetenv(names[i].constData());
+        else
+            qputenv(names[i].constData(), old[i]);
+    }
+
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY2(path.startsWith(cache + QStringLiteral("/kelvora-run-")), qPrintable(path));
+    struct stat info;
+    const QByteArray runtime = QFile::encodeName(QFileInfo(QFileInfo(path).path()).path());
+    QCOMPARE(::lstat(runtime.constData(), &info), 0);
+    QVERIFY(S_ISDIR(info.st_mode));
+    QCOMPARE(info.st_mode & 0777, mode_t(0700));
+    QCOMPARE(info.st_uid, ::getuid());
+    QCOMPARE(again, path);
 }
 
 QTEST_GUILESS_MAIN(TestInstanceServer)

@@ -6,6 +6,7 @@
 
 #include "ssh/remminaimporter.h"
 #include "ssh/sshconfigimporter.h"
+#include "ssh/sshsessionexchange.h"
 #include "ssh/sshsessionstore.h"
 #include "support/testenv.h"
 
@@ -52,6 +53,7 @@ private slots:
     void sshConfigWithoutCandidates();
     void remminaProfiles();
     void remminaSearchesBothFoldersInOrder();
+    void shellCharactersAreLeftOutWithTheReason();
 
 private:
     QTemporaryDir tmp;
@@ -175,16 +177,15 @@ void TestSSHImport::remminaProfiles()
                                                "||Behind bastion|inner.example|22|||||",
                                                "||Tunnel six|inner6.example|22|||||",
                                                "||Tunnel off|off.example|22|||||",
-                                               "||Tunnel hostile|h.example|22|||||",
                                            }));
-    // A profile's SSH tunnel becomes the jump host, when it is on and safe to pass to ssh.
+    // A profile's SSH tunnel becomes the jump host, when it is on; one that is not safe to
+    // pass to ssh keeps the profile out (shellCharactersAreLeftOutWithTheReason).
     QHash<QString, QStringList> jumps;
     for (const SSHSession &session : candidates)
         jumps.insert(session.name, session.jumpHosts);
     QCOMPARE(jumps.value("Behind bastion"), QStringList{"jump@bastion.example:2222"});
     QCOMPARE(jumps.value("Tunnel six"), QStringList{"[2001:db8::9]:2200"});
     QCOMPARE(jumps.value("Tunnel off"), QStringList());
-    QCOMPARE(jumps.value("Tunnel hostile"), QStringList());
     QCOMPARE(jumps.value("Build box"), QStringList());
 }
 
@@ -205,6 +206,60 @@ void TestSSHImport::remminaSearchesBothFoldersInOrder()
     QCOMPARE(found.size(), 3);
     QVERIFY(found.first().startsWith("||Build box|"));
     QCOMPARE(sorted(found.mid(1)), sorted({found.first(), "||Lower case|plain.example|22|||||"}));
+}
+
+// Hosts, users and jump hosts that a shell or ssh's configuration would read as more than a
+// name never become candidates; the list of what was left out says why.
+void TestSSHImport::shellCharactersAreLeftOutWithTheReason()
+{
+    auto reasons = [](const QVector<SSHImportLeftOut> &leftOut) {
+        QStringList lines;
+        for (const SSHImportLeftOut &entry : leftOut)
+            lines << entry.name + " | " + entry.reason;
+        return lines;
+    };
+    QTemporaryDir dir;
+    const QString config = dir.filePath("config");
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Host evil-host\n  HostName a`id`.example\n"
+               "Host evil-user\n  HostName ok.example\n  User x$(id)\n"
+               "Host fine\n  HostName fine.example\n");
+    file.close();
+    QVector<SSHImportLeftOut> leftOut;
+    QCOMPARE(describe(SSHConfigImporter(*store).candidates(config, &leftOut)),
+             QStringList{"||fine|fine.example|22|||||"});
+    QCOMPARE(
+        reasons(leftOut),
+        (QStringList{
+            "evil-host | Host \"a`id`.example\" is not valid: it may not contain ` (nor any of ` $ ( ) ; "
+            "& | < > \\ and quotes).",
+            "evil-user | User \"x$(id)\" is not valid: it may not contain $ (nor any of ` $ ( ) ; & | "
+            "< > \\ and quotes)."}));
+
+    leftOut.clear();
+    RemminaImporter(*store).candidates(fixtures + "/remmina/profiles", &leftOut);
+    QCOMPARE(leftOut.size(), 1);
+    QCOMPARE(leftOut.first().name, QString("Tunnel hostile"));
+    QVERIFY2(leftOut.first().reason.startsWith("Jump host \"-oProxyCommand=touch /tmp/x\" is not valid"),
+             qPrintable(leftOut.first().reason));
+
+    SSHSessionExport exported;
+    exported.sessions.resize(3);
+    exported.sessions[0].name = "jump";
+    exported.sessions[0].host = "inner.example";
+    exported.sessions[0].jumpHosts = QStringList{"a`id`@jump$(id).example"};
+    exported.sessions[1].name = "quote";
+    exported.sessions[1].host = "in'ner.example";
+    exported.sessions[2].name = "fine";
+    exported.sessions[2].host = "fine.example";
+    leftOut.clear();
+    const QVector<SSHSession> offered = SSHSessionExchange(*store).importCandidates(exported, &leftOut);
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(offered.first().name, QString("fine"));
+    QCOMPARE(leftOut.size(), 2);
+    QVERIFY2(leftOut.at(0).reason.startsWith("Jump host"), qPrintable(leftOut.at(0).reason));
+    QVERIFY2(leftOut.at(1).reason.startsWith("Host \"in'ner.example\""), qPrintable(leftOut.at(1).reason));
 }
 
 QTEST_GUILESS_MAIN(TestSSHImport)

@@ -74,11 +74,22 @@ private slots:
         QTest::newRow("IPv6 without port")
             << QStringList{} << QStringList{"ssh://[::1]"} << QStringList{"||::1|22"} << QStringList{};
         QTest::newRow("encoded space in the user")
-            << QStringList{} << QStringList{"ssh://j%20doe;fingerprint=ssh-ed25519-AAAA@host"}
-            << QStringList{} << QStringList{"spaces or control characters"};
+            << QStringList{} << QStringList{"ssh://j%20doe@host"} << QStringList{}
+            << QStringList{"spaces or control characters"};
+        // A pinned host key would go unchecked if the parameter were dropped.
         QTest::newRow("fingerprint parameter")
-            << QStringList{} << QStringList{"ssh://jo;fingerprint=abc@host"} << QStringList{"|jo|host|22"}
-            << QStringList{};
+            << QStringList{} << QStringList{"ssh://jo;fingerprint=ssh-ed25519-AAAA@host"} << QStringList{}
+            << QStringList{"fingerprint", "cannot check"};
+        QTest::newRow("other connection parameter") << QStringList{} << QStringList{"ssh://jo;x=1@host"}
+                                                    << QStringList{} << QStringList{"parameters"};
+        QTest::newRow("command substitution in the host")
+            << QStringList{} << QStringList{"ssh://jump$(id).example"} << QStringList{} << QStringList{"$"};
+        QTest::newRow("encoded backquotes in the user")
+            << QStringList{} << QStringList{"ssh://a%60id%60@box"} << QStringList{} << QStringList{"`"};
+        QTest::newRow("encoded semicolon in the user")
+            << QStringList{} << QStringList{"ssh://a%3Bid@box"} << QStringList{} << QStringList{";"};
+        QTest::newRow("quote in the host")
+            << QStringList{} << QStringList{"ssh://bo'x"} << QStringList{} << QStringList{"'"};
         QTest::newRow("encoded tab in the host")
             << QStringList{} << QStringList{"ssh://-oProxyCommand=touch%09x"} << QStringList{}
             << QStringList{"spaces or control characters"};

@@ -55,7 +55,7 @@ private:
 private slots:
     void checks_data()
     {
-        QTest::addColumn<QString>("kind"); // J, L, R or D
+        QTest::addColumn<QString>("kind"); // J, L, R or D; H and U for a session's host and user
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("valid");
         QTest::newRow("hop: host") << "J"
@@ -86,6 +86,27 @@ private slots:
                                       << "@bastion" << false;
         QTest::newRow("hop: no host") << "J"
                                       << "me@:22" << false;
+        // Characters a shell or ssh's configuration reads as more than a name.
+        const QStringList shellCharacters{"`", "$", "(", ")", ";", "&", "|", "<", ">", "\\", "'", "\"", "\n"};
+        for (const QString &c : shellCharacters) {
+            QTest::newRow(qPrintable("hop: " + c)) << "J"
+                                                   << "a" + c + "b@jump.example" << false;
+            QTest::newRow(qPrintable("host: " + c)) << "H"
+                                                    << "jump" + c + ".example" << false;
+            QTest::newRow(qPrintable("user: " + c)) << "U"
+                                                    << "u" + c << false;
+        }
+        QTest::newRow("hop: the reviewed one") << "J"
+                                               << "a`id`@jump$(id).example" << false;
+        QTest::newRow("host: plain") << "H"
+                                     << "web-01.example" << true;
+        QTest::newRow("host: link-local IPv6 with its zone") << "H"
+                                                             << "fe80::1%eth0" << true;
+        QTest::newRow("host: tab") << "H"
+                                   << "a\tb" << false;
+        QTest::newRow("host: directional override") << "H" << QString("a\u202Eb") << false;
+        QTest::newRow("user: plain") << "U"
+                                     << "d.o-e_1" << true;
         QTest::newRow("L: port:host:port") << "L"
                                            << "8080:localhost:80" << true;
         QTest::newRow("L: with bind") << "L"
@@ -127,8 +148,13 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, valid);
         QString error;
+        SSHSession session;
+        session.host = kind == "H" ? value : QStringLiteral("h");
+        session.username = kind == "U" ? value : QString();
         if (kind == "J")
             error = SSHRoute::jumpHostError(value);
+        else if (kind == "H" || kind == "U")
+            error = SSHRoute::destinationError(session);
         else
             error = SSHRoute::forwardError(kind == "L"   ? ForwardKind::Local
                                            : kind == "R" ? ForwardKind::Remote

@@ -360,6 +360,51 @@ private slots:
         QCOMPARE(parse(readFile(WorkspaceStore::filePath())).value("active_index"), QJsonValue(-1));
         QCOMPARE(readFile(home->configDir() + "/" + copies.first()), damaged);
     }
+
+    // A file may ask for any number of tabs; only so many terminals open, and what is left
+    // over is neither opened nor lost.
+    void terminalsAreCappedAndTheRestKept()
+    {
+        // Tabs of 16 panes (with a member this version does not know) up to 320 terminals,
+        // then one-pane tabs.
+        QJsonArray tabs;
+        QJsonArray sixteen;
+        for (int i = 0; i < 16; ++i)
+            sixteen.append(QJsonObject{{"cwd", QString("/p%1").arg(i)}});
+        for (int i = 0; i < 20; ++i)
+            tabs.append(
+                QJsonObject{{"title", QString("big %1").arg(i)},
+                            {"cwd", "/p0"},
+                            {"future_key", i},
+                            {"panes", QJsonObject{{"orientation", "horizontal"}, {"parts", sixteen}}}});
+        for (int i = 0; i < 1000; ++i)
+            tabs.append(QJsonObject{{"title", QString("small %1").arg(i)}, {"cwd", "/s"}});
+        home->writeFile(".config/Kelvora/session.json",
+                        QJsonDocument(QJsonObject{{"tabs", tabs}, {"active_index", 3}}).toJson());
+
+        WorkspaceStore store;
+        const WorkspaceState read = store.load();
+        QCOMPARE(read.tabs.size(), WorkspaceState::maximumTerminals / 16);
+        QCOMPARE(read.tabs.last().title, QString("big 15"));
+        QCOMPARE(read.activeIndex, 3);
+        QCOMPARE(read.leftOver.size(), 4 + 1000);
+        QCOMPARE(read.leftOverTerminals, 4 * 16 + 1000);
+
+        // The next write has the open tabs, then what was left over exactly as it was.
+        const WorkspaceState open = state({localTab("now", "/n")}, 0);
+        QVERIFY(store.save(open));
+        const QJsonArray written = parse(readFile(WorkspaceStore::filePath())).value("tabs").toArray();
+        QCOMPARE(written.size(), 1 + 4 + 1000);
+        QCOMPARE(written.at(0).toObject().value("title"), QJsonValue("now"));
+        for (int i = 1; i < written.size(); ++i)
+            QCOMPARE(written.at(i), tabs.at(16 + i - 1));
+
+        // Opened again, the left-over tabs come in while they fit.
+        const WorkspaceState again = WorkspaceStore().load();
+        const int smallOpened = WorkspaceState::maximumTerminals - 1 - 4 * 16;
+        QCOMPARE(again.tabs.size(), 1 + 4 + smallOpened);
+        QCOMPARE(again.leftOver.size(), 1000 - smallOpened);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWorkspaceStore)
