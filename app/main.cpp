@@ -22,6 +22,7 @@
 #include "app/programmodel.h"
 #include "startup/singleinstance.h"
 #include "startup/terminationsignals.h"
+#include "system/sessionbus.h"
 #include "app/splashscreen.h"
 #include "buildconfig.h"
 #include "mainwindow/mainwindow.h"
@@ -107,6 +108,8 @@ void interpretRegularExpressions()
 
 int main(int argc, char *argv[])
 {
+    // Before any library could look for a bus, and before any thread.
+    SessionBus::preventAutolaunch();
     qInstallMessageHandler(writeEscapedMessage);
     interpretRegularExpressions();
     answerWithoutDisplay(argc, argv);

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "system/sessionbus.h"
+
 QTermWidget::KeyboardCursorShape cursorShapeForStyle(const QString &style)
 {
     if (style == QLatin1String("underline"))
@@ -74,9 +76,10 @@ QStringList terminalEnvironment(const QStringList &inherited, const QString &age
     QStringList environment;
     bool hasAgent = false;
     bool hasLang = false;
+    const QString busBlock = SessionBus::ownEntry();
     for (const QString &entry : inherited) {
         if (entry.startsWith(QLatin1String("TERM=")) || entry.startsWith(QLatin1String("COLORTERM=")) ||
-            isDropped(entry))
+            isDropped(entry) || (!busBlock.isEmpty() && entry == busBlock))
             continue;
         hasAgent = hasAgent || entry.startsWith(QLatin1String("SSH_AUTH_SOCK="));
         hasLang = hasLang || entry.startsWith(QLatin1String("LANG="));
