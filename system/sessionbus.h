@@ -18,7 +18,8 @@ bool isReachable();
 void preventAutolaunch();
 
 // The environment entry preventAutolaunch() set, which programs started in the terminals do
-// not get (their environment is the user's); empty when it set none.
+// not get (their environment is the user's; the terminal's guard unsets it); empty when it set
+// none.
 QString ownEntry();
 
 } // namespace SessionBus

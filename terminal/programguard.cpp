@@ -27,6 +27,7 @@ const QString reportPrefix = QStringLiteral("kelvora-guard:");
 // its end is not reported (the new one starts on a line of its own); a wait for Enter is cut
 // short. SIGUSR2 comes before Kelvora stops an ssh whose login the user cancelled.
 const char sshScript[] = R"(t=$1; d=$2; c=$3; p=$4; shift 4
+[ -n "$KELVORA_NO_BUS" ] && unset DBUS_SESSION_BUS_ADDRESS KELVORA_NO_BUS
 trap : INT QUIT
 trap 'r=1' USR1
 trap 'x=1' USR2
@@ -53,6 +54,7 @@ done)";
 
 // $1 is the token, $2 the program, $3 a line to show first (may be empty).
 const char localScript[] = R"(t=$1; p=$2
+[ -n "$KELVORA_NO_BUS" ] && unset DBUS_SESSION_BUS_ADDRESS KELVORA_NO_BUS
 trap : INT QUIT
 [ -n "$3" ] && printf '\033[1m%s\033[0m\r\n' "$3"
 why=

@@ -76,16 +76,19 @@ QStringList terminalEnvironment(const QStringList &inherited, const QString &age
     QStringList environment;
     bool hasAgent = false;
     bool hasLang = false;
-    const QString busBlock = SessionBus::ownEntry();
     for (const QString &entry : inherited) {
         if (entry.startsWith(QLatin1String("TERM=")) || entry.startsWith(QLatin1String("COLORTERM=")) ||
-            isDropped(entry) || (!busBlock.isEmpty() && entry == busBlock))
+            isDropped(entry))
             continue;
         hasAgent = hasAgent || entry.startsWith(QLatin1String("SSH_AUTH_SOCK="));
         hasLang = hasLang || entry.startsWith(QLatin1String("LANG="));
         environment << entry;
     }
     environment << QStringLiteral("TERM=xterm-256color") << QStringLiteral("COLORTERM=truecolor");
+    // The terminal inherits Kelvora's own environment whatever is left out here, so the guard
+    // takes back what only keeps Kelvora from starting a bus: the programs get the user's.
+    if (!SessionBus::ownEntry().isEmpty())
+        environment << QStringLiteral("KELVORA_NO_BUS=1");
     if (!hasLang)
         environment << QStringLiteral("LANG=en_US.UTF-8");
     if (!hasAgent) {

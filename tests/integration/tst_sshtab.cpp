@@ -35,6 +35,7 @@ private slots:
     void init();
     void cleanup();
     void savedSessionRunsItsCommandAndCloses();
+    void startupCommandHasATerminal();
     void remoteStatusEndsTheSessionLikeALogout_data();
     void remoteStatusEndsTheSessionLikeALogout();
     void typedConnectionUsesTitleAndDefaultKey();
@@ -99,6 +100,16 @@ void TestSSHTab::savedSessionRunsItsCommandAndCloses()
              (QStringList{"-t", "-p", QString::number(server.port()), "-i", server.userKeyPath(), "-o",
                           "ConnectTimeout=15", "-o", "ServerAliveInterval=30",
                           server.userName() + "@127.0.0.1", session.startupCommand}));
+}
+
+// top, sudo and tmux need a terminal on the far side too.
+void TestSSHTab::startupCommandHasATerminal()
+{
+    const QString marker = server.scratchDir() + "/tty-ran";
+    tabs->openSshTab(loginSession(server, "tty > " + marker), QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker) && !readFile(marker).isEmpty(), qPrintable(why()),
+                              scaledTimeout(60000));
+    QVERIFY2(readFile(marker).startsWith("/dev/pts/"), readFile(marker).constData());
 }
 
 void TestSSHTab::timeoutsComeFromSessionOrPreferences_data()
