@@ -25,6 +25,7 @@
 #include "startup/singleinstance.h"
 #include "startup/terminationsignals.h"
 #include "secrets/askpassserver.h"
+#include "system/sessionbus.h"
 #include "app/splashscreen.h"
 #include "buildconfig.h"
 #include "mainwindow/mainwindow.h"
@@ -123,6 +124,8 @@ void raiseDescriptorLimit()
 
 int main(int argc, char *argv[])
 {
+    // Before any library could look for a bus, and before any thread.
+    SessionBus::preventAutolaunch();
     qInstallMessageHandler(writeEscapedMessage);
     quietTerminalLibrary();
     raiseDescriptorLimit();

@@ -99,9 +99,10 @@ MainWindow::MainWindow(const Model &model, QWidget *parent)
     tabManager->setObjectName(QStringLiteral("tabManager"));
     tabManager->launcher()->setSessionStore(sessionStore);
     secretPrompter = new SecretPrompter(this);
+    secretPrompter->setSessionStore(sessionStore);
     tabManager->launcher()->setAskpassEnvironment(
-        [prompter = secretPrompter](QTermWidget *terminal, const QString &id, const QString &name) {
-            return prompter->environmentFor(terminal, id, name);
+        [prompter = secretPrompter](QTermWidget *terminal, const SSHSession &destination) {
+            return prompter->environmentFor(terminal, destination);
         });
     sidebar = new SSHSidebarPanel(sessionStore, this);
     sidebar->setObjectName(QStringLiteral("sshSidebar"));

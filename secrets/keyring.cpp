@@ -9,15 +9,19 @@
 #include <QThread>
 
 #include "secrets/keyringbackend.h"
+#include "system/sessionbus.h"
 
 #include <cstring>
 #include <memory>
 
 namespace {
 
-// Loaded once, by its full path beside the program (never searched for), and kept.
+// Loaded once, by its full path beside the program (never searched for), and kept; never
+// without a session bus to reach, which the libraries below would otherwise launch.
 KeyringBackend *backend()
 {
+    if (!SessionBus::isReachable())
+        return nullptr;
     static QMutex mutex;
     static std::unique_ptr<KeyringBackend> instance;
     static bool tried = false;
@@ -57,6 +61,13 @@ Keyring::Attributes Keyring::sessionAttributes(const QString &sessionId)
             {QStringLiteral("session-id"), sessionId}};
 }
 
+Keyring::Attributes Keyring::identityAttributes(const QString &user, const QString &host, int port)
+{
+    return {{QStringLiteral("user"), user},
+            {QStringLiteral("host"), host},
+            {QStringLiteral("port"), QString::number(port > 0 ? port : 22)}};
+}
+
 Keyring::Attributes Keyring::keyFileAttributes(const QString &keyFile)
 {
     return {{QStringLiteral("application"), QStringLiteral("kelvora")},
@@ -76,12 +87,30 @@ void Keyring::run(std::function<void()> work)
 
 void Keyring::lookup(const Attributes &attributes, std::function<void(Status, const QByteArray &)> done)
 {
+    find([attributes](KeyringBackend *keyring,
+                      QByteArray *secret) { return keyring->lookup(attributes, secret); },
+         std::move(done));
+}
+
+void Keyring::lookupFor(const Attributes &attributes, const Attributes &identity,
+                        std::function<void(Status, const QByteArray &)> done)
+{
+    find(
+        [attributes, identity](KeyringBackend *keyring, QByteArray *secret) {
+            return keyring->lookupFor(attributes, identity, secret);
+        },
+        std::move(done));
+}
+
+void Keyring::find(std::function<KeyringBackend::Status(KeyringBackend *, QByteArray *)> search,
+                   std::function<void(Status, const QByteArray &)> done)
+{
     QPointer<Keyring> self(this);
-    run([self, attributes, done] {
+    run([self, search, done] {
         Status status = Status::Unavailable;
         QByteArray secret;
         if (KeyringBackend *keyring = backend()) {
-            switch (keyring->lookup(attributes, &secret)) {
+            switch (search(keyring, &secret)) {
             case KeyringBackend::Status::Found:
                 status = Status::Found;
                 break;
@@ -102,6 +131,18 @@ void Keyring::lookup(const Attributes &attributes, std::function<void(Status, co
             },
             Qt::QueuedConnection);
         wipe(secret);
+    });
+}
+
+void Keyring::values(const Attributes &attributes, const QString &key,
+                     std::function<void(const QStringList &)> done)
+{
+    QPointer<Keyring> self(this);
+    run([self, attributes, key, done] {
+        KeyringBackend *keyring = backend();
+        const QStringList found = keyring ? keyring->values(attributes, key) : QStringList();
+        QMetaObject::invokeMethod(
+            self.data(), [found, done] { done(found); }, Qt::QueuedConnection);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // The desktop keyring as the keyring module (keyringmodule.cpp) offers it. The module links
 // the Secret Service library and, through it, GIO; a run that never needs a secret never
@@ -18,6 +19,12 @@ public:
     virtual ~KeyringBackend() = default;
     // Attributes are matched exactly; the module adds application=kelvora to every call.
     virtual Status lookup(const QMap<QString, QString> &attributes, QByteArray *secret) = 0;
+    // Among the items with `attributes`, the one whose `identity` attributes are all equal, or
+    // else one that has none of them; an item with other identity values is never chosen.
+    virtual Status lookupFor(const QMap<QString, QString> &attributes, const QMap<QString, QString> &identity,
+                             QByteArray *secret) = 0;
+    // The values of `key` among the items with `attributes`, each once.
+    virtual QStringList values(const QMap<QString, QString> &attributes, const QString &key) = 0;
     virtual bool store(const QMap<QString, QString> &attributes, const QString &label,
                        const QByteArray &secret) = 0;
     virtual bool clear(const QMap<QString, QString> &attributes) = 0;

@@ -18,6 +18,9 @@ const SecretSchema schema = {
         {"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
         {"session-id", SECRET_SCHEMA_ATTRIBUTE_STRING},
         {"key-file", SECRET_SCHEMA_ATTRIBUTE_STRING},
+        {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+        {"host", SECRET_SCHEMA_ATTRIBUTE_STRING},
+        {"port", SECRET_SCHEMA_ATTRIBUTE_STRING},
         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
     },
     0,
@@ -58,9 +61,109 @@ private:
     GHashTable *table;
 };
 
+// The items a search found, freed with the list.
+class SearchResult
+{
+public:
+    SearchResult(const QMap<QString, QString> &attributes, bool *failed)
+    {
+        const AttributeTable table(attributes);
+        GError *error = nullptr;
+        items = secret_password_searchv_sync(&schema, table.get(),
+                                             SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
+                                             nullptr, &error);
+        *failed = error != nullptr;
+        if (error)
+            g_error_free(error);
+    }
+    ~SearchResult() { g_list_free_full(items, g_object_unref); }
+    SearchResult(const SearchResult &) = delete;
+    SearchResult &operator=(const SearchResult &) = delete;
+
+    // Each item's attributes, in the order found.
+    QList<QMap<QString, QString>> attributes() const
+    {
+        QList<QMap<QString, QString>> result;
+        for (GList *it = items; it; it = it->next) {
+            GHashTable *table = secret_retrievable_get_attributes(SECRET_RETRIEVABLE(it->data));
+            QMap<QString, QString> map;
+            GHashTableIter iter;
+            gpointer key, value;
+            g_hash_table_iter_init(&iter, table);
+            while (g_hash_table_iter_next(&iter, &key, &value))
+                map.insert(QString::fromUtf8(static_cast<const char *>(key)),
+                           QString::fromUtf8(static_cast<const char *>(value)));
+            g_hash_table_unref(table);
+            result << map;
+        }
+        return result;
+    }
+
+    bool secret(int index, QByteArray *secret) const
+    {
+        GList *item = g_list_nth(items, guint(index));
+        if (!item)
+            return false;
+        SecretValue *value =
+            secret_retrievable_retrieve_secret_sync(SECRET_RETRIEVABLE(item->data), nullptr, nullptr);
+        if (!value)
+            return false;
+        gsize length = 0;
+        const gchar *bytes = secret_value_get(value, &length);
+        *secret = QByteArray(bytes, int(length));
+        secret_value_unref(value);
+        return true;
+    }
+
+private:
+    GList *items = nullptr;
+};
+
 class SecretServiceBackend : public KeyringBackend
 {
 public:
+    Status lookupFor(const QMap<QString, QString> &attributes, const QMap<QString, QString> &identity,
+                     QByteArray *secret) override
+    {
+        bool failed = false;
+        const SearchResult found(attributes, &failed);
+        if (failed)
+            return Status::Unavailable;
+        const QList<QMap<QString, QString>> items = found.attributes();
+        // The item stored for exactly this identity; failing that, one stored before items
+        // carried an identity at all. An item for another identity is never used.
+        int chosen = -1;
+        for (int i = 0; i < items.size() && chosen < 0; ++i) {
+            bool same = true;
+            for (auto it = identity.cbegin(); it != identity.cend(); ++it)
+                same = same && items.at(i).value(it.key()) == it.value() && items.at(i).contains(it.key());
+            if (same)
+                chosen = i;
+        }
+        for (int i = 0; i < items.size() && chosen < 0; ++i) {
+            bool none = true;
+            for (auto it = identity.cbegin(); it != identity.cend(); ++it)
+                none = none && !items.at(i).contains(it.key());
+            if (none)
+                chosen = i;
+        }
+        if (chosen < 0)
+            return Status::NotFound;
+        return found.secret(chosen, secret) ? Status::Found : Status::Unavailable;
+    }
+
+    QStringList values(const QMap<QString, QString> &attributes, const QString &key) override
+    {
+        bool failed = false;
+        const SearchResult found(attributes, &failed);
+        QStringList result;
+        for (const auto &item : found.attributes()) {
+            if (item.contains(key) && !result.contains(item.value(key)))
+                result << item.value(key);
+        }
+        return result;
+    }
+
     Status lookup(const QMap<QString, QString> &attributes, QByteArray *secret) override
     {
         const AttributeTable table(attributes);

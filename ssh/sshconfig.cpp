@@ -26,14 +26,23 @@ enum class Keep { First, Every };
 const QHash<QString, Keep> &collected()
 {
     static const QHash<QString, Keep> table = {
-        {QStringLiteral("hostname"), Keep::First},       {QStringLiteral("user"), Keep::First},
-        {QStringLiteral("port"), Keep::First},           {QStringLiteral("identityfile"), Keep::Every},
-        {QStringLiteral("proxyjump"), Keep::First},      {QStringLiteral("proxycommand"), Keep::First},
-        {QStringLiteral("forwardagent"), Keep::First},   {QStringLiteral("localforward"), Keep::Every},
-        {QStringLiteral("remoteforward"), Keep::Every},  {QStringLiteral("dynamicforward"), Keep::Every},
-        {QStringLiteral("remotecommand"), Keep::First},  {QStringLiteral("identitiesonly"), Keep::First},
-        {QStringLiteral("connecttimeout"), Keep::First}, {QStringLiteral("serveraliveinterval"), Keep::First},
+        {QStringLiteral("hostname"), Keep::First},
+        {QStringLiteral("user"), Keep::First},
+        {QStringLiteral("port"), Keep::First},
+        {QStringLiteral("identityfile"), Keep::Every},
+        {QStringLiteral("proxyjump"), Keep::First},
+        {QStringLiteral("proxycommand"), Keep::First},
+        {QStringLiteral("forwardagent"), Keep::First},
+        {QStringLiteral("localforward"), Keep::Every},
+        {QStringLiteral("remoteforward"), Keep::Every},
+        {QStringLiteral("dynamicforward"), Keep::Every},
+        {QStringLiteral("remotecommand"), Keep::First},
+        {QStringLiteral("identitiesonly"), Keep::First},
+        {QStringLiteral("connecttimeout"), Keep::First},
+        {QStringLiteral("serveraliveinterval"), Keep::First},
         {QStringLiteral("hostkeyalias"), Keep::First},
+        {QStringLiteral("requesttty"), Keep::First},
+        {QStringLiteral("pubkeyauthentication"), Keep::First},
     };
     return table;
 }
@@ -355,6 +364,26 @@ SSHConfig::SSHConfig(const QString &path, const QString &sshDir)
     indexBlocks();
 }
 
+SSHConfig SSHConfig::clientConfig()
+{
+    SSHConfig config(userConfigPath());
+    // ssh reads the system's file after the user's, starting it afresh as if a "Host *" began
+    // it; relative Includes there are relative to its own folder.
+    config.lines.append({Line::Host, QStringLiteral("host"), {QStringLiteral("*")}});
+    config.sshDir = QStringLiteral("/etc/ssh");
+    config.readFile(systemConfigPath(), 0);
+    config.blockStarts.clear();
+    config.generalBlocks.clear();
+    config.blocksByAlias.clear();
+    config.indexBlocks();
+    return config;
+}
+
+QString SSHConfig::systemConfigPath()
+{
+    return QStringLiteral("/etc/ssh/ssh_config");
+}
+
 void SSHConfig::readFile(const QString &name, int depth)
 {
     const QString canonical = QFileInfo(name).canonicalFilePath();
@@ -477,9 +506,13 @@ QString SSHConfig::userConfigPath()
     return QDir::homePath() + QStringLiteral("/.ssh/config");
 }
 
-SSHHostOptions SSHConfig::resolve(const QString &alias) const
+SSHHostOptions SSHConfig::resolve(const QString &alias, const QString &user) const
 {
     Reading reading{alias, {}};
+    // A user on the command line is ssh's before any file is read: it wins over User lines and
+    // is the one `Match user` sees.
+    if (!user.isEmpty())
+        reading.options.add(QStringLiteral("user"), {user});
     // An included file starts active when its Include line was; one included from a block
     // that did not apply never applies, whatever its own Host lines say. Afterwards the
     // including file carries on as it was.

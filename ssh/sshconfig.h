@@ -46,13 +46,17 @@ public:
     // The arguments of every Host line, Includes followed, in the order ssh reads them.
     QVector<QStringList> hostLines() const;
     // What `ssh <alias>` would use, as written: tokens such as %h are left to the caller.
-    SSHHostOptions resolve(const QString &alias) const;
+    // `user` is one given on the command line ("user@alias"), which ssh holds before any line.
+    SSHHostOptions resolve(const QString &alias, const QString &user = QString()) const;
     // Whether a Host or Match line still speaks of `alias`: by its name, or by a pattern other
     // than the catch-all "*" that it matches.
     bool namesHost(const QString &alias) const;
 
     // The user's own file, which imports read and imported sessions' aliases come from.
     static QString userConfigPath();
+    static QString systemConfigPath();
+    // What ssh reads when started without -F: the user's file, then the system's.
+    static SSHConfig clientConfig();
 
     // Whether a Host pattern names one host (no wildcard, no negation).
     static bool isConcreteAlias(const QString &pattern);

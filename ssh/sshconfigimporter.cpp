@@ -156,7 +156,10 @@ SSHSession candidateFor(const SSHConfig &config, const QString &alias)
     const QHash<QChar, QString> tokens = tokensFor(options, session, alias);
     // A leading "~" of the identity stays for the connect step to expand.
     const QString identity = options.value(QStringLiteral("identityfile"));
-    if (!identity.isEmpty()) {
+    // A host that takes no key is a password host, whatever IdentityFile a wider block names.
+    if (options.value(QStringLiteral("pubkeyauthentication")).toLower() == QLatin1String("no")) {
+        session.authMethod = QStringLiteral("password");
+    } else if (!identity.isEmpty()) {
         session.identityFile = SSHConfig::expandTokens(identity, tokens);
         session.authMethod = QStringLiteral("key");
     }

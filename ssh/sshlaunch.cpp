@@ -104,13 +104,17 @@ bool aliasForwardArguments(const SSHSession &s, QStringList &args)
 // says", as it does for any session, except where clearing is itself a choice: no jump host
 // (-J none), no agent forwarding (-a), no forwards, no remote command. Empty when a change
 // cannot be said on top of the configuration; the session then connects by its address.
-QStringList aliasArguments(const SSHSession &s, const QString &defaultIdentityFile)
+QStringList aliasArguments(const SSHSession &s, const QString &defaultIdentityFile,
+                           QString *problem = nullptr)
 {
     const SSHConnectValues &was = s.imported;
     QStringList args;
     if (s.host != was.host) {
-        if (!isPlainWord(s.host))
+        if (!isPlainWord(s.host)) {
+            if (problem)
+                *problem = QStringLiteral("ssh cannot take the new host on top of the alias");
             return {};
+        }
         args << option(QStringLiteral("HostName"),
                        QString(s.host).replace(QLatin1Char('%'), QLatin1String("%%")));
     }
@@ -132,8 +136,11 @@ QStringList aliasArguments(const SSHSession &s, const QString &defaultIdentityFi
         const QStringList route = SSHRoute::routeArguments(jumps);
         args << (route.isEmpty() ? QStringList{QStringLiteral("-J"), QStringLiteral("none")} : route);
     }
-    if (!aliasForwardArguments(s, args))
+    if (!aliasForwardArguments(s, args)) {
+        if (problem)
+            *problem = QStringLiteral("a forward from ~/.ssh/config was removed while others stay");
         return {};
+    }
     if (s.forwardAgent != was.forwardAgent)
         args << (s.forwardAgent ? QStringLiteral("-A") : QStringLiteral("-a"));
 
@@ -192,26 +199,67 @@ QStringList addressArguments(const SSHSession &s, const QString &defaultIdentity
 
 } // namespace
 
+QString sshAliasProblem(const SSHSession &session, const SSHConfig &userConfig)
+{
+    if (session.sshAlias.isEmpty())
+        return QString();
+    if (!SSHConfig::isDestinationHost(session.sshAlias) || !userConfig.namesHost(session.sshAlias))
+        return QStringLiteral("~/.ssh/config no longer names \u201C%1\u201D").arg(session.sshAlias);
+    QString problem;
+    aliasArguments(session, QString(), &problem);
+    return problem;
+}
+
 SSHLaunch sshLaunch(const SSHSession &destination, const SSHLaunchDefaults &defaults,
                     const SSHConfig &userConfig)
 {
-    // Without a timeout a host that never answers leaves the terminal blank for minutes, and
-    // without keep-alives a dead connection is noticed only when typed into.
     SSHSession session = destination;
-    if (session.connectTimeout <= 0)
-        session.connectTimeout = std::max(0, defaults.connectTimeout);
-    if (session.serverAliveInterval <= 0)
-        session.serverAliveInterval = std::max(0, defaults.serverAliveInterval);
-
+    const bool ownForwards = !session.localForwards.isEmpty() || !session.remoteForwards.isEmpty() ||
+                             !session.dynamicForwards.isEmpty();
+    if (defaults.withoutForwards) {
+        session.localForwards.clear();
+        session.remoteForwards.clear();
+        session.dynamicForwards.clear();
+    }
     // An imported session whose alias is gone from ~/.ssh/config would only have ssh look up
     // the alias as a host name and fail; it goes to its address as the session holds it.
+    const bool throughAlias = !session.sshAlias.isEmpty() && SSHConfig::isDestinationHost(session.sshAlias) &&
+                              userConfig.namesHost(session.sshAlias);
+    // What ssh's configuration gives the destination ssh is handed, with the user named on
+    // its command line.
+    const SSHHostOptions configured =
+        throughAlias
+            ? userConfig.resolve(session.sshAlias,
+                                 session.username != session.imported.username ? session.username : QString())
+            : userConfig.resolve(session.host, session.username);
+    const auto configSets = [&configured](const QString &keyword) {
+        return configured.contains(keyword) || configured.uncertain.contains(keyword);
+    };
+    // Without a timeout a host that never answers leaves the terminal blank for minutes, and
+    // without keep-alives a dead connection is noticed only when typed into; but the user's
+    // own configuration knows its hosts better than a program-wide default.
+    if (session.connectTimeout <= 0 && !configSets(QStringLiteral("connecttimeout")))
+        session.connectTimeout = std::max(0, defaults.connectTimeout);
+    if (session.serverAliveInterval <= 0 && !configSets(QStringLiteral("serveraliveinterval")))
+        session.serverAliveInterval = std::max(0, defaults.serverAliveInterval);
+
     SSHLaunch launch;
-    if (!session.sshAlias.isEmpty() && SSHConfig::isDestinationHost(session.sshAlias) &&
-        userConfig.namesHost(session.sshAlias))
+    if (throughAlias)
         launch.arguments = aliasArguments(session, defaults.identityFile);
     // The remote command travels only inside the argument vector, so no shell ever parses the
     // session's fields.
     if (launch.arguments.isEmpty())
         launch.arguments = addressArguments(session, defaults.identityFile);
+    // A command run without a terminal cannot be interactive (top, sudo, tmux), so it gets one
+    // unless the configuration says how to decide that.
+    if (!session.startupCommand.isEmpty() && !configSets(QStringLiteral("requesttty")))
+        launch.arguments.prepend(QStringLiteral("-t"));
+    // Splits of a session leave its forwards to its first pane, whose ports they would take.
+    const QStringList clearForwards = option(QStringLiteral("ClearAllForwardings"), QStringLiteral("yes"));
+    const bool forwards = ownForwards || configSets(QStringLiteral("localforward")) ||
+                          configSets(QStringLiteral("remoteforward")) ||
+                          configSets(QStringLiteral("dynamicforward"));
+    if (defaults.withoutForwards && forwards && !launch.arguments.contains(clearForwards.last()))
+        launch.arguments = clearForwards + launch.arguments;
     return launch;
 }

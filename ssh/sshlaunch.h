@@ -17,18 +17,28 @@ struct SSHLaunch
     QStringList environment; // extra "NAME=value" entries ssh needs (may be empty)
 };
 
-// The Preferences' values that stand in where a session sets none (0: ssh's own).
+// The Preferences' values that stand in where neither the session nor the user's ssh
+// configuration sets one (0: ssh's own), and how this one launch differs.
 struct SSHLaunchDefaults
 {
     QString identityFile;
     int connectTimeout = 0;
     int serverAliveInterval = 0;
+    // A further pane of a session already open: its forwards stay with the first pane.
+    bool withoutForwards = false;
 };
 
 // The one place that decides what ssh runs for a saved session or a typed destination.
 // A "password" session offers no keys; a "key" session with its own identity file offers only
 // that one. An imported session connects through its alias while `userConfig` (the parsed
-// ~/.ssh/config) still names it, else by its address. Nothing a session holds ever becomes an
-// option of ssh it did not mean.
+// client configuration) still names it, else by its address. The defaults' timeouts go on only
+// where `userConfig` sets none for the destination, as `ssh -G` resolves it; a startup command
+// gets a terminal (-t) unless the configuration says RequestTTY. Nothing a session holds ever
+// becomes an option of ssh it did not mean.
 SSHLaunch sshLaunch(const SSHSession &destination, const SSHLaunchDefaults &defaults,
                     const SSHConfig &userConfig);
+
+// Why an imported session can no longer connect through its alias (the alias is gone from
+// `userConfig`, or a change cannot be said on top of it), so that it would connect by its
+// address; empty when it can, or has no alias.
+QString sshAliasProblem(const SSHSession &session, const SSHConfig &userConfig);

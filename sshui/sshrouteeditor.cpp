@@ -121,6 +121,8 @@ SSHRouteEditor::SSHRouteEditor(const SSHSession &session, QWidget *parent) : QWi
 
     connect(addForwardButton, &QPushButton::clicked, this, &SSHRouteEditor::addForward);
     connect(removeForwardButton, &QPushButton::clicked, this, &SSHRouteEditor::removeForward);
+    connect(forwardList->model(), &QAbstractItemModel::rowsInserted, this, &SSHRouteEditor::forwardsChanged);
+    connect(forwardList->model(), &QAbstractItemModel::rowsRemoved, this, &SSHRouteEditor::forwardsChanged);
 }
 
 bool SSHRouteEditor::eventFilter(QObject *watched, QEvent *event)

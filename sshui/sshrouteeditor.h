@@ -26,6 +26,10 @@ public:
     // True when the session uses any of these fields, so they are worth showing at once.
     static bool isUsed(const SSHSession &session);
 
+signals:
+    // The forwards changed (one added or removed).
+    void forwardsChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +19,8 @@
 #include "settings/theme.h"
 #include "sshui/sshcolorchooser.h"
 #include "sshui/sshkeybrowse.h"
+#include "ssh/sshconfig.h"
+#include "ssh/sshlaunch.h"
 #include "ssh/sshroute.h"
 #include "sshui/sshrouteeditor.h"
 #include "ssh/sshsessionstore.h"
@@ -146,6 +149,12 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
                            "Clear it to connect to the address above alone. While the alias is gone "
                            "from the file, the session connects that way anyway.")));
         form->addRow(QStringLiteral("SSH Config:"), aliasCheck);
+        aliasNote = new QLabel(this);
+        aliasNote->setObjectName(QStringLiteral("sshAliasNote"));
+        aliasNote->setTextFormat(Qt::PlainText);
+        aliasNote->setWordWrap(true);
+        aliasNote->hide();
+        form->addRow(QString(), aliasNote);
     }
 
     layout->addLayout(form);
@@ -190,6 +199,31 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
     connect(authMethodCombo, &QComboBox::currentTextChanged, this, &SSHSessionDialog::onAuthMethodChanged);
     connect(browseButton, &QPushButton::clicked, this, [this] { browseForSshKey(identityFileEdit); });
     onAuthMethodChanged(authMethodCombo->currentText());
+    if (aliasCheck) {
+        connect(aliasCheck, &QCheckBox::clicked, this, [this](bool on) { aliasWanted = on; });
+        for (QLineEdit *edit : {hostEdit, usernameEdit, identityFileEdit, startupCommandEdit})
+            connect(edit, &QLineEdit::textChanged, this, &SSHSessionDialog::updateAliasCheck);
+        connect(portSpin, qOverload<int>(&QSpinBox::valueChanged), this, &SSHSessionDialog::updateAliasCheck);
+        connect(routeEditor, &SSHRouteEditor::forwardsChanged, this, &SSHSessionDialog::updateAliasCheck);
+        updateAliasCheck();
+    }
+}
+
+void SSHSessionDialog::updateAliasCheck()
+{
+    SSHSession edited = session();
+    edited.sshAlias = original.sshAlias;
+    edited.imported = original.imported;
+    const SSHConfig config(SSHConfig::userConfigPath());
+    const QString problem = sshAliasProblem(edited, config);
+    // An alias gone from the file is kept for when it comes back; an edit that rules it out
+    // takes it away on OK, and the box says so before.
+    const bool byEdit = !problem.isEmpty() && sshAliasProblem(original, config).isEmpty();
+    aliasCheck->setEnabled(!byEdit);
+    aliasCheck->setChecked(!byEdit && aliasWanted);
+    aliasNote->setText(byEdit ? QStringLiteral("Connects by its address: %1.").arg(problem)
+                              : QStringLiteral("Connects by its address while %1.").arg(problem));
+    aliasNote->setVisible(!problem.isEmpty());
 }
 
 SSHSession SSHSessionDialog::session() const

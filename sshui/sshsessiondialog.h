@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -40,6 +41,9 @@ private slots:
     void validate();
 
 private:
+    // Unticks and locks the alias box while the edits rule the alias out, saying why.
+    void updateAliasCheck();
+
     SSHSession original;
     bool connectAfter = true;
     QLineEdit *nameEdit;
@@ -55,6 +59,9 @@ private:
     QComboBox *terminalThemeCombo;
     // Shown for a session imported from ~/.ssh/config: cleared, it connects by its address.
     QCheckBox *aliasCheck = nullptr;
+    QLabel *aliasNote = nullptr;
+    // The box as the user left it, for when the alias can be used again.
+    bool aliasWanted = true;
     QToolButton *advancedButton;
     SSHRouteEditor *routeEditor;
 };

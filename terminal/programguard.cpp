@@ -17,23 +17,34 @@ namespace {
 
 const QString reportPrefix = QStringLiteral("kelvora-guard:");
 
-// $1 is the token, $2 the text that names the connection, $3 ssh; the rest is ssh's vector.
+// $1 is the token, $2 the text that names the connection, $3 "1" when the session runs a
+// command of its own, $4 ssh; the rest is ssh's vector.
 // Only ssh's own failure (255) or a signal (above 128) means the connection failed; any other
-// status is the remote session's last command, a logout like any other.
+// status is the remote session's last command, a logout like any other, except for a command
+// of the session's own, whose failure stays in view to be run again.
 // Ctrl+C is caught (not ignored, which ssh would inherit) so that the guard survives it.
 // SIGUSR1 asks for a new connection at once: the running ssh is then stopped by Kelvora and
 // its end is not reported (the new one starts on a line of its own); a wait for Enter is cut
-// short.
-const char sshScript[] = R"(t=$1; d=$2; p=$3; shift 3
+// short. SIGUSR2 comes before Kelvora stops an ssh whose login the user cancelled.
+const char sshScript[] = R"(t=$1; d=$2; c=$3; p=$4; shift 4
+[ -n "$KELVORA_NO_BUS" ] && unset DBUS_SESSION_BUS_ADDRESS KELVORA_NO_BUS
 trap : INT QUIT
 trap 'r=1' USR1
+trap 'x=1' USR2
 while :; do
-  r=
+  r=; x=
   "$p" "$@"; s=$?
   if [ -z "$r" ]; then
-    [ "$s" -ne 255 ] && [ "$s" -le 128 ] && exit 0
+    if [ -n "$x" ]; then
+      m="Login cancelled. Press Enter to try again"
+    elif [ "$s" -ne 255 ] && [ "$s" -le 128 ]; then
+      [ "$s" -eq 0 ] || [ -z "$c" ] && exit 0
+      m="The startup command on $d ended (exit status $s). Press Enter to run it again"
+    else
+      m="Connection to $d ended (exit status $s). Press Enter to reconnect"
+    fi
     printf '\033]50;kelvora-guard:%s:ended:%s\007' "$t" "$s"
-    printf '\r\n\033[1mConnection to %s ended (exit status %s). Press Enter to reconnect, Ctrl+Shift+W to close.\033[0m\r\n' "$d" "$s"
+    printf '\r\n\033[1m%s, Ctrl+Shift+W to close.\033[0m\r\n' "$m"
     read -r _ || [ -n "$r" ] || exit "$s"
   else
     printf '\r\n'
@@ -41,9 +52,11 @@ while :; do
   printf '\033]50;kelvora-guard:%s:retry\007' "$t"
 done)";
 
-// $1 is the token, $2 the program.
+// $1 is the token, $2 the program, $3 a line to show first (may be empty).
 const char localScript[] = R"(t=$1; p=$2
+[ -n "$KELVORA_NO_BUS" ] && unset DBUS_SESSION_BUS_ADDRESS KELVORA_NO_BUS
 trap : INT QUIT
+[ -n "$3" ] && printf '\033[1m%s\033[0m\r\n' "$3"
 why=
 case $p in
   */*) if [ -d "$p" ]; then why="it is a folder"
@@ -117,17 +130,19 @@ QString newToken()
 }
 
 QStringList sshArguments(const QString &token, const QString &displayText, const QString &program,
-                         const QStringList &sshArgs)
+                         const QStringList &sshArgs, bool ownCommand)
 {
     const QStringList script{QStringLiteral("-c"), QString::fromLatin1(sshScript),
                              QStringLiteral("kelvora-ssh")};
-    return script + QStringList{token, printable(displayText), program} + sshArgs;
+    return script +
+           QStringList{token, printable(displayText), ownCommand ? QStringLiteral("1") : QString(), program} +
+           sshArgs;
 }
 
-QStringList localArguments(const QString &token, const QString &program)
+QStringList localArguments(const QString &token, const QString &program, const QString &notice)
 {
-    return {QStringLiteral("-c"), QString::fromLatin1(localScript), QStringLiteral("kelvora"), token,
-            program};
+    return {QStringLiteral("-c"), QString::fromLatin1(localScript), QStringLiteral("kelvora"), token, program,
+            printable(notice)};
 }
 
 Report parseReport(const QString &text, const QString &token)
@@ -181,6 +196,19 @@ QString foregroundProgram(QTermWidget *terminal)
             return name;
     }
     return ProcessInfo::name(program);
+}
+
+void cancelLogin(QTermWidget *terminal, qint64 askingSsh)
+{
+    const int program = guardedProgram(terminal);
+    // The guard learns first why ssh ends, then ssh goes without an answer: one given empty
+    // would still be tried on the server.
+    if (program > 0)
+        ::kill(terminal->getShellPID(), SIGUSR2);
+    if (askingSsh > 0 && askingSsh != program)
+        ::kill(pid_t(askingSsh), SIGTERM);
+    if (program > 0)
+        ::kill(program, SIGTERM);
 }
 
 qint64 busyProcess(QTermWidget *terminal, bool ssh)

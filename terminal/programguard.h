@@ -24,13 +24,16 @@ struct Report
 QString newToken();
 
 // The /bin/sh argument vector that runs `program` (ssh) with `sshArgs`; after a failure it
-// shows `displayText` and runs the same vector again on Enter. Nothing is parsed by a shell.
+// shows `displayText` and runs the same vector again on Enter. With `ownCommand` (the session
+// runs a startup command) a non-zero status of that command is such a failure too. Nothing is
+// parsed by a shell.
 QStringList sshArguments(const QString &token, const QString &displayText, const QString &program,
-                         const QStringList &sshArgs);
+                         const QStringList &sshArgs, bool ownCommand = false);
 
-// The /bin/sh argument vector that runs a local `program`; a program that cannot be found or
-// executed, or that fails, leaves a line saying so and waits for Enter.
-QStringList localArguments(const QString &token, const QString &program);
+// The /bin/sh argument vector that runs a local `program`, after a line `notice` when given;
+// a program that cannot be found or executed, or that fails, leaves a line saying so and waits
+// for Enter.
+QStringList localArguments(const QString &token, const QString &program, const QString &notice = QString());
 
 // Reads a report meant for the tab with `token`; anything else gives Kind::None.
 Report parseReport(const QString &text, const QString &token);
@@ -48,6 +51,10 @@ bool restartProgram(QTermWidget *terminal);
 // The name of the program that has the terminal now: the guarded program itself, or the
 // command its shell gave the terminal to; empty when only the guard is left.
 QString foregroundProgram(QTermWidget *terminal);
+
+// Stops a login the user cancelled: the ssh that asked (a jump host's, or the terminal's own)
+// and the terminal's own end at once, and the guard says so and offers to try again.
+void cancelLogin(QTermWidget *terminal, qint64 askingSsh);
 
 // Whether closing the terminal would stop something the user may still want: a local shell's
 // foreground is a command rather than its prompt, a local program that is not a shell runs,

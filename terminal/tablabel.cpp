@@ -113,7 +113,8 @@ QIcon colorMark(const QString &color)
 
 QString windowTitle(const QString &name)
 {
-    return name.isEmpty() ? QStringLiteral("Kelvora") : QStringLiteral("Kelvora - %1").arg(isolatedText(name));
+    return name.isEmpty() ? QStringLiteral("Kelvora")
+                          : QStringLiteral("Kelvora - %1").arg(isolatedText(name));
 }
 
 } // namespace TabLabel

@@ -35,22 +35,21 @@ TerminalSession *TerminalLauncher::startLocal(const QString &program, const QStr
 TerminalSession *TerminalLauncher::startSsh(const SSHSession &destination) const
 {
     TerminalSession *session = createSession(destination);
-    runSsh(session, destination);
+    runSsh(session, destination, false);
     return session;
 }
 
-void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destination) const
+void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destination, bool furtherPane) const
 {
     SSHLaunchDefaults defaults;
     defaults.identityFile = config->value(SettingKeys::defaultSshIdentityFile);
     defaults.connectTimeout = int(config->value(SettingKeys::sshConnectTimeout));
     defaults.serverAliveInterval = int(config->value(SettingKeys::sshServerAliveInterval));
-    // Only a session that connects through its alias needs ~/.ssh/config read.
-    const SSHConfig userConfig(destination.sshAlias.isEmpty() ? QString() : SSHConfig::userConfigPath());
-    SSHLaunch launch = sshLaunch(destination, defaults, userConfig);
+    defaults.withoutForwards = furtherPane;
+    SSHLaunch launch = sshLaunch(destination, defaults, SSHConfig::clientConfig());
     // ssh asks for passwords and passphrases through Kelvora, which may answer from the keyring.
     if (askpass)
-        launch.environment += askpass(session->terminal(), destination.id, destination.displayName());
+        launch.environment += askpass(session->terminal(), destination);
     session->startSsh(destination, launch);
 }
 
@@ -70,7 +69,7 @@ TerminalSession *TerminalLauncher::startLike(const TerminalSession *source) cons
             destination = stored;
         added = createSession(destination);
         added->setZoom(source->zoom());
-        runSsh(added, destination);
+        runSsh(added, destination, true);
     } else {
         added = createSession();
         added->setZoom(source->zoom());
@@ -80,14 +79,23 @@ TerminalSession *TerminalLauncher::startLike(const TerminalSession *source) cons
     return added;
 }
 
-TerminalSession *TerminalLauncher::startPane(const WorkspaceState::Pane &pane) const
+TerminalSession *TerminalLauncher::startPane(const WorkspaceState::Pane &pane, bool furtherPane) const
 {
     // Only an id travels in the file: what ssh runs, and how its terminal looks, always come
     // from the store.
     if (!pane.sshSessionId.isEmpty()) {
         const SSHSession stored = storedSession(pane.sshSessionId);
-        if (!stored.id.isEmpty())
-            return startSsh(stored);
+        if (!stored.id.isEmpty()) {
+            TerminalSession *session = createSession(stored);
+            runSsh(session, stored, furtherPane);
+            return session;
+        }
+        // The user would otherwise take the shell for the server.
+        TerminalSession *session = createSession();
+        session->startLocal(
+            config->shellProgram(), pane.cwd,
+            QStringLiteral("The saved SSH session of this pane was deleted; this is a local shell."));
+        return session;
     } else if (!pane.quickConnect.host.isEmpty()) {
         SSHSession typed;
         typed.host = pane.quickConnect.host;

@@ -24,9 +24,9 @@ class TerminalLauncher : public QObject
     Q_OBJECT
 public:
     // The variables that have ssh in `terminal` ask its questions through the window (empty: ssh
-    // asks in the terminal by itself). `sessionId` is empty for a typed destination.
+    // asks in the terminal by itself). A typed destination has no id.
     using AskpassEnvironment =
-        std::function<QStringList(QTermWidget *terminal, const QString &sessionId, const QString &name)>;
+        std::function<QStringList(QTermWidget *terminal, const SSHSession &destination)>;
 
     explicit TerminalLauncher(Settings *settings, QObject *parent = nullptr);
 
@@ -50,8 +50,9 @@ public:
     // store has it now), or the same local program in the folder `source` is in now.
     TerminalSession *startLike(const TerminalSession *source) const;
     // Runs a pane kept in session.json: its saved session as the store has it, its typed
-    // destination, or else (also for a session deleted since) a local shell in its folder.
-    TerminalSession *startPane(const WorkspaceState::Pane &pane) const;
+    // destination, or else a local shell in its folder; one whose session was deleted since says
+    // so above its shell. A `furtherPane` of a session leaves its forwards to the first.
+    TerminalSession *startPane(const WorkspaceState::Pane &pane, bool furtherPane = false) const;
 
     // The saved session with that id as the store has it now; an empty id when it is gone.
     SSHSession storedSession(const QString &id) const;
@@ -59,7 +60,7 @@ public:
     void applyProfile(TerminalSession *session) const;
 
 private:
-    void runSsh(TerminalSession *session, const SSHSession &destination) const;
+    void runSsh(TerminalSession *session, const SSHSession &destination, bool furtherPane) const;
 
     Settings *config;
     SSHSessionStore *sessionStore = nullptr;

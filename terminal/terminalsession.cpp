@@ -9,15 +9,19 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QToolButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <qtermwidget.h>
 
 #include "settings/settings.h"
+#include "ssh/hostkeychange.h"
 #include "ssh/sshlaunch.h"
 #include "terminal/outputpacer.h"
 #include "system/processinfo.h"
@@ -34,6 +38,9 @@ constexpr qint64 earlyFailureMs = 1000;
 // What a program prints this soon after it started or its terminal changed size is its answer
 // to that (a first prompt, a redraw), not news for someone looking elsewhere.
 constexpr qint64 settleMs = 1500;
+
+// How much of what ssh prints first is kept: its refusals are a screen at most.
+constexpr int earlyOutputLimit = 16384;
 
 qint64 monotonicMs()
 {
@@ -208,7 +215,7 @@ void TerminalSession::onReceived(const QString &data)
     }
 }
 
-void TerminalSession::startLocal(const QString &localProgram, const QString &folder)
+void TerminalSession::startLocal(const QString &localProgram, const QString &folder, const QString &notice)
 {
     ssh = false;
     program = localProgram;
@@ -216,7 +223,7 @@ void TerminalSession::startLocal(const QString &localProgram, const QString &fol
     if (!folder.isEmpty())
         term->setWorkingDirectory(folder);
     token = ProgramGuard::newToken();
-    startGuarded(ProgramGuard::localArguments(token, program));
+    startGuarded(ProgramGuard::localArguments(token, program, notice));
 }
 
 void TerminalSession::startSsh(const SSHSession &destination, const SSHLaunch &launch)
@@ -227,10 +234,12 @@ void TerminalSession::startSsh(const SSHSession &destination, const SSHLaunch &l
         term->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()) + launch.environment);
     // Nothing is typed into the terminal: the remote command travels inside the vector.
     token = ProgramGuard::newToken();
+    earlyOutput.clear();
     connect(term, &QTermWidget::receivedData, this, &TerminalSession::onConnectingOutput,
             Qt::UniqueConnection);
     showConnecting();
-    startGuarded(ProgramGuard::sshArguments(token, session.displayName(), launch.program, launch.arguments));
+    startGuarded(ProgramGuard::sshArguments(token, session.displayName(), launch.program, launch.arguments,
+                                            !session.startupCommand.isEmpty()));
 }
 
 void TerminalSession::showConnecting()
@@ -256,6 +265,9 @@ void TerminalSession::showConnecting()
 
 void TerminalSession::onConnectingOutput(const QString &text)
 {
+    // What ssh says first is kept, to read a refusal out of; the session's own output is not.
+    if (earlyOutput.size() < earlyOutputLimit)
+        earlyOutput += text.left(earlyOutputLimit - earlyOutput.size());
     if (!connectingNotice || connectingNotice->isHidden())
         return;
     // The guard's own reports are no word from ssh, nor is the echo of the Enter that retries.
@@ -278,6 +290,7 @@ void TerminalSession::onGuardReport(const QString &text)
 {
     const ProgramGuard::Report report = ProgramGuard::parseReport(text, token);
     if (report.kind == ProgramGuard::Report::Retrying) {
+        earlyOutput.clear();
         setState(State::Reconnecting);
         showConnecting();
     } else if (report.kind == ProgramGuard::Report::Ended) {
@@ -290,7 +303,42 @@ void TerminalSession::onGuardReport(const QString &text)
         }
         status = report.exitStatus;
         setState(State::Ended);
+        // After the rest of the chunk that held the report, ssh's words included.
+        if (ssh && status == 255)
+            QTimer::singleShot(0, this, &TerminalSession::checkHostKey);
     }
+}
+
+void TerminalSession::checkHostKey()
+{
+    const HostKeyChange change = HostKeyChange::fromSshOutput(earlyOutput);
+    if (current != State::Ended || !change.isValid() || !frame)
+        return;
+    auto *question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Host Key Changed"),
+                                     QStringLiteral("%1 (%2) now identifies itself with another key:\n%3")
+                                         .arg(session.displayName(), change.host, change.fingerprint),
+                                     QMessageBox::Cancel, frame->window());
+    question->setObjectName(QStringLiteral("hostKeyChangedQuestion"));
+    question->setTextFormat(Qt::PlainText);
+    question->setInformativeText(
+        QStringLiteral("This is expected after the server was reinstalled or given new keys. It is also "
+                       "what someone intercepting the connection would look like. Remove the old key only "
+                       "if you know why it changed, best after checking the fingerprint with the server's "
+                       "administrator."));
+    QPushButton *replace =
+        question->addButton(QStringLiteral("Remove Old Key and Reconnect"), QMessageBox::DestructiveRole);
+    replace->setObjectName(QStringLiteral("replaceHostKeyButton"));
+    question->setDefaultButton(QMessageBox::Cancel);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(question, &QMessageBox::buttonClicked, this, [this, replace, change](QAbstractButton *button) {
+        if (button != replace || current != State::Ended)
+            return;
+        // The entry ssh named, and nothing else; ssh-keygen keeps a copy as known_hosts.old.
+        QProcess::execute(QStringLiteral("ssh-keygen"),
+                          {QStringLiteral("-f"), change.knownHosts, QStringLiteral("-R"), change.host});
+        reconnect();
+    });
+    question->open();
 }
 
 void TerminalSession::setState(State state)

@@ -37,8 +37,9 @@ public:
     // The widget a layout holds: the terminal inside its pane frame.
     PaneFrame *widget() const { return frame; }
 
-    // Runs `program` (not empty) in `directory` (empty: this process's own).
-    void startLocal(const QString &program, const QString &directory);
+    // Runs `program` (not empty) in `directory` (empty: this process's own), with `notice`
+    // printed first when given.
+    void startLocal(const QString &program, const QString &directory, const QString &notice = QString());
     // Runs `launch` (see sshLaunch) for the session, a typed one without id, with the
     // launch's environment added to the terminal's.
     void startSsh(const SSHSession &destination, const SSHLaunch &launch);
@@ -134,6 +135,8 @@ private:
     // Takes the connecting notice away once ssh says anything.
     void onConnectingOutput(const QString &text);
     void onGuardReport(const QString &text);
+    // After ssh refused a changed host key: offers to remove the old one and connect again.
+    void checkHostKey();
     void setState(State state);
     // Notes output that printed something, for the background tab's activity mark.
     void onReceived(const QString &data);
@@ -163,6 +166,8 @@ private:
     SSHSession session;
 
     QString token;
+    // What the terminal received since ssh last started, up to a limit.
+    QString earlyOutput;
     State current = State::NotStarted;
     int status = 0;
     qint64 startedMs = 0;

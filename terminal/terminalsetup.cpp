@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "system/sessionbus.h"
+
 void quietTerminalLibrary()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
@@ -89,6 +91,10 @@ QStringList terminalEnvironment(const QStringList &inherited, const QString &age
         environment << entry;
     }
     environment << QStringLiteral("TERM=xterm-256color") << QStringLiteral("COLORTERM=truecolor");
+    // The terminal inherits Kelvora's own environment whatever is left out here, so the guard
+    // takes back what only keeps Kelvora from starting a bus: the programs get the user's.
+    if (!SessionBus::ownEntry().isEmpty())
+        environment << QStringLiteral("KELVORA_NO_BUS=1");
     if (!hasLang)
         environment << QStringLiteral("LANG=en_US.UTF-8");
     if (!hasAgent) {

@@ -5,6 +5,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <numeric>
+
 #include <qtermwidget.h>
 
 #include "terminal/paneframe.h"
@@ -126,14 +128,16 @@ void TerminalTab::split(TerminalSession *beside, TerminalSession *added, Qt::Ori
     auto *parentSplitter = qobject_cast<QSplitter *>(old->parentWidget());
     // Every widget is shown before sizes are set: a splitter gives a hidden child no space.
     if (parentSplitter && parentSplitter->orientation() == orientation) {
-        // Another pane in the same row (or column): the pane split gives half its space.
-        QList<int> sizes = parentSplitter->sizes();
-        const int at = parentSplitter->indexOf(old);
-        parentSplitter->insertWidget(at + 1, fresh);
+        // Another pane in the same row (or column): the row's space is shared evenly, as
+        // halving the split pane alone would leave three panes at 50/25/25.
+        const QList<int> before = parentSplitter->sizes();
+        const int total = std::accumulate(before.begin(), before.end(), 0);
+        parentSplitter->insertWidget(parentSplitter->indexOf(old) + 1, fresh);
         fresh->show();
-        const int half = sizes.value(at) / 2;
-        sizes[at] -= half;
-        sizes.insert(at + 1, half);
+        const int count = parentSplitter->count();
+        QList<int> sizes;
+        for (int i = 0; i < count; ++i)
+            sizes << total / count + (i < total % count ? 1 : 0);
         parentSplitter->setSizes(sizes);
     } else {
         // The pane becomes a splitter of two, in its place and of its size.

@@ -101,8 +101,11 @@ bool restore(SessionTabManager &tabs, const WorkspaceState &state)
         // A typed connection keeps the name it was opened with, unless the user gave one.
         const QString typedTitle = tab.customTitle.isEmpty() ? tab.title : QString();
         QList<TerminalSession *> sessions;
+        QStringList opened; // saved sessions of this tab, whose first pane has the forwards
         for (const WorkspaceState::Pane &pane : panes) {
-            TerminalSession *session = tabs.launcher()->startPane(pane);
+            const bool further = !pane.sshSessionId.isEmpty() && opened.contains(pane.sshSessionId);
+            opened << pane.sshSessionId;
+            TerminalSession *session = tabs.launcher()->startPane(pane, further);
             session->setUserTitle(paneTitle(session, typedTitle, localTitle));
             sessions << session;
         }

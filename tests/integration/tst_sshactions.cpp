@@ -123,8 +123,8 @@ private slots:
         // Linked to the stored copy, so the status bar and the next start know it.
         QCOMPARE(window.tabs()->sessionAt(0)->sshSession().id, stored.id);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), scaledTimeout(30000));
-        QCOMPARE(server.recordedArgs().mid(0, 4),
-                 QStringList({"-p", QString::number(server.port()), "-i", server.userKeyPath()}));
+        QCOMPARE(server.recordedArgs().mid(0, 5),
+                 QStringList({"-t", "-p", QString::number(server.port()), "-i", server.userKeyPath()}));
     }
 
     void connectFormConnects_data()

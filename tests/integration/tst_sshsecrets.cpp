@@ -15,6 +15,7 @@
 #include "secretsui/secretprompter.h"
 #include "settings/settings.h"
 #include "ssh/sshsession.h"
+#include "ssh/sshsessionstore.h"
 #include "support/keyringtestbus.h"
 #include "support/sshtestserver.h"
 #include "support/terminaltest.h"
@@ -44,6 +45,8 @@ private slots:
     void sessionPassword();
     void passwordReachesSplitAndReconnect();
     void deletedSessionLosesItsPassword();
+    void panesAskOneAtATime();
+    void nothingKeptForAGoneSession();
 
 private:
     // A copy of the server's user key, encrypted with `passphrase`.
@@ -103,8 +106,8 @@ void TestSSHSecrets::initTestCase()
     prompter->setHelperProgram(QStringLiteral(KELVORA_ASKPASS));
     tabs.reset(new SessionTabManager(settings.data(), nullptr));
     tabs->launcher()->setAskpassEnvironment(
-        [prompter = prompter.data()](QTermWidget *terminal, const QString &id, const QString &name) {
-            return prompter->environmentFor(terminal, id, name);
+        [prompter = prompter.data()](QTermWidget *terminal, const SSHSession &destination) {
+            return prompter->environmentFor(terminal, destination);
         });
     connect(prompter.data(), &SecretPrompter::dialogOpened, this, [this] { ++dialogCount; });
 }
@@ -151,6 +154,14 @@ QTermWidget *TestSSHSecrets::openTab(const QString &key, const QString &marker, 
 
 void TestSSHSecrets::withoutKeyringAsksInTerminal()
 {
+    // With a display but no bus, the D-Bus libraries would start one through dbus-launch; a
+    // stand-in records whether anything tried.
+    const QString launched = server.scratchDir() + "/dbus-launch-ran";
+    const QString stubs = server.scratchDir() + "/stubs";
+    QVERIFY(QDir().mkpath(stubs));
+    writeScript(stubs + "/dbus-launch", "touch '" + launched.toLocal8Bit() + "'\nexit 1\n");
+    qputenv("PATH", QFile::encodeName(stubs) + ':' + pathBefore);
+    qputenv("DISPLAY", ":99");
     const QString key = encryptedKey("key-terminal", passphrase);
     QVERIFY(!key.isEmpty());
     const int dialogsBefore = dialogCount;
@@ -162,6 +173,8 @@ void TestSSHSecrets::withoutKeyringAsksInTerminal()
     terminal->sendText(QString::fromUtf8(passphrase) + "\r");
     QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
     QCOMPARE(dialogCount, dialogsBefore);
+    qunsetenv("DISPLAY");
+    QVERIFY2(!QFileInfo::exists(launched), "a session bus was launched");
 }
 
 void TestSSHSecrets::storedPassphraseIsUsed()
@@ -251,18 +264,31 @@ void TestSSHSecrets::hostKeyQuestionStaysWithUser()
 void TestSSHSecrets::sessionPassword_data()
 {
     QTest::addColumn<QByteArray>("stored"); // "right" stands for the server's password
+    QTest::addColumn<QString>("storedFor"); // "": without user, host and port; "this", "other"
     QTest::addColumn<QString>("user");      // what the dialogs get: "right", or "cancel"
     QTest::addColumn<QString>("dialogs");
     QTest::addColumn<bool>("loggedIn");
     QTest::addColumn<QByteArray>("keptAfter");
     QTest::newRow("stored") << QByteArray("right") << ""
+                            << ""
                             << "" << true << QByteArray("right");
-    QTest::newRow("stored one refused") << QByteArray("stale") << "right"
+    QTest::newRow("stored for this host") << QByteArray("right") << "this"
+                                          << ""
+                                          << "" << true << QByteArray("right");
+    // An imported file may reuse an id: a password stored for another host never goes here.
+    QTest::newRow("stored for another host")
+        << QByteArray("right") << "other"
+        << "right"
+        << "refused=0 keep=Remember checked=0" << true << QByteArray("right");
+    QTest::newRow("stored one refused") << QByteArray("stale") << ""
+                                        << "right"
                                         << "refused=1 keep=Update checked=1" << true << QByteArray("right");
     QTest::newRow("none stored, remembered")
-        << QByteArray() << "right"
+        << QByteArray() << ""
+        << "right"
         << "refused=0 keep=Remember checked=0" << true << QByteArray("right");
-    QTest::newRow("none stored, cancelled") << QByteArray() << "cancel"
+    QTest::newRow("none stored, cancelled") << QByteArray() << ""
+                                            << "cancel"
                                             << "refused=0 keep=Remember checked=0" << false << QByteArray();
 }
 
@@ -272,6 +298,7 @@ void TestSSHSecrets::sessionPassword()
     if (!passwordUnavailable.isEmpty())
         QSKIP(qPrintable(passwordUnavailable));
     QFETCH(QByteArray, stored);
+    QFETCH(QString, storedFor);
     QFETCH(QString, user);
     QFETCH(QString, dialogs);
     QFETCH(bool, loggedIn);
@@ -281,8 +308,16 @@ void TestSSHSecrets::sessionPassword()
     };
     const QString id = QStringLiteral("s-pw-%1").arg(QTest::currentDataTag()).replace(' ', '-');
     const QStringList attributes{"application", "kelvora", "session-id", id};
+    const QStringList identity{"user", passwordServer.userName(),
+                               "host", passwordServer.host(),
+                               "port", QString::number(passwordServer.port())};
+    const QStringList elsewhere{"user", passwordServer.userName(), "host", "other.example", "port", "22"};
     if (!stored.isEmpty())
-        QVERIFY(keyring->store(attributes, real(stored)));
+        QVERIFY(keyring->store(attributes + (storedFor == "this"    ? identity
+                                             : storedFor == "other" ? elsewhere
+                                                                    : QStringList()),
+                               real(stored)));
+    const int failuresBefore = passwordServer.serverLog().count("Failed password");
 
     QStringList seen;
     const auto answering =
@@ -313,6 +348,18 @@ void TestSSHSecrets::sessionPassword()
     QCOMPARE(QFileInfo::exists(marker), loggedIn);
     QCOMPARE(seen.join('|'), dialogs);
     QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(attributes), real(keptAfter), scaledTimeout(30000));
+    if (user == "right") {
+        // Kept for whom it logs in, and for no one else.
+        QCOMPARE(keyring->lookup(attributes + identity), real("right"));
+        QCOMPARE(keyring->lookup(attributes + elsewhere), QByteArray());
+    }
+    if (user == "cancel") {
+        // ssh stopped without an answer: nothing more reached the server.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            terminalText(session->terminal()).contains("Login cancelled. Press Enter to try again"),
+            scaledTimeout(20000));
+        QCOMPARE(passwordServer.serverLog().count("Failed password"), failuresBefore);
+    }
 }
 
 void TestSSHSecrets::passwordReachesSplitAndReconnect()
@@ -378,6 +425,84 @@ void TestSSHSecrets::deletedSessionLosesItsPassword()
     prompter->forgetSession("s-gone");
     QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(gone), QByteArray(), scaledTimeout(30000));
     QCOMPARE(keyring->lookup(kept), QByteArray("pw2"));
+}
+
+// Several panes that need the same key's passphrase at once (as restored tabs do): one dialog
+// at a time, and its answer serves them all.
+void TestSSHSecrets::panesAskOneAtATime()
+{
+    QVERIFY(keyring);
+    const QString key = encryptedKey("key-panes", passphrase);
+    int open = 0;
+    int mostOpen = 0;
+    QList<QPointer<PasswordDialog>> dialogs;
+    const auto counting =
+        connect(prompter.data(), &SecretPrompter::dialogOpened, this, [&](PasswordDialog *dialog) {
+            dialogs << dialog;
+            mostOpen = qMax(mostOpen, ++open);
+            connect(dialog, &QDialog::finished, this, [&] { --open; });
+        });
+    const QStringList markers{server.scratchDir() + "/panes-1", server.scratchDir() + "/panes-2",
+                              server.scratchDir() + "/panes-3"};
+    for (const QString &marker : markers)
+        openTab(key, marker);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.isEmpty(), scaledTimeout(60000));
+    // All three have asked: each ssh waits on a helper of its own.
+    const auto helpersWaiting = [] {
+        int count = 0;
+        for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile cmdline("/proc/" + pid + "/cmdline");
+            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(KELVORA_ASKPASS))
+                ++count;
+        }
+        return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(helpersWaiting(), 3, scaledTimeout(60000));
+    dialogs.first()->findChild<QLineEdit *>("secretEdit")->setText(QString::fromUtf8(passphrase));
+    dialogs.first()->accept();
+    for (const QString &marker : markers)
+        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
+    disconnect(counting);
+    QCOMPARE(mostOpen, 1);
+    QCOMPARE(dialogs.size(), 1);
+}
+
+// A session deleted while its tab is open: its password is not kept, and the keyring's items
+// of sessions that are gone are cleaned up once the keyring is first used.
+void TestSSHSecrets::nothingKeptForAGoneSession()
+{
+    QVERIFY(keyring);
+    if (!passwordUnavailable.isEmpty())
+        QSKIP(qPrintable(passwordUnavailable));
+    SSHSessionStore store(home.path() + "/gone-store.json");
+    SSHSession kept;
+    kept.host = "kept.example";
+    const QString keptId = store.addSession(kept);
+    const QStringList stale{"application", "kelvora", "session-id", "s-stale"};
+    const QStringList keptItem{"application", "kelvora", "session-id", keptId};
+    QVERIFY(keyring->store(stale, "old"));
+    QVERIFY(keyring->store(keptItem, "keep me"));
+    prompter->setSessionStore(&store);
+
+    QStringList seen;
+    const auto answering =
+        connect(prompter.data(), &SecretPrompter::dialogOpened, this, [&](PasswordDialog *dialog) {
+            auto *check = dialog->findChild<QCheckBox *>("rememberCheck");
+            seen << QStringLiteral("remember shown=%1").arg(check->isVisibleTo(dialog));
+            check->setChecked(true);
+            dialog->findChild<QLineEdit *>("secretEdit")
+                ->setText(QString::fromUtf8(passwordServer.password()));
+            dialog->accept();
+        });
+    const QString marker = passwordServer.scratchDir() + "/gone-ran";
+    openPasswordTab("s-deleted", "touch " + marker);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
+    disconnect(answering);
+    prompter->setSessionStore(nullptr);
+    QCOMPARE(seen, QStringList{"remember shown=0"});
+    QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(stale), QByteArray(), scaledTimeout(30000));
+    QCOMPARE(keyring->lookup({"application", "kelvora", "session-id", "s-deleted"}), QByteArray());
+    QCOMPARE(keyring->lookup(keptItem), QByteArray("keep me"));
 }
 
 QTEST_MAIN(TestSSHSecrets)

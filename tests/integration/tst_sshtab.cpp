@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTcpServer>
 #include <QMessageBox>
+#include <QProcess>
 #include <QtTest>
 
 #include <signal.h>
@@ -33,6 +35,7 @@ private slots:
     void init();
     void cleanup();
     void savedSessionRunsItsCommandAndCloses();
+    void startupCommandHasATerminal();
     void remoteStatusEndsTheSessionLikeALogout_data();
     void remoteStatusEndsTheSessionLikeALogout();
     void typedConnectionUsesTitleAndDefaultKey();
@@ -46,6 +49,7 @@ private slots:
     void splitPaneRunsTheSameConnection();
     void liveConnectionReconnectsInPlaceAndDuplicates();
     void liveConnectionAsksBeforeClosing();
+    void changedHostKeyOffersToReplaceIt();
 
 private:
     QString why() const { return QString::fromLocal8Bit(server.serverLog().right(2000)); }
@@ -93,9 +97,19 @@ void TestSSHTab::savedSessionRunsItsCommandAndCloses()
     QCOMPARE(readFile(marker), QByteArray("42\n"));
     // The preferences' connect timeout and keep-alive stand in for the session's own.
     QCOMPARE(server.recordedArgs(),
-             (QStringList{"-p", QString::number(server.port()), "-i", server.userKeyPath(), "-o",
+             (QStringList{"-t", "-p", QString::number(server.port()), "-i", server.userKeyPath(), "-o",
                           "ConnectTimeout=15", "-o", "ServerAliveInterval=30",
                           server.userName() + "@127.0.0.1", session.startupCommand}));
+}
+
+// top, sudo and tmux need a terminal on the far side too.
+void TestSSHTab::startupCommandHasATerminal()
+{
+    const QString marker = server.scratchDir() + "/tty-ran";
+    tabs->openSshTab(loginSession(server, "tty > " + marker), QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker) && !readFile(marker).isEmpty(), qPrintable(why()),
+                              scaledTimeout(60000));
+    QVERIFY2(readFile(marker).startsWith("/dev/pts/"), readFile(marker).constData());
 }
 
 void TestSSHTab::timeoutsComeFromSessionOrPreferences_data()
@@ -134,7 +148,7 @@ void TestSSHTab::timeoutsComeFromSessionOrPreferences()
     settings->setValue(SettingKeys::sshConnectTimeout, SettingKeys::sshConnectTimeout.fallback);
     settings->setValue(SettingKeys::sshServerAliveInterval, SettingKeys::sshServerAliveInterval.fallback);
     QCOMPARE(server.recordedCalls().size(), calls + 1);
-    QCOMPARE(server.recordedArgs().mid(4, server.recordedArgs().size() - 6), options);
+    QCOMPARE(server.recordedArgs().mid(5, server.recordedArgs().size() - 7), options);
 }
 
 // While ssh is silent the terminal says where it goes; its first word takes the notice away.
@@ -178,26 +192,37 @@ void TestSSHTab::connectingNoticeUntilSshSpeaks()
 
 void TestSSHTab::remoteStatusEndsTheSessionLikeALogout_data()
 {
+    QTest::addColumn<bool>("typed"); // typed into the remote shell, else the session's command
     QTest::addColumn<QString>("command");
-    QTest::addColumn<int>("signal"); // sent to the local ssh once the command runs; 0: none
-    QTest::addColumn<bool>("closes");
+    QTest::addColumn<int>("signal");    // sent to the local ssh once the command runs; 0: none
+    QTest::addColumn<QString>("stays"); // what the pane then says; empty: it closes
     // The remote shell's last status is no connection failure: the tab goes as with status 0.
-    QTest::newRow("failed command, then logout") << "false; exit" << 0 << true;
-    QTest::newRow("exit 7") << "exit 7" << 0 << true;
-    QTest::newRow("exit 128") << "exit 128" << 0 << true;
+    QTest::newRow("shell: failed command, then logout") << true << "false; exit" << 0 << "";
+    QTest::newRow("shell: exit 7") << true << "exit 7" << 0 << "";
+    // The session's own command failing stays in view, to be run again.
+    QTest::newRow("command: exit 0") << false << "exit 0" << 0 << "";
+    QTest::newRow("command: exit 7") << false << "exit 7" << 0
+                                     << "ended (exit status 7). Press Enter to run it again";
+    QTest::newRow("command: exit 128") << false << "exit 128" << 0 << "Press Enter to run it again";
     // ssh's own failure (255) keeps the tab with its reason, and so does ssh ended by a signal.
-    QTest::newRow("connection dropped") << "kill -TERM $PPID; sleep 30" << 0 << false;
-    QTest::newRow("ssh killed") << "sleep 30" << int(SIGKILL) << false;
+    QTest::newRow("connection dropped")
+        << false << "kill -TERM $PPID; sleep 30" << 0 << "Press Enter to reconnect";
+    QTest::newRow("ssh killed") << false << "sleep 30" << int(SIGKILL) << "Press Enter to reconnect";
 }
 
 void TestSSHTab::remoteStatusEndsTheSessionLikeALogout()
 {
+    QFETCH(bool, typed);
     QFETCH(QString, command);
     QFETCH(int, signal);
-    QFETCH(bool, closes);
-    const QString marker = server.scratchDir() + "/logout-" + QTest::currentDataTag();
-    TerminalSession *opened =
-        tabs->openSshTab(loginSession(server, "touch '" + marker + "'; " + command), QString());
+    QFETCH(QString, stays);
+    const QString marker =
+        server.scratchDir() + "/logout-" + QString(QTest::currentDataTag()).replace(' ', '-');
+    const QString line = "touch '" + marker + "'; " + command;
+    TerminalSession *opened = tabs->openSshTab(loginSession(server, typed ? QString() : line), QString());
+    // Waits in the terminal until the remote shell reads it.
+    if (typed)
+        opened->terminal()->sendText(line + "\r");
     QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
     if (signal) {
         // The guard's one child is ssh (the recording wrapper execs it).
@@ -208,14 +233,13 @@ void TestSSHTab::remoteStatusEndsTheSessionLikeALogout()
         QVERIFY(ssh > 0);
         QCOMPARE(::kill(ssh, signal), 0);
     }
-    if (closes) {
+    if (stays.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, scaledTimeout(60000));
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(opened->isFailed(), scaledTimeout(60000));
     QCOMPARE(tabs->count(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(terminalText(opened->terminal()).contains("Press Enter to reconnect"),
-                             scaledTimeout(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(terminalText(opened->terminal()).contains(stays), scaledTimeout(20000));
 }
 
 void TestSSHTab::typedConnectionUsesTitleAndDefaultKey()
@@ -240,7 +264,7 @@ void TestSSHTab::typedConnectionUsesTitleAndDefaultKey()
 
     QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
     QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 2, scaledTimeout(60000));
-    QCOMPARE(server.recordedArgs().mid(2, 2), (QStringList{"-i", keyInHome}));
+    QCOMPARE(server.recordedArgs().mid(3, 2), (QStringList{"-i", keyInHome}));
     settings->setValue(SettingKeys::defaultSshIdentityFile, QString());
 }
 
@@ -272,14 +296,12 @@ void TestSSHTab::hostileFieldsNeverBecomeOptions()
     }
     const int calls = server.recordedCalls().size();
 
-    tabs->openSshTab(session, QString());
-    if (field == "command") {
-        // The remote shell finds no such command: a logout, and the tab goes.
-        QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, scaledTimeout(60000));
-    } else {
-        // ssh finds no such host, and the tab stays to say so.
-        QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), scaledTimeout(60000));
-    }
+    const TerminalSession *opened = tabs->openSshTab(session, QString());
+    // ssh finds no such host, or the remote shell no such command: the tab stays to say so.
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->isFailed(0), scaledTimeout(60000));
+    if (field == "command")
+        QTRY_VERIFY_WITH_TIMEOUT(terminalText(opened->terminal()).contains("Press Enter to run it again"),
+                                 scaledTimeout(20000));
     QCOMPARE(server.recordedCalls().size(), calls + 1);
     QVERIFY2(!QFileInfo::exists(marker), qPrintable(server.recordedArgs().join(' ')));
 }
@@ -406,6 +428,53 @@ void TestSSHTab::liveConnectionAsksBeforeClosing()
     QVERIFY(tabs->requestClosePane(opened));
     QCOMPARE(tabs->count(), 0);
     QCOMPARE(asked.size(), 2);
+}
+
+// A host whose key is not the one on record: the pane names the new key's fingerprint and offers
+// to remove the old entry and connect again; nothing else in the file changes.
+void TestSSHTab::changedHostKeyOffersToReplaceIt()
+{
+    const QString other = server.scratchDir() + "/other_host_key";
+    QFile::remove(other);
+    QFile::remove(other + ".pub");
+    QCOMPARE(QProcess::execute("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", other}), 0);
+    const QByteArray known = readFile(server.knownHostsPath());
+    const QByteArray wrongKey = readFile(other + ".pub").trimmed();
+    const QByteArray port = QByteArray::number(server.port());
+    QFile file(server.knownHostsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[127.0.0.1]:" + port + ' ' + wrongKey + "\n[localhost]:" + port + ' ' + wrongKey + '\n');
+    file.close();
+    QProcess fingerprint;
+    fingerprint.start("ssh-keygen", {"-l", "-f", server.scratchDir() + "/../host_key.pub"});
+    QVERIFY(fingerprint.waitForFinished(scaledTimeout(30000)));
+    const QString serverKey = QString::fromLatin1(fingerprint.readAllStandardOutput()).section(' ', 1, 1);
+
+    const int calls = server.recordedCalls().size();
+    TerminalSession *opened = tabs->openSshTab(loginSession(server, "true"), QString());
+    const auto shownQuestion = [] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == "hostKeyChangedQuestion" && window->isVisible())
+                return qobject_cast<QMessageBox *>(window);
+        }
+        return static_cast<QMessageBox *>(nullptr);
+    };
+    QMessageBox *question = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((question = shownQuestion()), scaledTimeout(60000));
+    QVERIFY(opened->isFailed());
+    QVERIFY2(question->text().contains(serverKey) && serverKey.startsWith("SHA256:"),
+             qPrintable(question->text() + " / " + serverKey));
+    QVERIFY(question->informativeText().contains("intercepting"));
+    question->findChild<QAbstractButton *>("replaceHostKeyButton")->click();
+
+    // The old entry for this address is gone, the other one stays; ssh ran again.
+    QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 2, scaledTimeout(60000));
+    const QByteArray after = readFile(server.knownHostsPath());
+    QVERIFY2(!after.contains("[127.0.0.1]:" + port) && after.contains("[localhost]:" + port),
+             after.constData());
+    file.setFileName(server.knownHostsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(known);
 }
 
 QTEST_MAIN(TestSSHTab)

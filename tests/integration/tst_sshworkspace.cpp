@@ -14,6 +14,7 @@
 #include "support/sessionbuilders.h"
 #include "support/sshtestserver.h"
 #include "support/testdeadline.h"
+#include "support/terminaltest.h"
 #include "support/testprofile.h"
 #include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
@@ -93,11 +94,14 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 2, server.serverLog().right(2000).constData(),
                                   scaledTimeout(60000));
         QCOMPARE(server.recordedArgs(),
-                 (QStringList{"-p", QString::number(server.port()), "-i", server.userKeyPath(), "-o",
+                 (QStringList{"-t", "-p", QString::number(server.port()), "-i", server.userKeyPath(), "-o",
                               "ConnectTimeout=15", "-o", "ServerAliveInterval=30",
                               server.userName() + "@127.0.0.1", "exec cat"}));
-        // The unknown session's tab is a local shell where that tab was.
+        // The unknown session's tab is a local shell where that tab was, and says why.
         QTRY_COMPARE_WITH_TIMEOUT(tabs.sessionAt(2)->workingDirectory(), dir, scaledTimeout(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(terminalText(tabs.sessionAt(2)->terminal())
+                                     .contains("The saved SSH session of this pane was deleted"),
+                                 scaledTimeout(20000));
 
         QVERIFY(WorkspaceStore().save(WorkspaceTabs::capture(tabs)));
         const QJsonArray written =

@@ -89,6 +89,8 @@ private slots:
     void agreesWithSsh();
     void connectsThroughTheAlias_data();
     void connectsThroughTheAlias();
+    void defaultsYieldToTheConfiguration_data();
+    void defaultsYieldToTheConfiguration();
     void cleanupTestCase();
 
 private:
@@ -562,12 +564,14 @@ void TestSSHConfig::connectsThroughTheAlias_data()
         << "options"
         << "tmux-box"
         << "identitiesonly=no;connecttimeout=0;serveraliveinterval=0"
-        << "" << QStringList{"-o", "IdentitiesOnly=no", "tmux-box"} << QStringList{"identitiesonly no"};
+        << "" << QStringList{"-t", "-o", "IdentitiesOnly=no", "tmux-box"}
+        << QStringList{"identitiesonly no", "requesttty true"};
     QTest::newRow("command changed") << "options"
                                      << "tmux-box"
                                      << "command=uptime"
-                                     << "" << QStringList{"-o", "RemoteCommand=none", "tmux-box", "uptime"}
-                                     << QStringList{"remotecommand"};
+                                     << ""
+                                     << QStringList{"-t", "-o", "RemoteCommand=none", "tmux-box", "uptime"}
+                                     << QStringList{"remotecommand", "requesttty true"};
     QTest::newRow("command cleared") << "options"
                                      << "tmux-box"
                                      << "command="
@@ -576,7 +580,8 @@ void TestSSHConfig::connectsThroughTheAlias_data()
     QTest::newRow("command that looks like an option")
         << addresses << "nas"
         << "command=-oProxyCommand=x"
-        << "" << QStringList{"-o", "RemoteCommand=none", "--", "nas", "-oProxyCommand=x"} << QStringList{};
+        << "" << QStringList{"-t", "-o", "RemoteCommand=none", "--", "nas", "-oProxyCommand=x"}
+        << QStringList{"requesttty true"};
     // What the command line cannot say on top of the file makes the session connect by its
     // address, as one typed by hand: then the address's blocks apply.
     QTest::newRow("one of two forwards removed")
@@ -665,6 +670,64 @@ void TestSSHConfig::connectsThroughTheAlias()
     }
     wrong.sort();
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+}
+
+void TestSSHConfig::defaultsYieldToTheConfiguration_data()
+{
+    QTest::addColumn<SSHSession>("session");
+    // What `ssh -G` makes of Kelvora's vector: connecttimeout, serveraliveinterval, requesttty.
+    QTest::addColumn<QStringList>("resolved");
+    const auto typed = [](const QString &destination, const QString &command = QString()) {
+        SSHSession session = sessionForDestination(destination);
+        session.startupCommand = command;
+        return session;
+    };
+    // The Preferences say 15 and 30 throughout.
+    QTest::newRow("Match gives the timeout") << typed("app1") << QStringList{"5", "30", "auto"};
+    QTest::newRow("pattern gives the keep-alive") << typed("db.quiet") << QStringList{"15", "20", "auto"};
+    QTest::newRow("Match user sees the typed user") << typed("ops@plain") << QStringList{"9", "30", "auto"};
+    QTest::newRow("nothing configured") << typed("plain") << QStringList{"15", "30", "auto"};
+    SSHSession own = typed("app1.quiet");
+    own.connectTimeout = 3;
+    own.serverAliveInterval = 4;
+    QTest::newRow("the session's own values win") << own << QStringList{"3", "4", "auto"};
+    QTest::newRow("a command gets a terminal") << typed("plain", "top") << QStringList{"15", "30", "true"};
+    QTest::newRow("RequestTTY decides") << typed("tty-box", "top") << QStringList{"15", "30", "false"};
+    SSHSession imported;
+    imported.name = imported.sshAlias = "web";
+    imported.host = "web.example";
+    imported.connectTimeout = 7; // as imported; "Default" in the dialog would be 0
+    imported.imported = imported.connectValues();
+    imported.connectTimeout = 0;
+    QTest::newRow("imported, timeout left to the file") << imported << QStringList{"7", "30", "auto"};
+}
+
+// The Preferences' connect timeout and keep-alive stand in only where the user's configuration
+// sets none for the destination, as ssh itself resolves it.
+void TestSSHConfig::defaultsYieldToTheConfiguration()
+{
+    QFETCH(SSHSession, session);
+    QFETCH(QStringList, resolved);
+    QTemporaryDir dir;
+    const QString config = dir.filePath("config");
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Match originalhost app1\n  ConnectTimeout 5\n"
+               "Match user ops\n  ConnectTimeout 9\n"
+               "Host *.quiet\n  ServerAliveInterval 20\n"
+               "Host tty-box\n  RequestTTY no\n"
+               "Host web\n  HostName web.example\n  ConnectTimeout 7\n");
+    file.close();
+    SSHLaunchDefaults defaults;
+    defaults.connectTimeout = 15;
+    defaults.serverAliveInterval = 30;
+    const QStringList args = sshLaunch(session, defaults, SSHConfig(config)).arguments;
+    QString error;
+    const QHash<QString, QStringList> values = sshResolves(config, args, &error);
+    QVERIFY2(!values.isEmpty(), qPrintable(error));
+    const QStringList got{values.value("connecttimeout").value(0),
+                          values.value("serveraliveinterval").value(0), values.value("requesttty").value(0)};
+    QVERIFY2(got == resolved, qPrintable(args.join(' ') + " -> " + got.join(' ')));
 }
 
 void TestSSHConfig::cleanupTestCase()

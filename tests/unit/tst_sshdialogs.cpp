@@ -268,6 +268,30 @@ private slots:
         QVERIFY(!args.contains("box"));
     }
 
+    // An edit that rules the alias out unticks and locks the box at once, and says why; undone,
+    // the box is as the user left it.
+    void aliasBoxFollowsTheEdits()
+    {
+        const QString config = home->writeFile(".ssh/config", "Host box\n  HostName box.example\n");
+        SSHSession session = sampleSession();
+        session.sshAlias = QStringLiteral("box");
+        session.imported = session.connectValues();
+        SSHSessionDialog dialog(store, session, nullptr);
+        auto *check = child<QCheckBox>(dialog, "sshAliasCheck");
+        auto *note = child<QLabel>(dialog, "sshAliasNote");
+        QVERIFY(check->isChecked() && check->isEnabled() && note->isHidden());
+
+        auto *host = child<QLineEdit>(dialog, "hostEdit");
+        host->setText("two words");
+        QVERIFY(!check->isChecked() && !check->isEnabled() && !note->isHidden());
+        QVERIFY2(note->text().contains("by its address"), qPrintable(note->text()));
+        QCOMPARE(dialog.session().sshAlias, QString());
+        host->setText(session.host);
+        QVERIFY(check->isChecked() && check->isEnabled() && note->isHidden());
+        QCOMPARE(dialog.session().sshAlias, QString("box"));
+        QFile::remove(config);
+    }
+
     void authMethodOnlyEnablesIdentityControls()
     {
         SSHSessionDialog dialog(store, sampleSession(), nullptr);

@@ -88,6 +88,7 @@ void TestSSHImport::sshConfigBlocks()
                                        "||stored-other-user|stored.example|22|bob||||",
                                        "||stored-other-port|stored.example|2200|alice||||",
                                        "||twin|twin.example|22|wildcard-user||||",
+                                       "||pw-only|pw.example|22|wildcard-user|password|||",
                                    }));
     QCOMPARE(leftOut.size(), 1);
     QCOMPARE(leftOut.first().name, QString("jump?"));

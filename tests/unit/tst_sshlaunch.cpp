@@ -46,7 +46,8 @@ private slots:
         QVERIFY(dir.isValid());
         QFile config(dir.filePath(QStringLiteral("config")));
         QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("Host web\n    HostName web.example\n    User deploy\n    Port 2200\n");
+        config.write("Host web\n    HostName web.example\n    User deploy\n    Port 2200\n"
+                     "Host fw\n    HostName web.example\n    LocalForward 8080 localhost:80\n");
     }
 
     void arguments_data()
@@ -86,7 +87,7 @@ private slots:
         changed.forwardAgent = true;
         QTest::newRow("alias with changes")
             << changed << "" << 0 << 0
-            << QStringList{"-o", "HostName=new.example", "-L", "8080:localhost:80", "-A"} +
+            << QStringList{"-t", "-o", "HostName=new.example", "-L", "8080:localhost:80", "-A"} +
                    QStringList{"-o", "RemoteCommand=none", "root@web", "uptime"};
         // The defaults count as the session's own values, so each goes on top of the alias.
         QTest::newRow("alias with the Preferences' defaults")
@@ -137,11 +138,11 @@ private slots:
         SSHSession command = userAtHost();
         command.startupCommand = "tmux attach || tmux";
         QTest::newRow("startup command")
-            << command << "" << 0 << 0 << QStringList{"u@h", "tmux attach || tmux"};
+            << command << "" << 0 << 0 << QStringList{"-t", "u@h", "tmux attach || tmux"};
         // ssh reads options after the destination too; "--" keeps this one an operand.
         command.startupCommand = "-oProxyCommand=x";
         QTest::newRow("startup command starting with -")
-            << command << "" << 0 << 0 << QStringList{"--", "u@h", "-oProxyCommand=x"};
+            << command << "" << 0 << 0 << QStringList{"-t", "--", "u@h", "-oProxyCommand=x"};
     }
 
     void arguments()
@@ -159,6 +160,31 @@ private slots:
         QCOMPARE(launch.program, QString("ssh"));
         QTEST(launch.arguments, "args");
         QVERIFY(launch.environment.isEmpty());
+    }
+
+    // A further pane of a session leaves the ports to the first: ssh would fail to bind them.
+    void furtherPaneHasNoForwards_data()
+    {
+        QTest::addColumn<SSHSession>("session");
+        QTest::addColumn<QStringList>("args");
+        SSHSession route = userAtHost();
+        route.localForwards = QStringList{"8080:web:80"};
+        route.dynamicForwards = QStringList{"1080"};
+        route.forwardAgent = true;
+        QTest::newRow("by address") << route << QStringList{"-o", "ClearAllForwardings=yes", "-A", "u@h"};
+        SSHSession alias = imported("fw");
+        alias.localForwards = QStringList{"8080:localhost:80"};
+        alias.imported = alias.connectValues();
+        QTest::newRow("through the alias") << alias << QStringList{"-o", "ClearAllForwardings=yes", "fw"};
+    }
+
+    void furtherPaneHasNoForwards()
+    {
+        QFETCH(SSHSession, session);
+        SSHLaunchDefaults defaults;
+        defaults.withoutForwards = true;
+        QTEST(sshLaunch(session, defaults, SSHConfig(dir.filePath(QStringLiteral("config")))).arguments,
+              "args");
     }
 
 private:

@@ -107,13 +107,13 @@ void TestSSHSession::displayNameAndArguments_data()
         << ""
         << ""
         << "Production" << QStringList{"-p", "2222", "deploy@build01"};
-    QTest::newRow("every piece") << ""
-                                 << "u"
-                                 << "h" << 2200 << "/keys/id"
-                                 << "tail -f /var/log/syslog"
-                                 << "/keys/default"
-                                 << "u@h:2200" << QStringList{"-p",       "2200", "-i",
-                                                              "/keys/id", "u@h",  "tail -f /var/log/syslog"};
+    QTest::newRow("every piece")
+        << ""
+        << "u"
+        << "h" << 2200 << "/keys/id"
+        << "tail -f /var/log/syslog"
+        << "/keys/default"
+        << "u@h:2200" << QStringList{"-t", "-p", "2200", "-i", "/keys/id", "u@h", "tail -f /var/log/syslog"};
     QTest::newRow("own key in home") << ""
                                      << ""
                                      << "h" << 22 << "~/.ssh/id_ed25519"
@@ -143,7 +143,7 @@ void TestSSHSession::displayNameAndArguments_data()
                                                 << "h" << 22 << ""
                                                 << "ls -la"
                                                 << ""
-                                                << "h" << QStringList{"h", "ls -la"};
+                                                << "h" << QStringList{"-t", "h", "ls -la"};
     QTest::newRow("IPv6 with a port") << ""
                                       << "u"
                                       << "::1" << 2200 << ""
@@ -176,7 +176,7 @@ void TestSSHSession::displayNameAndArguments_data()
                                      << "h" << 22 << ""
                                      << "-oProxyCommand=x"
                                      << ""
-                                     << "u@h" << QStringList{"--", "u@h", "-oProxyCommand=x"};
+                                     << "u@h" << QStringList{"-t", "--", "u@h", "-oProxyCommand=x"};
 }
 
 void TestSSHSession::displayNameAndArguments()

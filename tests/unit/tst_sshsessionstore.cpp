@@ -345,7 +345,7 @@ void TestSSHSessionStore::importedAliasAndOptionsRoundTrip()
     SSHSessionStore reloaded(path);
     const SSHSession back = reloaded.session(session.id);
     QCOMPARE(launched(back), launched(session));
-    QCOMPARE(launched(back), (QStringList{"-o", "HostName=changed.example", "web1"}));
+    QCOMPARE(launched(back), (QStringList{"-t", "-o", "HostName=changed.example", "web1"}));
     QVERIFY(back.identitiesOnly);
     QCOMPARE(back.serverAliveInterval, 30);
 

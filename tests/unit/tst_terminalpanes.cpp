@@ -128,6 +128,13 @@ private slots:
         QCOMPARE(root->count(), 3);
         QCOMPARE(root->widget(1), middle->widget());
         QCOMPARE(tabs->terminals().size(), 4);
+        // The row shares its space evenly: not half of the first pane split again (25/25/50).
+        const QList<int> sizes = root->sizes();
+        QVERIFY2(*std::max_element(sizes.begin(), sizes.end()) -
+                         *std::min_element(sizes.begin(), sizes.end()) <=
+                     1,
+                 qPrintable(
+                     QString("sizes %1 %2 %3").arg(sizes.value(0)).arg(sizes.value(1)).arg(sizes.value(2))));
     }
 
     // Closing a pane gives its space back; the tab goes with its last pane, and a program that
