@@ -96,8 +96,10 @@ bool restore(SessionTabManager &tabs, const WorkspaceState &state)
                 : QVector<WorkspaceState::Pane>{{tab.cwd, tab.sshSessionId, tab.quickConnect}};
         // A local tab keeps the name it showed, its number included, until its program sets
         // a new title; a number another open tab has taken, or no name, gets a free one.
+        // (Only a tab that was local: one whose session is gone opens a shell, not named so.)
+        const bool wasLocal = tab.sshSessionId.isEmpty() && tab.quickConnect.host.isEmpty();
         const QString localTitle =
-            tab.customTitle.isEmpty() ? keptLocalTitle(tabs, tab.title) : tabs.nextLocalTitle();
+            tab.customTitle.isEmpty() && wasLocal ? keptLocalTitle(tabs, tab.title) : tabs.nextLocalTitle();
         // A typed connection keeps the name it was opened with, unless the user gave one.
         const QString typedTitle = tab.customTitle.isEmpty() ? tab.title : QString();
         QList<TerminalSession *> sessions;

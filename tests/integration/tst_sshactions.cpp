@@ -154,10 +154,11 @@ private slots:
             QCOMPARE(dialog->objectName(), QString("sshConnectDialog"));
             auto *combo = dialog->findChild<QComboBox *>("destinationCombo");
             QCOMPARE(combo->itemText(0), QString("earlier@example.invalid"));
-            QCOMPARE(QApplication::focusWidget(), combo->lineEdit());
+            const bool focused = dialog->focusWidget() == combo || dialog->focusWidget() == combo->lineEdit();
             combo->lineEdit()->setText(destination);
             dialog->findChild<QLineEdit *>("identityFileEdit")->setText(server.userKeyPath());
             pressButton(dialog, button);
+            QVERIFY(focused);
         });
         windowAction(window, "sshConnectAction")->trigger();
         QVERIFY(shown);

@@ -85,7 +85,8 @@ private slots:
         tabs.launcher()->setSessionStore(&store);
         const int before = logins();
         QVERIFY(WorkspaceTabs::restore(tabs, WorkspaceStore().load()));
-        QCOMPARE(tabTexts(tabs), QStringList({"build box", "Term 1", "Term 2", unnamedText()}));
+        // A local tab keeps its number; one whose session is gone opens a shell of a free number.
+        QCOMPARE(tabTexts(tabs), QStringList({"build box", "Term 9", "Term 1", unnamedText()}));
         QCOMPARE(tabs.currentIndex(), 3);
         QCOMPARE(sessionIdOf(tabs, 0), named);
         QCOMPARE(sessionIdOf(tabs, 1), QString());

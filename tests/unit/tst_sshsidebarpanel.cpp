@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(db2->data(0, SSHSessionTree::ColorRole).toString(), QString("#00ff00"));
         QVERIFY(!db2->icon(0).isNull());
         QVERIFY(!db2->font(0).bold());
-        QVERIFY(findItem(tree, "loose-one")->icon(0).isNull());
+        QVERIFY(!findItem(tree, "loose-one")->data(0, SSHSessionTree::ColorRole).isValid());
 
         // The tooltip tells where a session goes and by which way, as plain text.
         SSHSession routed = store.session("s-00000000000e");
