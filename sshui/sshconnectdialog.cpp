@@ -23,19 +23,20 @@ SSHConnectDialog::SSHConnectDialog(const QStringList &recentDestinations, QWidge
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
 
-    destinationCombo = new QComboBox(this);
-    destinationCombo->setObjectName(QStringLiteral("destinationCombo"));
-    destinationCombo->setEditable(true);
-    destinationCombo->setInsertPolicy(QComboBox::NoInsert);
-    destinationCombo->addItems(recentDestinations);
-    destinationCombo->setCurrentIndex(-1);
-    destinationCombo->lineEdit()->setObjectName(QStringLiteral("destinationEdit"));
-    destinationCombo->lineEdit()->setPlaceholderText(QStringLiteral("user@host:port"));
-    destinationCombo->setMinimumContentsLength(28);
+    // A field with the history as its completion, as the sidebar's quick connect: an editable
+    // combo box would tell assistive technology of two focused objects and an unnamed field.
+    destinationEdit = new QLineEdit(this);
+    destinationEdit->setObjectName(QStringLiteral("destinationEdit"));
+    destinationEdit->setPlaceholderText(QStringLiteral("user@host:port"));
+    destinationEdit->setAccessibleName(QStringLiteral("Destination"));
+    destinationEdit->setAccessibleDescription(destinationEdit->placeholderText());
+    destinationEdit->setMinimumWidth(destinationEdit->fontMetrics().averageCharWidth() * 32);
     // Typed before, matched anywhere: "web" finds "ops@web-01".
-    destinationCombo->completer()->setFilterMode(Qt::MatchContains);
-    destinationCombo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    form->addRow(QStringLiteral("&Destination:"), destinationCombo);
+    auto *history = new QCompleter(recentDestinations, destinationEdit);
+    history->setFilterMode(Qt::MatchContains);
+    history->setCaseSensitivity(Qt::CaseInsensitive);
+    destinationEdit->setCompleter(history);
+    form->addRow(QStringLiteral("&Destination:"), destinationEdit);
 
     authMethodCombo = new QComboBox(this);
     authMethodCombo->setObjectName(QStringLiteral("authMethodCombo"));
@@ -46,6 +47,9 @@ SSHConnectDialog::SSHConnectDialog(const QStringList &recentDestinations, QWidge
     identityFileEdit = new QLineEdit(this);
     identityFileEdit->setObjectName(QStringLiteral("identityFileEdit"));
     identityFileEdit->setPlaceholderText(QStringLiteral("ssh's own choice"));
+    // The label sits beside a row, not the field, so it does not name the field by itself.
+    identityFileEdit->setAccessibleName(QStringLiteral("Identity File"));
+    identityFileEdit->setAccessibleDescription(identityFileEdit->placeholderText());
     browseButton = new QPushButton(QStringLiteral("Browse..."), this);
     browseButton->setObjectName(QStringLiteral("browseButton"));
     identityRow->addWidget(identityFileEdit);
@@ -69,12 +73,12 @@ SSHConnectDialog::SSHConnectDialog(const QStringList &recentDestinations, QWidge
     connect(authMethodCombo, &QComboBox::currentTextChanged, this, &SSHConnectDialog::onAuthMethodChanged);
     connect(browseButton, &QPushButton::clicked, this, [this] { browseForSshKey(identityFileEdit); });
     onAuthMethodChanged();
-    destinationCombo->setFocus(Qt::OtherFocusReason);
+    destinationEdit->setFocus(Qt::OtherFocusReason);
 }
 
 QString SSHConnectDialog::destination() const
 {
-    return destinationCombo->currentText().trimmed();
+    return destinationEdit->text().trimmed();
 }
 
 SSHSession SSHConnectDialog::session() const
@@ -103,7 +107,7 @@ void SSHConnectDialog::accept(bool andSave)
         problem = SSHRoute::routeError(wanted);
     if (!problem.isEmpty()) {
         showPlainMessage(this, QMessageBox::Warning, QStringLiteral("SSH Connect"), problem);
-        destinationCombo->setFocus(Qt::OtherFocusReason);
+        destinationEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
     save = andSave;

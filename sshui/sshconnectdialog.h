@@ -31,7 +31,7 @@ private:
     void accept(bool andSave);
     void onAuthMethodChanged();
 
-    QComboBox *destinationCombo;
+    QLineEdit *destinationEdit;
     QComboBox *authMethodCombo;
     QLineEdit *identityFileEdit;
     QPushButton *browseButton;

@@ -114,6 +114,16 @@ def events(marker, seconds):
     return 0 if all(seen.values()) else 1
 
 
+def press(app, name):
+    # As a screen reader's user would: the button's own action, found by its name.
+    for node in walk(app):
+        if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == name:
+            node.queryAction().doAction(0)
+            return 0
+    print("no button '%s'" % name)
+    return 1
+
+
 def main():
     app = application()
     if app is None:
@@ -125,6 +135,8 @@ def main():
         return fields(app)
     if sys.argv[1] == "terminal":
         return terminal(app, sys.argv[2])
+    if sys.argv[1] == "press":
+        return press(app, sys.argv[2])
     if sys.argv[1] == "events":
         return events(sys.argv[2], int(sys.argv[3]))
     return 2

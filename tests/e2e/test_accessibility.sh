@@ -39,8 +39,13 @@ xdotool type --delay 30 "echo $marker-again"
 xdotool key Return
 wait "$probe" || e2e_fail "no text or caret events: $(cat "$E2E_HOME/events.log")"
 
-# The session dialog's fields too.
+# The connect form's and the session dialog's fields too.
 xdotool key ctrl+shift+s
+e2e_wait_window "SSH Connect" 20 >/dev/null
+atspi_wait 20 fields >/dev/null
+xdotool key Escape
+xdotool windowfocus --sync "$win"
+atspi_wait 20 press "+ Session" >/dev/null
 e2e_wait_window "New SSH Session" 20 >/dev/null
 atspi_wait 20 fields >/dev/null
 xdotool key Escape

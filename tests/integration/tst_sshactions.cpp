@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
@@ -152,10 +153,11 @@ private slots:
         whenModalShown([&](QWidget *dialog) {
             shown = true;
             QCOMPARE(dialog->objectName(), QString("sshConnectDialog"));
-            auto *combo = dialog->findChild<QComboBox *>("destinationCombo");
-            QCOMPARE(combo->itemText(0), QString("earlier@example.invalid"));
-            const bool focused = dialog->focusWidget() == combo || dialog->focusWidget() == combo->lineEdit();
-            combo->lineEdit()->setText(destination);
+            auto *edit = dialog->findChild<QLineEdit *>("destinationEdit");
+            QCOMPARE(edit->completer()->model()->index(0, 0).data().toString(),
+                     QString("earlier@example.invalid"));
+            const bool focused = dialog->focusWidget() == edit;
+            edit->setText(destination);
             dialog->findChild<QLineEdit *>("identityFileEdit")->setText(server.userKeyPath());
             pressButton(dialog, button);
             QVERIFY(focused);
