@@ -99,6 +99,9 @@ TerminalSession::TerminalSession(const TerminalProfile &profile, int zoom, QObje
         }
     }
     applyProfile(term, look, zoomSteps);
+    // A paste goes to the program as copied, last newline too. The library gives this switch
+    // no fixed start, so left alone it differed from one terminal of the process to the next.
+    term->setTrimPastedTrailingNewlines(false);
     term->setScrollBarPosition(QTermWidget::ScrollBarRight);
     // Dropped variables are also removed by the command the program starts with.
     term->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()));

@@ -557,9 +557,11 @@ void TestKeyHandling::pasteAsksOnlyWithoutBracketedPaste_data()
     QTest::addColumn<bool>("ask");
     QTest::addColumn<bool>("asked");
     const QString bracketed = "\\033[?2004h";
-    // One row per run for now: in this test a second row's paste, in its new window, has not
-    // arrived (whichever row comes second; not understood yet).
+    // Rows after the first paste into a later terminal of the process, as a second tab or
+    // window would; the whole paste must arrive there too, its last newline included.
     QTest::newRow("the program takes them bracketed") << bracketed << true << false;
+    QTest::newRow("lines would run") << QString() << true << true;
+    QTest::newRow("question turned off") << QString() << false << false;
 }
 
 // Several lines pasted ask first only where the program would run them as they arrive, and
