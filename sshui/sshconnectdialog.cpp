@@ -67,8 +67,8 @@ SSHConnectDialog::SSHConnectDialog(const QStringList &recentDestinations, QWidge
     saveButton->setObjectName(QStringLiteral("saveAndConnectButton"));
     layout->addWidget(buttons);
 
-    connect(connectButton, &QPushButton::clicked, this, [this] { accept(false); });
-    connect(saveButton, &QPushButton::clicked, this, [this] { accept(true); });
+    connect(connectButton, &QPushButton::clicked, this, [this] { acceptFor(false); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { acceptFor(true); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(authMethodCombo, &QComboBox::currentTextChanged, this, &SSHConnectDialog::onAuthMethodChanged);
     connect(browseButton, &QPushButton::clicked, this, [this] { browseForSshKey(identityFileEdit); });
@@ -97,7 +97,7 @@ void SSHConnectDialog::onAuthMethodChanged()
     browseButton->setEnabled(key);
 }
 
-void SSHConnectDialog::accept(bool andSave)
+void SSHConnectDialog::acceptFor(bool andSave)
 {
     const SSHSession wanted = session();
     QString problem;

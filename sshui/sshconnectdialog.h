@@ -28,7 +28,7 @@ public:
     bool saveRequested() const { return save; }
 
 private:
-    void accept(bool andSave);
+    void acceptFor(bool andSave);
     void onAuthMethodChanged();
 
     QLineEdit *destinationEdit;

@@ -11,6 +11,7 @@
 
 #include <qtermwidget.h>
 
+#include "secrets/askpassserver.h"
 #include "secretsui/passworddialog.h"
 #include "secretsui/secretprompter.h"
 #include "settings/settings.h"
@@ -444,20 +445,15 @@ void TestSSHSecrets::panesAskOneAtATime()
         });
     const QStringList markers{server.scratchDir() + "/panes-1", server.scratchDir() + "/panes-2",
                               server.scratchDir() + "/panes-3"};
+    // All three have asked, and the prompter has each question: a helper that is running may
+    // not have sent its question yet, and one sent after the answer is a new question.
+    auto *askpass = prompter->findChild<AskpassServer *>();
+    QVERIFY(askpass);
+    QSignalSpy asked(askpass, &AskpassServer::requestReceived);
     for (const QString &marker : markers)
         openTab(key, marker);
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs.isEmpty(), scaledTimeout(60000));
-    // All three have asked: each ssh waits on a helper of its own.
-    const auto helpersWaiting = [] {
-        int count = 0;
-        for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
-            QFile cmdline("/proc/" + pid + "/cmdline");
-            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(KELVORA_ASKPASS))
-                ++count;
-        }
-        return count;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(helpersWaiting(), 3, scaledTimeout(60000));
+    QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 3, scaledTimeout(60000));
     dialogs.first()->findChild<QLineEdit *>("secretEdit")->setText(QString::fromUtf8(passphrase));
     dialogs.first()->accept();
     for (const QString &marker : markers)
