@@ -78,7 +78,8 @@ inline void checkSshArguments(const QStringList &args)
             ++i;
             break;
         }
-        if (option == QLatin1String("-A") || option == QLatin1String("-a")) {
+        // Agent forwarding, and a terminal for a startup command.
+        if (option == QLatin1String("-A") || option == QLatin1String("-a") || option == QLatin1String("-t")) {
             ++i;
             continue;
         }
