@@ -479,6 +479,9 @@ void TestSSHSecrets::nothingKeptForAGoneSession()
     QVERIFY(keyring->store(stale, "old"));
     QVERIFY(keyring->store(keptItem, "keep me"));
     prompter->setSessionStore(&store);
+    // The sweep answers when the keyring's search does, which may be after the login: the
+    // store stays set until its work is seen.
+    const auto storeGone = qScopeGuard([this] { prompter->setSessionStore(nullptr); });
 
     QStringList seen;
     const auto answering =
@@ -494,7 +497,6 @@ void TestSSHSecrets::nothingKeptForAGoneSession()
     openPasswordTab("s-deleted", "touch " + marker);
     QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
     disconnect(answering);
-    prompter->setSessionStore(nullptr);
     QCOMPARE(seen, QStringList{"remember shown=0"});
     QTRY_COMPARE_WITH_TIMEOUT(keyring->lookup(stale), QByteArray(), scaledTimeout(30000));
     QCOMPARE(keyring->lookup({"application", "kelvora", "session-id", "s-deleted"}), QByteArray());
