@@ -28,6 +28,7 @@
 #include "terminal/programguard.h"
 #include "terminal/terminalsetup.h"
 #include "settings/isolatedtext.h"
+#include "ui/layoutnow.h"
 
 namespace {
 
@@ -285,8 +286,22 @@ void TerminalSession::startGuarded(const QStringList &guardArgs)
     const QStringList command = terminalCommand(QStringLiteral("/bin/sh"), guardArgs);
     term->setShellProgram(command.first());
     term->setArgs(command.mid(1));
-    term->startShellProgram();
+    // A new pane is placed (in its tab, beside the pane it splits) right after it is made. Its
+    // program starts once it is, at the size it is shown at: what a program prints at a guessed
+    // width is cut, not rewrapped, when the real width arrives.
+    if (!frame->parentWidget())
+        QTimer::singleShot(0, this, &TerminalSession::startProgram);
+    else
+        startProgram();
     setState(State::Running);
+}
+
+void TerminalSession::startProgram()
+{
+    if (!frame)
+        return;
+    layOutNow(frame);
+    term->startShellProgram();
 }
 
 void TerminalSession::onGuardReport(const QString &text)

@@ -128,6 +128,7 @@ signals:
 
 private:
     void startGuarded(const QStringList &guardArgs);
+    void startProgram();
     void showConnecting();
     void markFindResult();
     // Gives the find bar's buttons icons and tooltips.

@@ -472,6 +472,36 @@ private slots:
         QCOMPARE(tabs.tabText(0), QString("redrawn"));
     }
 
+    // A program learns the size its terminal is shown at when it starts, also in a window not
+    // shown yet (a restored workspace) and in a tab behind another: text printed at a guessed
+    // width would be cut when the real one arrives.
+    void programStartsAtTheShownSize()
+    {
+        SessionTabManager tabs(settings.get(), nullptr);
+        tabs.resize(700, 380);
+        QList<QTermWidget *> terms;
+        for (const QString &name : {QString("front"), QString("behind")}) {
+            const QString body = "stty size > " + home->path() + "/" + name + ".part; mv " + home->path() +
+                                 "/" + name + ".part " + home->path() + "/" + name + "; exec sleep 60";
+            terms << tabs.newTerminalTab(script(name, body), QString())->terminal();
+        }
+        tabs.setCurrentIndex(0);
+        const QStringList names{"front", "behind"};
+        for (int i = 0; i < names.size(); ++i) {
+            const QString path = home->path() + "/" + names[i];
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), scaledTimeout(20000));
+            if (i == 0)
+                tabs.show();
+            else
+                tabs.setCurrentIndex(1);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString shown =
+                QString("%1 %2").arg(terms[i]->screenLinesCount()).arg(terms[i]->screenColumnsCount());
+            QCOMPARE(QString::fromLatin1(file.readAll().trimmed()), shown);
+        }
+    }
+
     void contextMenuForOneTab()
     {
         SessionTabManager tabs(settings.get(), nullptr);
