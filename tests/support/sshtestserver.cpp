@@ -235,7 +235,8 @@ bool SSHTestServer::launch(quint16 candidatePort)
                                     // machine's startup files (which may wait on locks of
                                     // their own) runs at each test login.
                                     "SetEnv HOME=" +
-                                    d + "/remote-home\n"
+                                    d +
+                                    "/remote-home\n"
                                     "AllowTcpForwarding local\nAllowAgentForwarding no\nLogLevel INFO\n";
     QByteArray known;
     QFile hostPub(filePath(QStringLiteral("host_key.pub")));
@@ -357,4 +358,15 @@ QStringList SSHTestServer::recordedArgs() const
 {
     const QList<QStringList> calls = recordedCalls();
     return calls.isEmpty() ? QStringList() : calls.last();
+}
+
+QStringList SSHTestServer::withoutSharing(QStringList args)
+{
+    for (int i = args.size() - 2; i >= 0; --i) {
+        if (args.at(i) == QLatin1String("-o") && args.at(i + 1).startsWith(QLatin1String("Control"))) {
+            args.removeAt(i + 1);
+            args.removeAt(i);
+        }
+    }
+    return args;
 }

@@ -73,6 +73,8 @@ public:
     QList<QStringList> recordedCalls() const;
     // The last of them; empty when the wrapper never ran.
     QStringList recordedArgs() const;
+    // `args` without the options that have it ride a shared connection, for tests about others.
+    static QStringList withoutSharing(QStringList args);
     // What sshd logged so far, for failure messages.
     QByteArray serverLog() const { return log; }
 
