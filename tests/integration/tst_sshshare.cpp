@@ -12,6 +12,8 @@
 
 #include <qtermwidget.h>
 
+#include "app/programmodel.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "ssh/sshlaunch.h"
 #include "ssh/sshsession.h"
@@ -20,6 +22,7 @@
 #include "support/terminaltest.h"
 #include "support/testdeadline.h"
 #include "support/testenv.h"
+#include "support/windowtest.h"
 #include "terminal/sessiontabmanager.h"
 #include "terminal/terminallauncher.h"
 #include "terminal/terminalsession.h"
@@ -39,12 +42,15 @@ private slots:
     void sharingOffLogsInEachPane();
     void mastersEndWithTheTerminals();
     void splitStartsInTheRemoteFolder();
+    void copyWorkingDirectoryWaitsForTheRemoteFolder();
 
 private:
     QString why() const { return QString::fromLocal8Bit(server.serverLog().right(2000)); }
     int logins() const { return server.serverLog().count("Accepted publickey"); }
     // Has the pane's shell write a file, which shows it is logged in and answering.
     void answers(TerminalSession *pane, const QString &name);
+    // Has the pane's shell report `folder` as a remote ~/.bashrc's PROMPT_COMMAND would.
+    void reportFolder(TerminalSession *pane, const QString &folder);
     // The pid of the session's master, as the master itself says; 0 when none answers.
     qint64 masterPid(const SSHSession &session) const;
 
@@ -81,6 +87,18 @@ void TestSSHShare::answers(TerminalSession *pane, const QString &name)
     const QString marker = server.scratchDir() + QLatin1Char('/') + name;
     pane->terminal()->sendText(QStringLiteral("echo ok > %1\r").arg(marker));
     QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
+}
+
+void TestSSHShare::reportFolder(TerminalSession *pane, const QString &folder)
+{
+    // The folder's name travels in a file, so the line typed holds no quoting of its own.
+    const QString where = server.scratchDir() + "/where";
+    QFile file(where);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(folder.toUtf8());
+    file.close();
+    pane->terminal()->sendText("cd -- \"$(cat " + where +
+                               ")\" && printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"\r");
 }
 
 qint64 TestSSHShare::masterPid(const SSHSession &s) const
@@ -170,13 +188,7 @@ void TestSSHShare::splitStartsInTheRemoteFolder()
     tabs->copyWorkingDirectory(0);
     QCOMPARE(QApplication::clipboard()->text(), QString("before"));
 
-    // What a remote ~/.bashrc's PROMPT_COMMAND prints, after a cd.
-    QFile where(server.scratchDir() + "/where");
-    QVERIFY(where.open(QIODevice::WriteOnly));
-    where.write(folder.toUtf8());
-    where.close();
-    first->terminal()->sendText("cd -- \"$(cat " + server.scratchDir() +
-                                "/where)\" && printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"\r");
+    reportFolder(first, folder);
     QTRY_COMPARE_WITH_TIMEOUT(first->remoteFolder(), folder, scaledTimeout(60000));
     QCOMPARE(told.count(), 1);
     tabs->copyWorkingDirectory(0);
@@ -190,6 +202,24 @@ void TestSSHShare::splitStartsInTheRemoteFolder()
     QFile pwd(marker);
     QVERIFY(pwd.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(pwd.readAll()).trimmed(), folder);
+}
+
+// The Tabs menu's Copy Working Directory on an SSH pane: off until the remote shell says
+// where it is, then it copies that folder, not the local one ssh runs in.
+void TestSSHShare::copyWorkingDirectoryWaitsForTheRemoteFolder()
+{
+    ProgramModel model(settings.data(), "2.2.0");
+    MainWindow window(model.windowModel());
+    QAction *copy = windowAction(window, "copyWorkingDirectoryAction");
+    TerminalSession *pane = window.tabs()->openSshTab(session, QString());
+    QVERIFY(!copy->isEnabled());
+    const QString folder = server.scratchDir() + "/remote folder";
+    QVERIFY(QDir().mkpath(folder));
+    reportFolder(pane, folder);
+    QTRY_VERIFY_WITH_TIMEOUT(copy->isEnabled(), scaledTimeout(60000));
+    copy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), folder);
+    window.tabs()->closeAllTabs();
 }
 
 QTEST_MAIN(TestSSHShare)

@@ -494,6 +494,7 @@ private slots:
         row("sshConnectTimeout", typed(sshConnectTimeout), "ssh_connect_timeout", 15, 5, 0, 3600);
         row("sshServerAliveInterval", typed(sshServerAliveInterval), "ssh_server_alive_interval", 30, 0, 0,
             3600);
+        row("sshConnectionGrace", typed(sshConnectionGrace), "ssh_connection_grace", 60, 0, 0, 3600);
         row("updateLeftover", typed(updateLeftover), "update_leftover", QString(),
             QString("/tmp/kelvora-update-abc"), none, none, false);
         row("sshSessionOrder", typed(sshSessionOrder), "ssh_session_order", QString("manual"),
