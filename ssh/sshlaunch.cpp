@@ -288,32 +288,41 @@ SSHLaunch sshLaunch(const SSHSession &destination, const SSHLaunchDefaults &defa
     if (session.startupCommand.isEmpty() && plainRemoteFolder && !configSets(QStringLiteral("remotecommand")))
         session.startupCommand = startInFolder(defaults.remoteFolder);
 
-    SSHLaunch launch;
-    if (throughAlias)
-        launch.arguments = aliasArguments(session, defaults.identityFile);
     // The remote command travels only inside the argument vector, so no shell ever parses the
     // session's fields.
-    if (launch.arguments.isEmpty())
-        launch.arguments = addressArguments(session, defaults.identityFile);
-    // A command run without a terminal cannot be interactive (top, sudo, tmux), so it gets one
-    // unless the configuration says how to decide that.
+    const auto connectionArguments = [&](const SSHSession &s) {
+        const QStringList viaAlias = throughAlias ? aliasArguments(s, defaults.identityFile) : QStringList();
+        return viaAlias.isEmpty() ? addressArguments(s, defaults.identityFile) : viaAlias;
+    };
+    SSHLaunch launch;
+    launch.arguments = connectionArguments(session);
+    const bool forwards = ownForwards || configSets(QStringLiteral("localforward")) ||
+                          configSets(QStringLiteral("remoteforward")) ||
+                          configSets(QStringLiteral("dynamicforward"));
     // Every further pane, duplicate, reconnect and transfer rides the first one's login. The
     // user's own multiplexing for the host is left as it is.
     if (defaults.controlPersist > 0 && isPlainFolder(defaults.controlFolder) &&
-        !configSets(QStringLiteral("controlmaster")) && !configSets(QStringLiteral("controlpath")))
-        launch.arguments =
+        !configSets(QStringLiteral("controlmaster")) && !configSets(QStringLiteral("controlpath"))) {
+        const QStringList sharing =
             option(QStringLiteral("ControlMaster"), QStringLiteral("auto")) +
             option(QStringLiteral("ControlPath"), sshControlPath(destination, defaults.controlFolder)) +
             option(QStringLiteral("ControlPersist"),
-                   QString::number(defaults.controlPersist) + QLatin1Char('s')) +
-            launch.arguments;
+                   QString::number(defaults.controlPersist) + QLatin1Char('s'));
+        launch.arguments = sharing + launch.arguments;
+        // The master may outlive the pane, and would hold its ports as long.
+        if (forwards && !defaults.withoutForwards) {
+            SSHSession withoutCommand = session;
+            withoutCommand.startupCommand.clear();
+            launch.cancelForwards = QStringList{QStringLiteral("-O"), QStringLiteral("cancel")} + sharing +
+                                    connectionArguments(withoutCommand);
+        }
+    }
+    // A command run without a terminal cannot be interactive (top, sudo, tmux), so it gets one
+    // unless the configuration says how to decide that.
     if (!session.startupCommand.isEmpty() && !configSets(QStringLiteral("requesttty")))
         launch.arguments.prepend(QStringLiteral("-t"));
     // Splits of a session leave its forwards to its first pane, whose ports they would take.
     const QStringList clearForwards = option(QStringLiteral("ClearAllForwardings"), QStringLiteral("yes"));
-    const bool forwards = ownForwards || configSets(QStringLiteral("localforward")) ||
-                          configSets(QStringLiteral("remoteforward")) ||
-                          configSets(QStringLiteral("dynamicforward"));
     if (defaults.withoutForwards && forwards && !launch.arguments.contains(clearForwards.last()))
         launch.arguments = clearForwards + launch.arguments;
     return launch;

@@ -15,6 +15,9 @@ struct SSHLaunch
     QString program = QStringLiteral("ssh");
     QStringList arguments;   // without the program name
     QStringList environment; // extra "NAME=value" entries ssh needs (may be empty)
+    // What ssh is given once the terminal is gone, when its forwards went to a shared master
+    // that may outlive it: they are taken off the master. Empty when there is nothing to do.
+    QStringList cancelForwards;
 };
 
 // The Preferences' values that stand in where neither the session nor the user's ssh

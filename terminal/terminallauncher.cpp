@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "terminallauncher.h"
 
+#include <QProcess>
+
 #include "settings/settings.h"
 #include "ssh/sharedconnections.h"
 #include "ssh/sshconfig.h"
@@ -68,6 +70,12 @@ void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destin
     if (askpass)
         launch.environment += askpass(session->terminal(), destination);
     session->startSsh(destination, launch);
+    // The ports are the pane's: they close with it, whoever else rides the master.
+    if (!launch.cancelForwards.isEmpty())
+        connect(session, &QObject::destroyed, this,
+                [program = launch.program, cancel = launch.cancelForwards] {
+                    QProcess::startDetached(program, cancel);
+                });
 }
 
 SSHSession TerminalLauncher::storedSession(const QString &id) const

@@ -157,9 +157,11 @@ bool SSHTestServer::prepareFiles()
 
     const QByteArray record = filePath(QStringLiteral("recorded_args")).toLocal8Bit();
     const QByteArray wrapper = "#!/bin/bash\n"
-                               "# Records its arguments, then runs the real ssh with the test's config.\n"
-                               "{ if [ $# -gt 0 ]; then printf 'A%s\\0' \"$@\"; fi; printf 'E\\0'; } >> '" +
-                               record + "'\nexec '" + realSsh.toLocal8Bit() + "' -F '" +
+                               "# Records its arguments, then runs the real ssh with the test's config. The\n"
+                               "# commands sent to shared connections (-O) are no connection of their own.\n"
+                               "if [[ \" $* \" != *' -O '* ]]; then\n"
+                               "  { if [ $# -gt 0 ]; then printf 'A%s\\0' \"$@\"; fi; printf 'E\\0'; } >> '" +
+                               record + "'\nfi\nexec '" + realSsh.toLocal8Bit() + "' -F '" +
                                clientConfigPath().toLocal8Bit() + "' \"$@\"\n";
     if (!writeText(wrapperDir() + QStringLiteral("/ssh"), wrapper,
                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |

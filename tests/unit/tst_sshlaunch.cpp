@@ -235,6 +235,35 @@ private slots:
         QVERIFY(sshControlPath(session, folder).size() <= folder.size() + 17);
     }
 
+    // A pane's forwards go to the shared master, which may outlive the pane: the launch says
+    // how to take them off again, without the pane's command; a further pane has none to take.
+    void forwardsLeaveWithTheirPane()
+    {
+        SSHSession session = userAtHost();
+        session.localForwards = QStringList{"8080:web:80"};
+        session.startupCommand = "top";
+        SSHLaunchDefaults defaults;
+        defaults.controlFolder = "/run/k";
+        defaults.controlPersist = 60;
+        const SSHConfig none{QString()};
+        const QStringList sharing{"-o", "ControlMaster=auto",
+                                  "-o", "ControlPath=" + sshControlPath(session, "/run/k"),
+                                  "-o", "ControlPersist=60s"};
+        const SSHLaunch first = sshLaunch(session, defaults, none);
+        QCOMPARE(first.arguments,
+                 (QStringList{"-t"} + sharing + QStringList{"-L", "8080:web:80", "u@h", "top"}));
+        QCOMPARE(first.cancelForwards,
+                 (QStringList{"-O", "cancel"} + sharing + QStringList{"-L", "8080:web:80", "u@h"}));
+        defaults.withoutForwards = true;
+        QCOMPARE(sshLaunch(session, defaults, none).cancelForwards, QStringList());
+        defaults.withoutForwards = false;
+        defaults.controlPersist = 0;
+        QCOMPARE(sshLaunch(session, defaults, none).cancelForwards, QStringList());
+        session.localForwards.clear();
+        defaults.controlPersist = 60;
+        QCOMPARE(sshLaunch(session, defaults, none).cancelForwards, QStringList());
+    }
+
     // Panes of one session share a master; another session, or the same one edited to go
     // elsewhere, gets its own.
     void oneMasterPerDestination()
