@@ -430,8 +430,14 @@ void MainWindow::onTerminalChanged(QTermWidget *term)
 
 void MainWindow::enableTabActions()
 {
-    const TerminalSession *session = tabManager->currentSession();
+    TerminalSession *session = tabManager->currentSession();
     findChild<QAction *>(QStringLiteral("reconnectAction"))->setEnabled(session && session->isSsh());
+    findChild<QAction *>(QStringLiteral("copyWorkingDirectoryAction"))
+        ->setEnabled(!session || !session->isSsh() || !session->remoteFolder().isEmpty());
+    disconnect(folderWatch);
+    if (session)
+        folderWatch =
+            connect(session, &TerminalSession::remoteFolderChanged, this, &MainWindow::enableTabActions);
     findChild<QAction *>(QStringLiteral("closeOtherTabsAction"))->setEnabled(tabManager->count() > 1);
 }
 

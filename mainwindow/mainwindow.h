@@ -79,7 +79,8 @@ private:
     void showAbout();
     void showShortcuts();
     void onTerminalChanged(QTermWidget *term);
-    // Reconnect for an SSH tab, Close Other Tabs with other tabs.
+    // Reconnect for an SSH tab, Close Other Tabs with other tabs, Copy Working Directory where
+    // the folder is known.
     void enableTabActions();
     // The title names the current tab.
     void showTabName(const QString &name);
@@ -98,6 +99,8 @@ private:
     SSHSessionStore *sessionStore;
     WorkspaceStore *workspaceStore;
     SessionTabManager *tabManager = nullptr;
+    // The current pane's reports of its remote folder, which enable Copy Working Directory.
+    QMetaObject::Connection folderWatch;
     SSHSidebarPanel *sidebar = nullptr;
     QSplitter *splitter = nullptr;
     QAction *sshPanelAction = nullptr;

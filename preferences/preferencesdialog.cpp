@@ -232,6 +232,12 @@ QWidget *PreferencesDialog::createWorkspaceTab()
     form->addRow(QStringLiteral("Connect timeout:"), connectTimeoutSpin);
     keepAliveSpin = newSecondsBox("keepAliveSpin", settings, SettingKeys::sshServerAliveInterval);
     form->addRow(QStringLiteral("Keep-alive interval:"), keepAliveSpin);
+    // How long a server's one login stays after its last pane closes; 0: every pane logs in.
+    connectionGraceSpin = newSecondsBox("connectionGraceSpin", settings, SettingKeys::sshConnectionGrace);
+    connectionGraceSpin->setSpecialValueText(QStringLiteral("off"));
+    connectionGraceSpin->setToolTip(
+        QStringLiteral("Panes of a server share one login; it stays this long after the last pane closes"));
+    form->addRow(QStringLiteral("Shared connection grace period:"), connectionGraceSpin);
 
     return newPage({workspaceGroup, sshGroup});
 }
@@ -260,6 +266,7 @@ void PreferencesDialog::apply()
         .set(SettingKeys::restoreWorkspace, restoreCheck->isChecked())
         .set(SettingKeys::defaultSshIdentityFile, defaultKeyEdit->text().trimmed())
         .set(SettingKeys::sshConnectTimeout, connectTimeoutSpin->value())
-        .set(SettingKeys::sshServerAliveInterval, keepAliveSpin->value());
+        .set(SettingKeys::sshServerAliveInterval, keepAliveSpin->value())
+        .set(SettingKeys::sshConnectionGrace, connectionGraceSpin->value());
     settings->apply(change);
 }

@@ -48,4 +48,5 @@ private:
     QLineEdit *defaultKeyEdit = nullptr;
     QSpinBox *connectTimeoutSpin = nullptr;
     QSpinBox *keepAliveSpin = nullptr;
+    QSpinBox *connectionGraceSpin = nullptr;
 };

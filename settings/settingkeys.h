@@ -72,6 +72,8 @@ inline constexpr Text defaultSshIdentityFile{"default_ssh_identity_file", ""};
 // Seconds, for SSH sessions that set none of their own; 0 leaves it to ssh's configuration.
 inline constexpr Number sshConnectTimeout{"ssh_connect_timeout", 15, 0, 3600};
 inline constexpr Number sshServerAliveInterval{"ssh_server_alive_interval", 30, 0, 3600};
+// Seconds a shared SSH connection outlives its last pane; 0 turns sharing off.
+inline constexpr Number sshConnectionGrace{"ssh_connection_grace", 60, 0, 3600};
 // Off: start-up shows the window as soon as it is ready, without the card and its wait.
 inline constexpr Flag showSplash{"show_splash", true};
 // A tab in the background marks output it got since it was last visited, and a bell it rang (a
@@ -86,8 +88,8 @@ inline constexpr Flag flags[] = {cursorBlink,  confirmCloseRunning,  autoSaveWor
                                  showSplash,   markTabActivity,      markTabBell,       ctrlCopyPaste,
                                  f10OpensMenu, confirmMultilinePaste};
 inline constexpr Number numbers[] = {
-    fontSize,          scrollbackLines,       zoomLevel, terminalPadding, lastUpdateCheck,
-    sshConnectTimeout, sshServerAliveInterval};
+    fontSize,          scrollbackLines,        zoomLevel,         terminalPadding, lastUpdateCheck,
+    sshConnectTimeout, sshServerAliveInterval, sshConnectionGrace};
 
 // The folder of a downloaded update whose install did not go through, removed at the next start.
 // Written only once there is one, so it is not among the settings a fresh file holds.

@@ -43,6 +43,9 @@ const QHash<QString, Keep> &collected()
         {QStringLiteral("hostkeyalias"), Keep::First},
         {QStringLiteral("requesttty"), Keep::First},
         {QStringLiteral("pubkeyauthentication"), Keep::First},
+        // A host the user multiplexes already keeps its own master.
+        {QStringLiteral("controlmaster"), Keep::First},
+        {QStringLiteral("controlpath"), Keep::First},
     };
     return table;
 }

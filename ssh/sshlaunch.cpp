@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "sshlaunch.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
 #include <algorithm>
@@ -197,7 +198,45 @@ QStringList addressArguments(const SSHSession &s, const QString &defaultIdentity
     return args;
 }
 
+// A folder ssh takes in ControlPath as it is: no token (%), quote, space or control character.
+bool isPlainFolder(const QString &folder)
+{
+    return folder.startsWith(QLatin1Char('/')) && std::all_of(folder.begin(), folder.end(), [](QChar c) {
+               return c.isLetterOrNumber() || c == QLatin1Char('/') || c == QLatin1Char('.') ||
+                      c == QLatin1Char('_') || c == QLatin1Char('-');
+           });
+}
+
+// What the remote shell runs first in a pane that starts in `folder`, then the login shell in
+// its place. The folder is single-quoted for the remote shell, which parses the command.
+QString startInFolder(const QString &folder)
+{
+    QString quoted = folder;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QStringLiteral("cd -- '") + quoted + QStringLiteral("' 2>/dev/null; exec \"$SHELL\" -l");
+}
+
 } // namespace
+
+QString sshControlPath(const SSHSession &destination, const QString &controlFolder)
+{
+    // What the master logs in with: a session edited since, or another session to the same
+    // server, gets a master of its own.
+    const SSHSession &d = destination;
+    const QStringList identity{d.id,
+                               d.host,
+                               QString::number(d.port ? d.port : 22),
+                               d.username,
+                               d.sshAlias,
+                               d.identityFile,
+                               d.authMethod,
+                               d.jumpHosts.join(QLatin1Char(',')),
+                               QString::number(d.forwardAgent),
+                               QString::number(d.identitiesOnly)};
+    const QByteArray hash =
+        QCryptographicHash::hash(identity.join(QChar(0)).toUtf8(), QCryptographicHash::Sha256).toHex();
+    return controlFolder + QLatin1Char('/') + QString::fromLatin1(hash.left(16));
+}
 
 QString sshAliasProblem(const SSHSession &session, const SSHConfig &userConfig)
 {
@@ -242,23 +281,48 @@ SSHLaunch sshLaunch(const SSHSession &destination, const SSHLaunchDefaults &defa
         session.connectTimeout = std::max(0, defaults.connectTimeout);
     if (session.serverAliveInterval <= 0 && !configSets(QStringLiteral("serveraliveinterval")))
         session.serverAliveInterval = std::max(0, defaults.serverAliveInterval);
+    // A control character would end the command early on the remote side.
+    const bool plainRemoteFolder = defaults.remoteFolder.startsWith(QLatin1Char('/')) &&
+                                   std::none_of(defaults.remoteFolder.begin(), defaults.remoteFolder.end(),
+                                                [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (session.startupCommand.isEmpty() && plainRemoteFolder && !configSets(QStringLiteral("remotecommand")))
+        session.startupCommand = startInFolder(defaults.remoteFolder);
 
-    SSHLaunch launch;
-    if (throughAlias)
-        launch.arguments = aliasArguments(session, defaults.identityFile);
     // The remote command travels only inside the argument vector, so no shell ever parses the
     // session's fields.
-    if (launch.arguments.isEmpty())
-        launch.arguments = addressArguments(session, defaults.identityFile);
+    const auto connectionArguments = [&](const SSHSession &s) {
+        const QStringList viaAlias = throughAlias ? aliasArguments(s, defaults.identityFile) : QStringList();
+        return viaAlias.isEmpty() ? addressArguments(s, defaults.identityFile) : viaAlias;
+    };
+    SSHLaunch launch;
+    launch.arguments = connectionArguments(session);
+    const bool forwards = ownForwards || configSets(QStringLiteral("localforward")) ||
+                          configSets(QStringLiteral("remoteforward")) ||
+                          configSets(QStringLiteral("dynamicforward"));
+    // Every further pane, duplicate, reconnect and transfer rides the first one's login. The
+    // user's own multiplexing for the host is left as it is.
+    if (defaults.controlPersist > 0 && isPlainFolder(defaults.controlFolder) &&
+        !configSets(QStringLiteral("controlmaster")) && !configSets(QStringLiteral("controlpath"))) {
+        const QStringList sharing =
+            option(QStringLiteral("ControlMaster"), QStringLiteral("auto")) +
+            option(QStringLiteral("ControlPath"), sshControlPath(destination, defaults.controlFolder)) +
+            option(QStringLiteral("ControlPersist"),
+                   QString::number(defaults.controlPersist) + QLatin1Char('s'));
+        launch.arguments = sharing + launch.arguments;
+        // The master may outlive the pane, and would hold its ports as long.
+        if (forwards && !defaults.withoutForwards) {
+            SSHSession withoutCommand = session;
+            withoutCommand.startupCommand.clear();
+            launch.cancelForwards = QStringList{QStringLiteral("-O"), QStringLiteral("cancel")} + sharing +
+                                    connectionArguments(withoutCommand);
+        }
+    }
     // A command run without a terminal cannot be interactive (top, sudo, tmux), so it gets one
     // unless the configuration says how to decide that.
     if (!session.startupCommand.isEmpty() && !configSets(QStringLiteral("requesttty")))
         launch.arguments.prepend(QStringLiteral("-t"));
     // Splits of a session leave its forwards to its first pane, whose ports they would take.
     const QStringList clearForwards = option(QStringLiteral("ClearAllForwardings"), QStringLiteral("yes"));
-    const bool forwards = ownForwards || configSets(QStringLiteral("localforward")) ||
-                          configSets(QStringLiteral("remoteforward")) ||
-                          configSets(QStringLiteral("dynamicforward"));
     if (defaults.withoutForwards && forwards && !launch.arguments.contains(clearForwards.last()))
         launch.arguments = clearForwards + launch.arguments;
     return launch;

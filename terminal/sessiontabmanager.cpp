@@ -399,7 +399,10 @@ int SessionTabManager::requestCloseOtherTabs(int index)
 void SessionTabManager::copyWorkingDirectory(int index)
 {
     const TerminalSession *session = sessionAt(index);
-    const QString dir = session ? session->workingDirectory() : QString();
+    // ssh's own folder is on this machine, which is not where the user works.
+    const QString dir = !session           ? QString()
+                        : session->isSsh() ? session->remoteFolder()
+                                           : session->workingDirectory();
     if (!dir.isEmpty())
         QApplication::clipboard()->setText(dir, QClipboard::Clipboard);
 }

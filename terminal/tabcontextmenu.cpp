@@ -41,6 +41,7 @@ void TabContextMenu::popup(const QPoint &pos)
     auto add = [&menu, manager](const QString &text, const char *name, const std::function<void()> &run) {
         QAction *action = menu.addAction(text, manager, run);
         action->setObjectName(QLatin1String(name));
+        return action;
     };
     add(QStringLiteral("Close"), "closeTabMenuAction",
         [manager, page] { manager->requestCloseTabs({page}); });
@@ -74,11 +75,14 @@ void TabContextMenu::popup(const QPoint &pos)
             [manager, pages] { manager->requestCloseTabs(pages()); });
     if (session) {
         menu.addSeparator();
-        add(QStringLiteral("Copy Working Directory"), "copyWorkingDirectoryMenuAction", [manager, pageIndex] {
-            const int i = pageIndex();
-            if (i >= 0)
-                manager->copyWorkingDirectory(i);
-        });
+        QAction *copyFolder = add(QStringLiteral("Copy Working Directory"), "copyWorkingDirectoryMenuAction",
+                                  [manager, pageIndex] {
+                                      const int i = pageIndex();
+                                      if (i >= 0)
+                                          manager->copyWorkingDirectory(i);
+                                  });
+        // An SSH pane knows its folder only once the remote shell reports it.
+        copyFolder->setEnabled(!session->isSsh() || !session->remoteFolder().isEmpty());
     }
     menu.exec(tabs->tabBar()->mapToGlobal(pos));
 }

@@ -2,7 +2,10 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "terminallauncher.h"
 
+#include <QProcess>
+
 #include "settings/settings.h"
+#include "ssh/sharedconnections.h"
 #include "ssh/sshconfig.h"
 #include "ssh/sshlaunch.h"
 #include "ssh/sshsession.h"
@@ -10,7 +13,24 @@
 #include "terminal/terminalprofile.h"
 #include "terminal/terminalsession.h"
 
-TerminalLauncher::TerminalLauncher(Settings *settings, QObject *parent) : QObject(parent), config(settings) {}
+TerminalLauncher::TerminalLauncher(Settings *settings, QObject *parent)
+    : QObject(parent), config(settings), shared(std::make_unique<SharedConnections>())
+{
+}
+
+TerminalLauncher::~TerminalLauncher() = default;
+
+SSHLaunchDefaults TerminalLauncher::sshDefaults() const
+{
+    SSHLaunchDefaults defaults;
+    defaults.identityFile = config->value(SettingKeys::defaultSshIdentityFile);
+    defaults.connectTimeout = int(config->value(SettingKeys::sshConnectTimeout));
+    defaults.serverAliveInterval = int(config->value(SettingKeys::sshServerAliveInterval));
+    defaults.controlPersist = int(config->value(SettingKeys::sshConnectionGrace));
+    if (defaults.controlPersist > 0)
+        defaults.controlFolder = shared->folder();
+    return defaults;
+}
 
 TerminalSession *TerminalLauncher::createSession(const SSHSession &destination) const
 {
@@ -39,18 +59,23 @@ TerminalSession *TerminalLauncher::startSsh(const SSHSession &destination) const
     return session;
 }
 
-void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destination, bool furtherPane) const
+void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destination, bool furtherPane,
+                              const QString &remoteFolder) const
 {
-    SSHLaunchDefaults defaults;
-    defaults.identityFile = config->value(SettingKeys::defaultSshIdentityFile);
-    defaults.connectTimeout = int(config->value(SettingKeys::sshConnectTimeout));
-    defaults.serverAliveInterval = int(config->value(SettingKeys::sshServerAliveInterval));
+    SSHLaunchDefaults defaults = sshDefaults();
     defaults.withoutForwards = furtherPane;
+    defaults.remoteFolder = remoteFolder;
     SSHLaunch launch = sshLaunch(destination, defaults, SSHConfig::clientConfig());
     // ssh asks for passwords and passphrases through Kelvora, which may answer from the keyring.
     if (askpass)
         launch.environment += askpass(session->terminal(), destination);
     session->startSsh(destination, launch);
+    // The ports are the pane's: they close with it, whoever else rides the master.
+    if (!launch.cancelForwards.isEmpty())
+        connect(session, &QObject::destroyed, this,
+                [program = launch.program, cancel = launch.cancelForwards] {
+                    QProcess::startDetached(program, cancel);
+                });
 }
 
 SSHSession TerminalLauncher::storedSession(const QString &id) const
@@ -69,7 +94,8 @@ TerminalSession *TerminalLauncher::startLike(const TerminalSession *source) cons
             destination = stored;
         added = createSession(destination);
         added->setZoom(source->zoom());
-        runSsh(added, destination, true);
+        // A split or duplicate goes on where its source's shell said it is.
+        runSsh(added, destination, true, source->remoteFolder());
     } else {
         added = createSession();
         added->setZoom(source->zoom());

@@ -7,12 +7,15 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "workspace/workspacestate.h"
 
 class QTermWidget;
 class Settings;
 class SSHSessionStore;
+class SharedConnections;
+struct SSHLaunchDefaults;
 class TerminalSession;
 struct SSHSession;
 
@@ -29,6 +32,8 @@ public:
         std::function<QStringList(QTermWidget *terminal, const SSHSession &destination)>;
 
     explicit TerminalLauncher(Settings *settings, QObject *parent = nullptr);
+    // Ends the shared connections of the terminals it started.
+    ~TerminalLauncher() override;
 
     Settings *settings() const { return config; }
     // Where saved sessions are looked up again when a terminal of one is started like another.
@@ -56,13 +61,20 @@ public:
 
     // The saved session with that id as the store has it now; an empty id when it is gone.
     SSHSession storedSession(const QString &id) const;
+    // What every ssh of a session started now takes from the Preferences, the shared connection
+    // included (file transfers and commands too, so they ride the panes' login).
+    SSHLaunchDefaults sshDefaults() const;
+
     // Gives the terminal the profile the settings now describe, with its session's look over it.
     void applyProfile(TerminalSession *session) const;
 
 private:
-    void runSsh(TerminalSession *session, const SSHSession &destination, bool furtherPane) const;
+    void runSsh(TerminalSession *session, const SSHSession &destination, bool furtherPane,
+                const QString &remoteFolder = QString()) const;
 
     Settings *config;
     SSHSessionStore *sessionStore = nullptr;
     AskpassEnvironment askpass;
+    // The masters' sockets, made at the first SSH terminal.
+    std::unique_ptr<SharedConnections> shared;
 };

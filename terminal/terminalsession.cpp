@@ -116,7 +116,11 @@ TerminalSession::TerminalSession(const TerminalProfile &profile, int zoom, QObje
     connect(term, &QTermWidget::profileChanged, this, &TerminalSession::onGuardReport);
     connect(term, &QTermWidget::receivedData, this, &TerminalSession::onReceived);
     connect(term, &QTermWidget::bell, this, &TerminalSession::bellRang);
-    connect(term, &QTermWidget::receivedData, this, [this](const QString &data) { screenModes.feed(data); });
+    connect(term, &QTermWidget::receivedData, this, [this](const QString &data) {
+        screenModes.feed(data);
+        if (ssh && remote.feed(data))
+            emit remoteFolderChanged(remote.folder());
+    });
     // Keys and clicks land on the terminal's inner display, its focus proxy.
     if (QWidget *display = term->focusProxy())
         display->installEventFilter(this);
@@ -234,6 +238,11 @@ void TerminalSession::startSsh(const SSHSession &destination, const SSHLaunch &l
 {
     ssh = true;
     session = destination;
+    // Until the new shell says where it is.
+    const bool hadFolder = !remote.folder().isEmpty();
+    remote.clear();
+    if (hadFolder)
+        emit remoteFolderChanged(QString());
     if (!launch.environment.isEmpty())
         term->setEnvironment(terminalEnvironment(QProcess::systemEnvironment()) + launch.environment);
     // Nothing is typed into the terminal: the remote command travels inside the vector.

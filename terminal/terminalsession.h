@@ -8,6 +8,7 @@
 
 #include "ssh/sshsession.h"
 #include "terminal/paneframe.h"
+#include "terminal/remotefolder.h"
 #include "terminal/screenmodes.h"
 #include "terminal/terminalprofile.h"
 
@@ -83,6 +84,9 @@ public:
 
     // The folder the program is in now.
     QString workingDirectory() const;
+    // The folder the remote shell of an SSH pane last reported (empty: unknown); always empty
+    // for a local one.
+    QString remoteFolder() const { return remote.folder(); }
     // The name of what runs in the terminal's foreground now: the shell, or the command it
     // runs (vim, cat); "ssh" for an SSH pane; empty once the program ended.
     QString foregroundProgram() const;
@@ -123,6 +127,8 @@ signals:
     void activitySeen();
     // The program rang the terminal's bell.
     void bellRang();
+    // The remote shell of an SSH pane reported another folder.
+    void remoteFolderChanged(const QString &folder);
     // An ssh:// link was opened in the terminal: Kelvora opens it itself.
     void sshLinkActivated(const QString &address);
 
@@ -175,6 +181,7 @@ private:
     QString ownTitle;
 
     ScreenModes screenModes;
+    RemoteFolder remote;
     bool watchingActivity = false;
     // Where the scan of the program's output stands between chunks (see onReceived).
     int escapeState = 0;

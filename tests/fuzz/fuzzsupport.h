@@ -61,6 +61,9 @@ inline QStringList launchArguments(const SSHSession &session, const QString &def
     }();
     SSHLaunchDefaults defaults;
     defaults.identityFile = defaultKey;
+    // Every launch rides a shared connection, as it does in the program.
+    defaults.controlFolder = QStringLiteral("/run/user/1000/kelvora-ssh-fuzz");
+    defaults.controlPersist = 60;
     return sshLaunch(session, defaults, everyAlias).arguments;
 }
 
@@ -92,7 +95,8 @@ inline void checkSshArguments(const QStringList &args)
             __builtin_trap();
         // An -o text is read as a configuration line: one keyword of ours and one plain word.
         static const QRegularExpression ownOption(QStringLiteral(
-            "^(HostName|IdentitiesOnly|ConnectTimeout|ServerAliveInterval|RemoteCommand|ClearAllForwardings)"
+            "^(HostName|IdentitiesOnly|ConnectTimeout|ServerAliveInterval|RemoteCommand|ClearAllForwardings|"
+            "ControlMaster|ControlPath|ControlPersist)"
             "=[^\\s\"'\\\\#-][^\\s\"'\\\\]*$"));
         if (option == QLatin1String("-o") &&
             (i + 1 >= args.size() || !ownOption.match(args.at(i + 1)).hasMatch()))

@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(window.tabs()->sessionAt(0)->sshSession().id, QString());
         QVERIFY(window.tabs()->sessionAt(0)->isSsh());
         QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 1, scaledTimeout(20000));
-        QCOMPARE(server.recordedArgs(), args);
+        QCOMPARE(SSHTestServer::withoutSharing(server.recordedArgs()), args);
     }
 
     void newSessionIsStoredAndConnected()
@@ -124,7 +124,7 @@ private slots:
         // Linked to the stored copy, so the status bar and the next start know it.
         QCOMPARE(window.tabs()->sessionAt(0)->sshSession().id, stored.id);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), scaledTimeout(30000));
-        QCOMPARE(server.recordedArgs().mid(0, 5),
+        QCOMPARE(SSHTestServer::withoutSharing(server.recordedArgs()).mid(0, 5),
                  QStringList({"-t", "-p", QString::number(server.port()), "-i", server.userKeyPath()}));
     }
 
@@ -171,7 +171,7 @@ private slots:
                  saved ? model.sessionStore.sessions().first().id : QString());
         QCOMPARE(settings.value(SettingKeys::quickConnectRecent).value(0), destination);
         QTRY_COMPARE_WITH_TIMEOUT(server.recordedCalls().size(), calls + 1, scaledTimeout(20000));
-        QCOMPARE(server.recordedArgs().mid(0, 4),
+        QCOMPARE(SSHTestServer::withoutSharing(server.recordedArgs()).mid(0, 4),
                  QStringList({"-p", QString::number(server.port()), "-i", server.userKeyPath()}));
     }
 };

@@ -97,7 +97,8 @@ private slots:
         QCOMPARE(ranOnServer(session), QString("alias"));
         // The file sets a connect timeout for every host, but no keep-alive: the preferences'
         // keep-alive stands in. Its RemoteCommand gets a terminal.
-        QCOMPARE(server.recordedArgs(), (QStringList{"-t", "-o", "ServerAliveInterval=30", "box"}));
+        QCOMPARE(SSHTestServer::withoutSharing(server.recordedArgs()),
+                 (QStringList{"-t", "-o", "ServerAliveInterval=30", "box"}));
     }
 
     // A command the user set since the import replaces the file's RemoteCommand (ssh refuses
@@ -107,7 +108,7 @@ private slots:
         SSHSession session = imported("box");
         session.startupCommand = "echo changed > " + marker();
         QCOMPARE(ranOnServer(session), QString("changed"));
-        QCOMPARE(server.recordedArgs(),
+        QCOMPARE(SSHTestServer::withoutSharing(server.recordedArgs()),
                  (QStringList{"-t", "-o", "ServerAliveInterval=30", "-o", "RemoteCommand=none", "box",
                               "echo changed > " + marker()}));
     }
@@ -121,7 +122,7 @@ private slots:
         SessionTabManager tabs(settings.data(), nullptr);
         tabs.openSshTab(session, QString());
         QTRY_VERIFY_WITH_TIMEOUT(tabs.isFailed(0), scaledTimeout(60000));
-        QCOMPARE(server.recordedArgs(),
+        QCOMPARE(SSHTestServer::withoutSharing(server.recordedArgs()),
                  (QStringList{"-t", "-p", "1", "-o", "ServerAliveInterval=30", "box"}));
         session.port = port;
         QCOMPARE(ranOnServer(session), QString("alias"));

@@ -47,6 +47,7 @@ private slots:
     void passwordReachesSplitAndReconnect();
     void deletedSessionLosesItsPassword();
     void panesAskOneAtATime();
+    void panesRideOnePasswordLogin();
     void nothingKeptForAGoneSession();
 
 private:
@@ -461,6 +462,34 @@ void TestSSHSecrets::panesAskOneAtATime()
     disconnect(counting);
     QCOMPARE(mostOpen, 1);
     QCOMPARE(dialogs.size(), 1);
+}
+
+// The panes of a password session ride the first one's login: one question, one login.
+void TestSSHSecrets::panesRideOnePasswordLogin()
+{
+    if (!passwordUnavailable.isEmpty())
+        QSKIP(qPrintable(passwordUnavailable));
+    const int dialogsBefore = dialogCount;
+    const int loginsBefore = passwordServer.serverLog().count("Accepted ");
+    const auto answering =
+        connect(prompter.data(), &SecretPrompter::dialogOpened, this, [this](PasswordDialog *dialog) {
+            dialog->findChild<QLineEdit *>("secretEdit")
+                ->setText(QString::fromUtf8(passwordServer.password()));
+            dialog->accept();
+        });
+    TerminalSession *pane = openPasswordTab("s-pw-shared", QString());
+    for (int i = 1; i <= 3; ++i) {
+        if (i > 1)
+            pane = tabs->splitCurrent(i == 2 ? Qt::Horizontal : Qt::Vertical);
+        QVERIFY(pane);
+        const QString marker = passwordServer.scratchDir() + QStringLiteral("/shared-%1").arg(i);
+        pane->terminal()->sendText(QStringLiteral("echo ok > %1\r").arg(marker));
+        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker),
+                                  passwordServer.serverLog().right(2000).constData(), scaledTimeout(60000));
+    }
+    disconnect(answering);
+    QCOMPARE(dialogCount, dialogsBefore + 1);
+    QCOMPARE(passwordServer.serverLog().count("Accepted "), loginsBefore + 1);
 }
 
 // A session deleted while its tab is open: its password is not kept, and the keyring's items

@@ -96,7 +96,7 @@ void TestSSHTab::savedSessionRunsItsCommandAndCloses()
     QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, scaledTimeout(60000));
     QCOMPARE(readFile(marker), QByteArray("42\n"));
     // The preferences' connect timeout and keep-alive stand in for the session's own.
-    QCOMPARE(server.recordedArgs(),
+    QCOMPARE(SSHTestServer::withoutSharing(server.recordedArgs()),
              (QStringList{"-t", "-p", QString::number(server.port()), "-i", server.userKeyPath(), "-o",
                           "ConnectTimeout=15", "-o", "ServerAliveInterval=30",
                           server.userName() + "@127.0.0.1", session.startupCommand}));
@@ -148,7 +148,8 @@ void TestSSHTab::timeoutsComeFromSessionOrPreferences()
     settings->setValue(SettingKeys::sshConnectTimeout, SettingKeys::sshConnectTimeout.fallback);
     settings->setValue(SettingKeys::sshServerAliveInterval, SettingKeys::sshServerAliveInterval.fallback);
     QCOMPARE(server.recordedCalls().size(), calls + 1);
-    QCOMPARE(server.recordedArgs().mid(5, server.recordedArgs().size() - 7), options);
+    const QStringList args = SSHTestServer::withoutSharing(server.recordedArgs());
+    QCOMPARE(args.mid(5, args.size() - 7), options);
 }
 
 // While ssh is silent the terminal says where it goes; its first word takes the notice away.
@@ -264,7 +265,7 @@ void TestSSHTab::typedConnectionUsesTitleAndDefaultKey()
 
     QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
     QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 2, scaledTimeout(60000));
-    QCOMPARE(server.recordedArgs().mid(3, 2), (QStringList{"-i", keyInHome}));
+    QCOMPARE(SSHTestServer::withoutSharing(server.recordedArgs()).mid(3, 2), (QStringList{"-i", keyInHome}));
     settings->setValue(SettingKeys::defaultSshIdentityFile, QString());
 }
 

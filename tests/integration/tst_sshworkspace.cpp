@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(sessionIdOf(tabs, 3), unnamed);
         QTRY_VERIFY2_WITH_TIMEOUT(logins() == before + 2, server.serverLog().right(2000).constData(),
                                   scaledTimeout(60000));
-        QCOMPARE(server.recordedArgs(),
+        QCOMPARE(SSHTestServer::withoutSharing(server.recordedArgs()),
                  (QStringList{"-t", "-p", QString::number(server.port()), "-i", server.userKeyPath(), "-o",
                               "ConnectTimeout=15", "-o", "ServerAliveInterval=30",
                               server.userName() + "@127.0.0.1", "exec cat"}));

@@ -157,9 +157,11 @@ bool SSHTestServer::prepareFiles()
 
     const QByteArray record = filePath(QStringLiteral("recorded_args")).toLocal8Bit();
     const QByteArray wrapper = "#!/bin/bash\n"
-                               "# Records its arguments, then runs the real ssh with the test's config.\n"
-                               "{ if [ $# -gt 0 ]; then printf 'A%s\\0' \"$@\"; fi; printf 'E\\0'; } >> '" +
-                               record + "'\nexec '" + realSsh.toLocal8Bit() + "' -F '" +
+                               "# Records its arguments, then runs the real ssh with the test's config. The\n"
+                               "# commands sent to shared connections (-O) are no connection of their own.\n"
+                               "if [[ \" $* \" != *' -O '* ]]; then\n"
+                               "  { if [ $# -gt 0 ]; then printf 'A%s\\0' \"$@\"; fi; printf 'E\\0'; } >> '" +
+                               record + "'\nfi\nexec '" + realSsh.toLocal8Bit() + "' -F '" +
                                clientConfigPath().toLocal8Bit() + "' \"$@\"\n";
     if (!writeText(wrapperDir() + QStringLiteral("/ssh"), wrapper,
                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
@@ -235,7 +237,8 @@ bool SSHTestServer::launch(quint16 candidatePort)
                                     // machine's startup files (which may wait on locks of
                                     // their own) runs at each test login.
                                     "SetEnv HOME=" +
-                                    d + "/remote-home\n"
+                                    d +
+                                    "/remote-home\n"
                                     "AllowTcpForwarding local\nAllowAgentForwarding no\nLogLevel INFO\n";
     QByteArray known;
     QFile hostPub(filePath(QStringLiteral("host_key.pub")));
@@ -357,4 +360,15 @@ QStringList SSHTestServer::recordedArgs() const
 {
     const QList<QStringList> calls = recordedCalls();
     return calls.isEmpty() ? QStringList() : calls.last();
+}
+
+QStringList SSHTestServer::withoutSharing(QStringList args)
+{
+    for (int i = args.size() - 2; i >= 0; --i) {
+        if (args.at(i) == QLatin1String("-o") && args.at(i + 1).startsWith(QLatin1String("Control"))) {
+            args.removeAt(i + 1);
+            args.removeAt(i);
+        }
+    }
+    return args;
 }

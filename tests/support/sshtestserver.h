@@ -11,7 +11,7 @@
 
 // A real OpenSSH server on 127.0.0.1 for tests, logging in the current user by a throw-away
 // key, plus an `ssh` wrapper script that connects through a private client configuration and
-// records every argument vector it was given.
+// records every argument vector it was given (but for control commands, -O, to a master).
 //
 //     SSHTestServer server;
 //     QVERIFY2(server.start(), qPrintable(server.errorText()));
@@ -73,6 +73,8 @@ public:
     QList<QStringList> recordedCalls() const;
     // The last of them; empty when the wrapper never ran.
     QStringList recordedArgs() const;
+    // `args` without the options that have it ride a shared connection, for tests about others.
+    static QStringList withoutSharing(QStringList args);
     // What sshd logged so far, for failure messages.
     QByteArray serverLog() const { return log; }
 

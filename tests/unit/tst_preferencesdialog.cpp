@@ -119,6 +119,8 @@ void TestPreferencesDialog::okWritesEveryKeyAtOnce_data()
                        {"keepAliveSpin", 60},
                        {"shellEdit", " /bin/sh "}}
         << QStringList{"cursor_blink", "font_size", "shell", "ssh_server_alive_interval", "theme"};
+    QTest::newRow("sharing off") << QVariantMap{{"connectionGraceSpin", 0}}
+                                 << QStringList{"ssh_connection_grace"};
     QTest::newRow("paste question off")
         << QVariantMap{{"pasteQuestionCheck", false}} << QStringList{"confirm_multiline_paste"};
     QTest::newRow("a value changed back")
@@ -168,6 +170,7 @@ void TestPreferencesDialog::okWritesEveryKeyAtOnce()
         {"default_ssh_identity_file", ""},
         {"ssh_connect_timeout", 15},
         {"ssh_server_alive_interval", choices.value("keepAliveSpin", 30)},
+        {"ssh_connection_grace", choices.value("connectionGraceSpin", 60)},
     };
     const QJsonObject saved = QJsonDocument::fromJson(readFile(Settings::filePath())).object();
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {

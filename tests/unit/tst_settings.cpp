@@ -96,7 +96,7 @@ private slots:
         QSignalSpy spy(&settings, &Settings::settingsChanged);
         settings.setValue(SettingKeys::zoomLevel, 2);
         const QJsonObject saved = fileObject();
-        QCOMPARE(saved.size(), 24);
+        QCOMPARE(saved.size(), 25);
         for (const QString &key : Settings::defaults().keys())
             QVERIFY2(saved.contains(key), qPrintable(key));
         QCOMPARE(saved.value("zoom_level").toInt(), 2);
@@ -494,6 +494,7 @@ private slots:
         row("sshConnectTimeout", typed(sshConnectTimeout), "ssh_connect_timeout", 15, 5, 0, 3600);
         row("sshServerAliveInterval", typed(sshServerAliveInterval), "ssh_server_alive_interval", 30, 0, 0,
             3600);
+        row("sshConnectionGrace", typed(sshConnectionGrace), "ssh_connection_grace", 60, 0, 0, 3600);
         row("updateLeftover", typed(updateLeftover), "update_leftover", QString(),
             QString("/tmp/kelvora-update-abc"), none, none, false);
         row("sshSessionOrder", typed(sshSessionOrder), "ssh_session_order", QString("manual"),

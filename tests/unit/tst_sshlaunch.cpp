@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,7 +48,9 @@ private slots:
         QFile config(dir.filePath(QStringLiteral("config")));
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write("Host web\n    HostName web.example\n    User deploy\n    Port 2200\n"
-                     "Host fw\n    HostName web.example\n    LocalForward 8080 localhost:80\n");
+                     "Host fw\n    HostName web.example\n    LocalForward 8080 localhost:80\n"
+                     "Host ownmux\n    ControlMaster no\n"
+                     "Host ownpath\n    ControlPath ~/.ssh/cm-%C\n");
     }
 
     void arguments_data()
@@ -185,6 +188,167 @@ private slots:
         defaults.withoutForwards = true;
         QTEST(sshLaunch(session, defaults, SSHConfig(dir.filePath(QStringLiteral("config")))).arguments,
               "args");
+    }
+
+    // Every launch of a destination rides one master in the private folder, unless sharing is
+    // off or the user's configuration multiplexes that host itself.
+    void sharedConnection_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("grace");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("shared") << "h"
+                                << "/run/user/1000/kelvora-ssh-Ab_3x.-" << 60 << true;
+        QTest::newRow("grace 0 turns it off") << "h"
+                                              << "/run/k" << 0 << false;
+        QTest::newRow("no folder") << "h"
+                                   << "" << 60 << false;
+        QTest::newRow("folder ssh would expand") << "h"
+                                                 << "/tmp/a%Cb" << 60 << false;
+        QTest::newRow("folder with a space") << "h"
+                                             << "/tmp/a b" << 60 << false;
+        QTest::newRow("user's ControlMaster") << "ownmux"
+                                              << "/run/k" << 60 << false;
+        QTest::newRow("user's ControlPath") << "ownpath"
+                                            << "/run/k" << 60 << false;
+    }
+
+    void sharedConnection()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, folder);
+        QFETCH(int, grace);
+        QFETCH(bool, shared);
+        SSHSession session = userAtHost();
+        session.host = host;
+        SSHLaunchDefaults defaults;
+        defaults.controlFolder = folder;
+        defaults.controlPersist = grace;
+        const QStringList args =
+            sshLaunch(session, defaults, SSHConfig(dir.filePath(QStringLiteral("config")))).arguments;
+        const QStringList sharing{"-o", "ControlMaster=auto",
+                                  "-o", "ControlPath=" + sshControlPath(session, folder),
+                                  "-o", "ControlPersist=" + QString::number(grace) + "s"};
+        QCOMPARE(args, shared ? sharing + QStringList{"u@" + host} : QStringList{"u@" + host});
+        // A socket's path holds ~104 bytes, ssh's temporary suffix included.
+        QVERIFY(sshControlPath(session, folder).size() <= folder.size() + 17);
+    }
+
+    // A pane's forwards go to the shared master, which may outlive the pane: the launch says
+    // how to take them off again, without the pane's command; a further pane has none to take.
+    void forwardsLeaveWithTheirPane()
+    {
+        SSHSession session = userAtHost();
+        session.localForwards = QStringList{"8080:web:80"};
+        session.startupCommand = "top";
+        SSHLaunchDefaults defaults;
+        defaults.controlFolder = "/run/k";
+        defaults.controlPersist = 60;
+        const SSHConfig none{QString()};
+        const QStringList sharing{"-o", "ControlMaster=auto",
+                                  "-o", "ControlPath=" + sshControlPath(session, "/run/k"),
+                                  "-o", "ControlPersist=60s"};
+        const SSHLaunch first = sshLaunch(session, defaults, none);
+        QCOMPARE(first.arguments,
+                 (QStringList{"-t"} + sharing + QStringList{"-L", "8080:web:80", "u@h", "top"}));
+        QCOMPARE(first.cancelForwards,
+                 (QStringList{"-O", "cancel"} + sharing + QStringList{"-L", "8080:web:80", "u@h"}));
+        defaults.withoutForwards = true;
+        QCOMPARE(sshLaunch(session, defaults, none).cancelForwards, QStringList());
+        defaults.withoutForwards = false;
+        defaults.controlPersist = 0;
+        QCOMPARE(sshLaunch(session, defaults, none).cancelForwards, QStringList());
+        session.localForwards.clear();
+        defaults.controlPersist = 60;
+        QCOMPARE(sshLaunch(session, defaults, none).cancelForwards, QStringList());
+    }
+
+    // Panes of one session share a master; another session, or the same one edited to go
+    // elsewhere, gets its own.
+    void oneMasterPerDestination()
+    {
+        SSHSession saved = userAtHost();
+        saved.id = "s-1";
+        const QString path = sshControlPath(saved, "/f");
+        QCOMPARE(sshControlPath(saved, "/f"), path);
+        SSHSession other = saved;
+        other.id = "s-2";
+        SSHSession moved = saved;
+        moved.port = 2222;
+        SSHSession asRoot = saved;
+        asRoot.username = "root";
+        for (const SSHSession &s : {other, moved, asRoot})
+            QVERIFY(sshControlPath(s, "/f") != path);
+        // What travels along does not make another login.
+        SSHSession forwarding = saved;
+        forwarding.localForwards = QStringList{"8080:web:80"};
+        forwarding.startupCommand = "top";
+        QCOMPARE(sshControlPath(forwarding, "/f"), path);
+    }
+
+    // A split starts in its source's remote folder: the remote shell parses the command, so a
+    // real shell checks that it lands exactly there, whatever the folder's name.
+    void startsInRemoteFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "plain";
+        QTest::newRow("space and quotes") << "it's a \"dir\"";
+        QTest::newRow("leading dash") << "-n";
+        QTest::newRow("expansions") << "$(touch x) `id` $HOME *";
+        QTest::newRow("backslash") << "a\\b";
+    }
+
+    void startsInRemoteFolder()
+    {
+        QFETCH(QString, name);
+        const QString folder = dir.filePath(name);
+        QVERIFY(QDir().mkpath(folder));
+        SSHLaunchDefaults defaults;
+        defaults.remoteFolder = folder;
+        const QStringList args = sshLaunch(userAtHost(), defaults, SSHConfig(QString())).arguments;
+        QCOMPARE(args.mid(0, 2), (QStringList{"-t", "u@h"}));
+        // As the login shell, a script that says where it was started.
+        const QString shell = dir.filePath("where.sh");
+        QFile script(shell);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\npwd\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        QProcess remote;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SHELL", shell);
+        remote.setProcessEnvironment(env);
+        remote.setWorkingDirectory(dir.path());
+        remote.start("/bin/sh", {"-c", args.last()});
+        QVERIFY(remote.waitForFinished());
+        QCOMPARE(QString::fromUtf8(remote.readAllStandardOutput()).trimmed(), QDir(folder).canonicalPath());
+        QVERIFY(!QFileInfo::exists(dir.filePath("x")));
+    }
+
+    // A session's own command wins; a folder that could end the command early is not used.
+    void remoteFolderLeftOut_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("own startup command") << "top"
+                                             << "/srv";
+        QTest::newRow("newline") << ""
+                                 << "/srv/a\nreboot";
+        QTest::newRow("relative") << ""
+                                  << "srv";
+    }
+
+    void remoteFolderLeftOut()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, folder);
+        SSHSession session = userAtHost();
+        session.startupCommand = command;
+        SSHLaunchDefaults defaults;
+        defaults.remoteFolder = folder;
+        QCOMPARE(sshLaunch(session, defaults, SSHConfig(QString())).arguments.last(),
+                 command.isEmpty() ? QString("u@h") : command);
     }
 
 private:
