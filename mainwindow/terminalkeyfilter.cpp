@@ -241,5 +241,9 @@ void TerminalKeyFilter::showContextMenu(const QPoint &globalPos)
     menu.addSeparator();
     menu.addAction(QStringLiteral("Find"), commands, &TerminalCommands::find)
         ->setObjectName(QStringLiteral("findMenuAction"));
+    if (!paneActions.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(paneActions);
+    }
     menu.exec(globalPos);
 }

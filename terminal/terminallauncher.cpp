@@ -41,6 +41,12 @@ TerminalSession *TerminalLauncher::startSsh(const SSHSession &destination) const
 
 void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destination, bool furtherPane) const
 {
+    session->startSsh(destination, launchFor(session->terminal(), destination, furtherPane));
+}
+
+SSHLaunch TerminalLauncher::launchFor(QTermWidget *terminal, const SSHSession &destination,
+                                      bool furtherPane) const
+{
     SSHLaunchDefaults defaults;
     defaults.identityFile = config->value(SettingKeys::defaultSshIdentityFile);
     defaults.connectTimeout = int(config->value(SettingKeys::sshConnectTimeout));
@@ -49,8 +55,19 @@ void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destin
     SSHLaunch launch = sshLaunch(destination, defaults, SSHConfig::clientConfig());
     // ssh asks for passwords and passphrases through Kelvora, which may answer from the keyring.
     if (askpass)
-        launch.environment += askpass(session->terminal(), destination);
-    session->startSsh(destination, launch);
+        launch.environment += askpass(terminal, destination);
+    return launch;
+}
+
+SSHLaunch TerminalLauncher::transferLaunch(const TerminalSession *source) const
+{
+    SSHSession destination = source->sshSession();
+    const SSHSession stored = storedSession(destination.id);
+    if (!stored.id.isEmpty())
+        destination = stored;
+    // No startup command: a transfer runs sftp, not a login shell.
+    destination.startupCommand.clear();
+    return launchFor(source->terminal(), destination, true);
 }
 
 SSHSession TerminalLauncher::storedSession(const QString &id) const

@@ -235,8 +235,11 @@ bool SSHTestServer::launch(quint16 candidatePort)
                                     // machine's startup files (which may wait on locks of
                                     // their own) runs at each test login.
                                     "SetEnv HOME=" +
-                                    d + "/remote-home\n"
-                                    "AllowTcpForwarding local\nAllowAgentForwarding no\nLogLevel INFO\n";
+                                    d +
+                                    "/remote-home\n"
+                                    "AllowTcpForwarding local\nAllowAgentForwarding no\nLogLevel INFO\n"
+                                    // File transfers, without a program of the machine's.
+                                    "Subsystem sftp internal-sftp\n";
     QByteArray known;
     QFile hostPub(filePath(QStringLiteral("host_key.pub")));
     if (hostPub.open(QIODevice::ReadOnly)) {
