@@ -419,6 +419,9 @@ void FileTransfer::poll()
         now = treeSize(localPart());
     }
     const qint64 elapsed = clock.elapsed();
+    // The login before the first byte is no part of the speed.
+    if (now == 0)
+        sampleMs = elapsed;
     if (elapsed - sampleMs >= 1000) {
         const double instant = double(now - sampleBytes) * 1000.0 / double(elapsed - sampleMs);
         rate = rate <= 0 ? instant : 0.6 * rate + 0.4 * instant;

@@ -42,13 +42,16 @@ DownloadDialog::DownloadDialog(const QString &destination, QWidget *parent) : QD
     auto *row = new QHBoxLayout;
     row->addWidget(local, 1);
     row->addWidget(browse);
-    form->addRow(QStringLiteral("&Save in:"), row);
+    auto *saveIn = new QLabel(QStringLiteral("&Save in:"), this);
+    saveIn->setBuddy(local);
+    form->addRow(saveIn, row);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("downloadButtons"));
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Download"));
     connect(buttons, &QDialogButtonBox::accepted, this, &DownloadDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &DownloadDialog::reject);
     form->addRow(buttons);
+    setMinimumWidth(520);
 }
 
 QString DownloadDialog::remotePath() const

@@ -9,11 +9,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "ssh/filetransfer.h"
+#include "ui/plaintext.h"
 
 namespace {
 
@@ -53,10 +55,12 @@ TransfersWindow::TransfersWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("transfersWindow"));
     setWindowTitle(QStringLiteral("Transfers"));
-    resize(520, 260);
+    resize(600, 360);
     auto *layout = new QVBoxLayout(this);
-    auto *scroll = new QScrollArea(this);
+    scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // Long paths are cut at the window's edge; their tooltip has them whole.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget(scroll);
     rows = new QVBoxLayout(list);
     rows->addStretch(1);
@@ -90,6 +94,8 @@ void TransfersWindow::add(FileTransfer *transfer)
                    row);
     name->setObjectName(QStringLiteral("transferName"));
     name->setTextFormat(Qt::PlainText);
+    name->setToolTip(plainToolTip(name->text()));
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *bar = new QProgressBar(row);
     bar->setObjectName(QStringLiteral("transferProgress"));
     bar->setAccessibleName(QStringLiteral("Progress of %1").arg(transfer->name()));
@@ -106,6 +112,8 @@ void TransfersWindow::add(FileTransfer *transfer)
     grid->addWidget(cancel, 1, 1);
     grid->addWidget(status, 2, 0, 1, 2);
     rows->insertWidget(rows->count() - 1, row);
+    // The newest row in view, once the layout has placed it.
+    QTimer::singleShot(0, row, [this, row] { scroll->ensureWidgetVisible(row); });
 
     const auto refresh = [transfer, bar, status, cancel] {
         const qint64 total = transfer->bytesTotal();

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class FileTransfer;
+class QScrollArea;
 class QVBoxLayout;
 
 // The transfers, each in a row: its name and way, progress, speed and time left, its state or
@@ -26,5 +27,6 @@ public:
 private:
     void removeFinished();
 
+    QScrollArea *scroll;
     QVBoxLayout *rows;
 };
