@@ -26,6 +26,7 @@
 #include "mainwindow/statusbarcontroller.h"
 #include "mainwindow/terminalcommands.h"
 #include "mainwindow/terminalkeyfilter.h"
+#include "mainwindow/transfercontroller.h"
 #include "mainwindow/updatecontroller.h"
 #include "mainwindow/windowstatecontroller.h"
 #include "mainwindow/workspaceautosave.h"
@@ -110,6 +111,8 @@ MainWindow::MainWindow(const Model &model, QWidget *parent)
     commands = new TerminalCommands(settings, tabManager, this);
     keyFilter = new TerminalKeyFilter(settings, commands, this);
     sessions = new SSHSessionController(sessionStore, tabManager, this);
+    transfers = new TransferController(tabManager, this);
+    keyFilter->setPaneActions({transfers->uploadAction(), transfers->downloadAction()});
     connect(sessions, &SSHSessionController::sessionDeleted, secretPrompter, &SecretPrompter::forgetSession);
     imports = new SSHImportController(sessionStore, sidebar, this);
     updates = new UpdateController(model.updateChecker, this);
@@ -266,6 +269,9 @@ void MainWindow::setupMenus()
          {"Reconnect", "Ctrl+Shift+N", "reconnectAction", [this] { commands->reconnect(); }},
          {"Copy Working Directory", "Ctrl+Shift+Y", "copyWorkingDirectoryAction",
           [this] { commands->copyWorkingDirectory(); }}});
+    QMenu *tabs = menuBar()->findChild<QMenu *>(QStringLiteral("tabsMenu"));
+    tabs->addSeparator();
+    tabs->addActions({transfers->uploadAction(), transfers->downloadAction()});
     menu("T&ools", "toolsMenu", {{"Preferences...", "", "preferencesAction", [this] { showPreferences(); }}});
     menu("&Help", "helpMenu",
          {{"Keyboard Shortcuts", "", "shortcutsAction", [this] { showShortcuts(); }},

@@ -23,6 +23,7 @@ class SSHSidebarPanel;
 class StatusBarController;
 class TerminalCommands;
 class TerminalKeyFilter;
+class TransferController;
 class UpdateChecker;
 class UpdateController;
 class WindowStateController;
@@ -110,6 +111,7 @@ private:
     TerminalCommands *commands = nullptr;
     TerminalKeyFilter *keyFilter = nullptr;
     SSHSessionController *sessions = nullptr;
+    TransferController *transfers = nullptr;
     SecretPrompter *secretPrompter = nullptr;
     SSHImportController *imports = nullptr;
     UpdateController *updates = nullptr;

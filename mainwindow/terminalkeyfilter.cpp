@@ -203,10 +203,10 @@ QVector<TerminalKeyFilter::Key> TerminalKeyFilter::keys()
                  QStringLiteral("Go to the program, not to the menus, with \"F10 opens the menu bar\" off in "
                                 "Preferences")});
     keys.append({QStringLiteral("Ctrl+Wheel"), QStringLiteral("Zoom in or out")});
-    keys.append(
-        {QStringLiteral("Right click, Menu key or Shift+F10"),
-         QStringLiteral("The terminal's menu: Copy, Paste, Clear, Find (Shift+F10 goes to the program "
-                        "with \"F10 opens the menu bar\" off in Preferences)")});
+    keys.append({QStringLiteral("Right click, Menu key or Shift+F10"),
+                 QStringLiteral("The terminal's menu: Copy, Paste, Clear, Find, and a pane's files up and "
+                                "down (Shift+F10 goes to the program "
+                                "with \"F10 opens the menu bar\" off in Preferences)")});
     return keys;
 }
 
@@ -241,5 +241,9 @@ void TerminalKeyFilter::showContextMenu(const QPoint &globalPos)
     menu.addSeparator();
     menu.addAction(QStringLiteral("Find"), commands, &TerminalCommands::find)
         ->setObjectName(QStringLiteral("findMenuAction"));
+    if (!paneActions.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(paneActions);
+    }
     menu.exec(globalPos);
 }

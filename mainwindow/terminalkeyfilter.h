@@ -2,12 +2,14 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #pragma once
 
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVector>
 
+class QAction;
 class QTermWidget;
 class Settings;
 class TerminalCommands;
@@ -32,6 +34,8 @@ public:
 
     // The terminal that became current: filtered from now on, and the one whose selection counts.
     void watch(QTermWidget *terminal);
+    // Entries of the terminal's menu after its own (the pane's files up and down).
+    void setPaneActions(const QList<QAction *> &actions) { paneActions = actions; }
     // Whether the current terminal last announced selected text.
     bool hasSelection() const { return announced; }
 
@@ -51,4 +55,5 @@ private:
     QPointer<QTermWidget> current;
     QMetaObject::Connection selection;
     bool announced = false;
+    QList<QAction *> paneActions;
 };

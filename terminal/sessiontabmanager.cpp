@@ -16,6 +16,7 @@
 #include "ssh/sshsession.h"
 #include "ui/plaintext.h"
 #include "terminal/closeconfirmation.h"
+#include "terminal/panedrop.h"
 #include "terminal/tabcontextmenu.h"
 #include "terminal/tablabel.h"
 #include "terminal/tabmarks.h"
@@ -102,6 +103,8 @@ void SessionTabManager::arrangePanes(TerminalTab *tab, const WorkspaceState::Lay
 void SessionTabManager::forget(TerminalSession *session)
 {
     disconnect(session, nullptr, this, nullptr);
+    if (auto *drop = session->findChild<PaneDrop *>(QString(), Qt::FindDirectChildrenOnly))
+        disconnect(drop, nullptr, this, nullptr);
     marks->forget(session);
 }
 
@@ -113,6 +116,9 @@ void SessionTabManager::watch(TerminalSession *session)
             refreshTab(tab);
     });
     marks->watch(session);
+    auto *drop = session->findChild<PaneDrop *>(QString(), Qt::FindDirectChildrenOnly);
+    connect(drop ? drop : new PaneDrop(session), &PaneDrop::filesDropped, this,
+            &SessionTabManager::filesDropped, Qt::UniqueConnection);
     connect(session, &TerminalSession::sshLinkActivated, this, [this](const QString &address) {
         SSHSession destination;
         QString reason;

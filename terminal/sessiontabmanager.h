@@ -120,6 +120,8 @@ signals:
     void currentTabNameChanged(const QString &name);
     // The current tab started or stopped broadcasting, or another tab became current.
     void broadcastingChanged(bool on);
+    // Local files were dropped on an SSH pane, to be uploaded there.
+    void filesDropped(TerminalSession *session, const QStringList &paths);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -62,13 +62,7 @@ TerminalSession *TerminalLauncher::startSsh(const SSHSession &destination) const
 void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destination, bool furtherPane,
                               const QString &remoteFolder) const
 {
-    SSHLaunchDefaults defaults = sshDefaults();
-    defaults.withoutForwards = furtherPane;
-    defaults.remoteFolder = remoteFolder;
-    SSHLaunch launch = sshLaunch(destination, defaults, SSHConfig::clientConfig());
-    // ssh asks for passwords and passphrases through Kelvora, which may answer from the keyring.
-    if (askpass)
-        launch.environment += askpass(session->terminal(), destination);
+    const SSHLaunch launch = launchFor(session->terminal(), destination, furtherPane, remoteFolder);
     session->startSsh(destination, launch);
     // The ports are the pane's: they close with it, whoever else rides the master.
     if (!launch.cancelForwards.isEmpty())
@@ -76,6 +70,30 @@ void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destin
                 [program = launch.program, cancel = launch.cancelForwards] {
                     QProcess::startDetached(program, cancel);
                 });
+}
+
+SSHLaunch TerminalLauncher::launchFor(QTermWidget *terminal, const SSHSession &destination,
+                                      bool furtherPane, const QString &remoteFolder) const
+{
+    SSHLaunchDefaults defaults = sshDefaults();
+    defaults.withoutForwards = furtherPane;
+    defaults.remoteFolder = remoteFolder;
+    SSHLaunch launch = sshLaunch(destination, defaults, SSHConfig::clientConfig());
+    // ssh asks for passwords and passphrases through Kelvora, which may answer from the keyring.
+    if (askpass)
+        launch.environment += askpass(terminal, destination);
+    return launch;
+}
+
+SSHLaunch TerminalLauncher::transferLaunch(const TerminalSession *source) const
+{
+    SSHSession destination = source->sshSession();
+    const SSHSession stored = storedSession(destination.id);
+    if (!stored.id.isEmpty())
+        destination = stored;
+    // No startup command: a transfer runs sftp, not a login shell.
+    destination.startupCommand.clear();
+    return launchFor(source->terminal(), destination, true);
 }
 
 SSHSession TerminalLauncher::storedSession(const QString &id) const

@@ -17,6 +17,7 @@ class SSHSessionStore;
 class SharedConnections;
 struct SSHLaunchDefaults;
 class TerminalSession;
+struct SSHLaunch;
 struct SSHSession;
 
 // Makes terminals and starts what runs in them: a local program, or ssh for a saved session or
@@ -59,6 +60,10 @@ public:
     // so above its shell. A `furtherPane` of a session leaves its forwards to the first.
     TerminalSession *startPane(const WorkspaceState::Pane &pane, bool furtherPane = false) const;
 
+    // What ssh runs for a file transfer beside `source`, an SSH terminal: its session as the
+    // store has it now, without forwards, asking its questions through that terminal.
+    SSHLaunch transferLaunch(const TerminalSession *source) const;
+
     // The saved session with that id as the store has it now; an empty id when it is gone.
     SSHSession storedSession(const QString &id) const;
     // What every ssh of a session started now takes from the Preferences, the shared connection
@@ -71,6 +76,8 @@ public:
 private:
     void runSsh(TerminalSession *session, const SSHSession &destination, bool furtherPane,
                 const QString &remoteFolder = QString()) const;
+    SSHLaunch launchFor(QTermWidget *terminal, const SSHSession &destination, bool furtherPane,
+                        const QString &remoteFolder = QString()) const;
 
     Settings *config;
     SSHSessionStore *sessionStore = nullptr;

@@ -90,6 +90,11 @@ QString SSHTestServer::knownHostsPath() const
     return filePath(QStringLiteral("known_hosts"));
 }
 
+QString SSHTestServer::remoteHome() const
+{
+    return dir.filePath(QStringLiteral("remote-home"));
+}
+
 QString SSHTestServer::wrapperDir() const
 {
     return filePath(QStringLiteral("bin"));
@@ -239,7 +244,11 @@ bool SSHTestServer::launch(quint16 candidatePort)
                                     "SetEnv HOME=" +
                                     d +
                                     "/remote-home\n"
-                                    "AllowTcpForwarding local\nAllowAgentForwarding no\nLogLevel INFO\n";
+                                    "AllowTcpForwarding local\nAllowAgentForwarding no\nLogLevel INFO\n"
+                                    // File transfers, without a program of the machine's, from
+                                    // the same home the shells get.
+                                    "Subsystem sftp internal-sftp -d " +
+                                    d + "/remote-home\n";
     QByteArray known;
     QFile hostPub(filePath(QStringLiteral("host_key.pub")));
     if (hostPub.open(QIODevice::ReadOnly)) {

@@ -66,6 +66,8 @@ public:
     QString pathWithWrapper() const;
     // Sets this process's PATH to pathWithWrapper() until stop().
     void usePathWithWrapper();
+    // The logins' home folder (HOME), where sftp starts too.
+    QString remoteHome() const;
     // A private scratch directory for markers and other files of the test.
     QString scratchDir() const;
 
