@@ -241,5 +241,11 @@ void TerminalKeyFilter::showContextMenu(const QPoint &globalPos)
     menu.addSeparator();
     menu.addAction(QStringLiteral("Find"), commands, &TerminalCommands::find)
         ->setObjectName(QStringLiteral("findMenuAction"));
+    // The window's own entry, so its check mark and shortcut are those of the View menu.
+    if (QAction *exclude =
+            current->window()->findChild<QAction *>(QStringLiteral("excludeFromBroadcastAction"))) {
+        menu.addSeparator();
+        menu.addAction(exclude);
+    }
     menu.exec(globalPos);
 }

@@ -232,6 +232,12 @@ QWidget *PreferencesDialog::createWorkspaceTab()
     form->addRow(QStringLiteral("Connect timeout:"), connectTimeoutSpin);
     keepAliveSpin = newSecondsBox("keepAliveSpin", settings, SettingKeys::sshServerAliveInterval);
     form->addRow(QStringLiteral("Keep-alive interval:"), keepAliveSpin);
+    // Run Command on a group: a host's command ends after this long; this many hosts at once.
+    runTimeoutSpin = newSpinBox("runTimeoutSpin", settings, SettingKeys::runCommandTimeout, 10);
+    runTimeoutSpin->setSuffix(QStringLiteral(" s"));
+    form->addRow(QStringLiteral("Run Command timeout:"), runTimeoutSpin);
+    runParallelSpin = newSpinBox("runParallelSpin", settings, SettingKeys::runCommandParallel, 1);
+    form->addRow(QStringLiteral("Run Command hosts at once:"), runParallelSpin);
 
     return newPage({workspaceGroup, sshGroup});
 }
@@ -260,6 +266,8 @@ void PreferencesDialog::apply()
         .set(SettingKeys::restoreWorkspace, restoreCheck->isChecked())
         .set(SettingKeys::defaultSshIdentityFile, defaultKeyEdit->text().trimmed())
         .set(SettingKeys::sshConnectTimeout, connectTimeoutSpin->value())
-        .set(SettingKeys::sshServerAliveInterval, keepAliveSpin->value());
+        .set(SettingKeys::sshServerAliveInterval, keepAliveSpin->value())
+        .set(SettingKeys::runCommandTimeout, runTimeoutSpin->value())
+        .set(SettingKeys::runCommandParallel, runParallelSpin->value());
     settings->apply(change);
 }

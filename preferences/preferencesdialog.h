@@ -48,4 +48,6 @@ private:
     QLineEdit *defaultKeyEdit = nullptr;
     QSpinBox *connectTimeoutSpin = nullptr;
     QSpinBox *keepAliveSpin = nullptr;
+    QSpinBox *runTimeoutSpin = nullptr;
+    QSpinBox *runParallelSpin = nullptr;
 };

@@ -26,6 +26,8 @@ struct SSHLaunchDefaults
     int serverAliveInterval = 0;
     // A further pane of a session already open: its forwards stay with the first pane.
     bool withoutForwards = false;
+    // A command run with no one at the keyboard: the startup command gets no terminal (-t).
+    bool withoutTerminal = false;
 };
 
 // The one place that decides what ssh runs for a saved session or a typed destination.

@@ -39,6 +39,10 @@ QColor PaneFrame::markColor(Mark mark, const QPalette &palette)
         return QColor(0xb3, 0x3a, 0x1d);
     case Mark::BroadcastFocused:
         return QColor(0xff, 0x6a, 0x2b);
+    case Mark::Excluded:
+        return palette.color(QPalette::Mid);
+    case Mark::ExcludedFocused:
+        return palette.color(QPalette::Highlight);
     }
     return QColor();
 }
@@ -48,7 +52,7 @@ void PaneFrame::setMark(Mark mark)
     if (mark == current)
         return;
     current = mark;
-    const bool broadcast = mark == Mark::Broadcast || mark == Mark::BroadcastFocused;
+    const bool broadcast = mark != Mark::None && mark != Mark::Unfocused && mark != Mark::Focused;
     const int width = mark == Mark::None ? 0 : broadcast ? broadcastWidth : borderWidth;
     layout()->setContentsMargins(width, width, width, width);
     update();
@@ -62,4 +66,7 @@ void PaneFrame::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     painter.fillRect(rect(), color);
+    // Stripes of the broadcast colour over the plain border: broadcast, crossed out.
+    if (current == Mark::Excluded || current == Mark::ExcludedFocused)
+        painter.fillRect(rect(), QBrush(markColor(Mark::Broadcast, palette()), Qt::BDiagPattern));
 }

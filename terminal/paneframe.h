@@ -5,13 +5,15 @@
 #include <QWidget>
 
 // The thin border around one terminal pane. It shows which pane has the keyboard when a tab
-// holds several, and that typing goes to every pane while a tab broadcasts. It paints itself:
+// holds several, that typing goes to every pane while a tab broadcasts, and which panes are
+// left out of that. It paints itself:
 // a window style sheet must not be able to hide either mark.
 class PaneFrame : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Mark { None, Unfocused, Focused, Broadcast, BroadcastFocused };
+    // Excluded: a pane left out of broadcast, drawn striped so it differs from both kinds.
+    enum class Mark { None, Unfocused, Focused, Broadcast, BroadcastFocused, Excluded, ExcludedFocused };
 
     explicit PaneFrame(QWidget *parent = nullptr);
 

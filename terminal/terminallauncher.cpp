@@ -41,16 +41,22 @@ TerminalSession *TerminalLauncher::startSsh(const SSHSession &destination) const
 
 void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destination, bool furtherPane) const
 {
-    SSHLaunchDefaults defaults;
-    defaults.identityFile = config->value(SettingKeys::defaultSshIdentityFile);
-    defaults.connectTimeout = int(config->value(SettingKeys::sshConnectTimeout));
-    defaults.serverAliveInterval = int(config->value(SettingKeys::sshServerAliveInterval));
+    SSHLaunchDefaults defaults = sshDefaults();
     defaults.withoutForwards = furtherPane;
     SSHLaunch launch = sshLaunch(destination, defaults, SSHConfig::clientConfig());
     // ssh asks for passwords and passphrases through Kelvora, which may answer from the keyring.
     if (askpass)
         launch.environment += askpass(session->terminal(), destination);
     session->startSsh(destination, launch);
+}
+
+SSHLaunchDefaults TerminalLauncher::sshDefaults() const
+{
+    SSHLaunchDefaults defaults;
+    defaults.identityFile = config->value(SettingKeys::defaultSshIdentityFile);
+    defaults.connectTimeout = int(config->value(SettingKeys::sshConnectTimeout));
+    defaults.serverAliveInterval = int(config->value(SettingKeys::sshServerAliveInterval));
+    return defaults;
 }
 
 SSHSession TerminalLauncher::storedSession(const QString &id) const

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "ssh/sshlaunch.h"
 #include "workspace/workspacestate.h"
 
 class QTermWidget;
@@ -54,6 +55,8 @@ public:
     // so above its shell. A `furtherPane` of a session leaves its forwards to the first.
     TerminalSession *startPane(const WorkspaceState::Pane &pane, bool furtherPane = false) const;
 
+    // The Preferences' values for ssh where a session and ssh's configuration set none.
+    SSHLaunchDefaults sshDefaults() const;
     // The saved session with that id as the store has it now; an empty id when it is gone.
     SSHSession storedSession(const QString &id) const;
     // Gives the terminal the profile the settings now describe, with its session's look over it.

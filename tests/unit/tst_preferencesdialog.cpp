@@ -113,12 +113,11 @@ void TestPreferencesDialog::okWritesEveryKeyAtOnce_data()
     QTest::addColumn<QStringList>("announced");
     QTest::newRow("nothing changed") << QVariantMap() << QStringList();
     QTest::newRow("look and behaviour")
-        << QVariantMap{{"fontSizeSpin", 14},
-                       {"themeCombo", "Nord"},
-                       {"blinkCheck", false},
-                       {"keepAliveSpin", 60},
-                       {"shellEdit", " /bin/sh "}}
-        << QStringList{"cursor_blink", "font_size", "shell", "ssh_server_alive_interval", "theme"};
+        << QVariantMap{{"fontSizeSpin", 14},  {"themeCombo", "Nord"}, {"blinkCheck", false},
+                       {"keepAliveSpin", 60}, {"runParallelSpin", 3}, {"shellEdit", " /bin/sh "}}
+        << QStringList{
+               "cursor_blink", "font_size", "run_command_parallel", "shell", "ssh_server_alive_interval",
+               "theme"};
     QTest::newRow("paste question off")
         << QVariantMap{{"pasteQuestionCheck", false}} << QStringList{"confirm_multiline_paste"};
     QTest::newRow("a value changed back")
@@ -168,6 +167,8 @@ void TestPreferencesDialog::okWritesEveryKeyAtOnce()
         {"default_ssh_identity_file", ""},
         {"ssh_connect_timeout", 15},
         {"ssh_server_alive_interval", choices.value("keepAliveSpin", 30)},
+        {"run_command_timeout", 60},
+        {"run_command_parallel", choices.value("runParallelSpin", 8)},
     };
     const QJsonObject saved = QJsonDocument::fromJson(readFile(Settings::filePath())).object();
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {

@@ -494,6 +494,8 @@ private slots:
         row("sshConnectTimeout", typed(sshConnectTimeout), "ssh_connect_timeout", 15, 5, 0, 3600);
         row("sshServerAliveInterval", typed(sshServerAliveInterval), "ssh_server_alive_interval", 30, 0, 0,
             3600);
+        row("runCommandTimeout", typed(runCommandTimeout), "run_command_timeout", 60, 120, 1, 86400);
+        row("runCommandParallel", typed(runCommandParallel), "run_command_parallel", 8, 3, 1, 64);
         row("updateLeftover", typed(updateLeftover), "update_leftover", QString(),
             QString("/tmp/kelvora-update-abc"), none, none, false);
         row("sshSessionOrder", typed(sshSessionOrder), "ssh_session_order", QString("manual"),
