@@ -145,6 +145,9 @@ void GroupCommandWindow::startRun(const QVector<GroupCommandRun::Host> &hosts)
     }
     connect(current, &GroupCommandRun::hostChanged, this, &GroupCommandWindow::showHost);
     connect(current, &GroupCommandRun::finished, this, [this] {
+        // The first row (a failure, if any) shows its output without a click.
+        if (!results->currentItem() && results->topLevelItemCount() > 0)
+            results->setCurrentItem(results->topLevelItem(0));
         updateSummary();
         emit runFinished();
     });
@@ -204,9 +207,11 @@ void GroupCommandWindow::updateSummary()
         ended += status != GroupCommandRun::Status::Waiting && status != GroupCommandRun::Status::Running;
         failed += GroupCommandRun::isFailure(status);
     }
-    QString text = current->isFinished()
-                       ? QStringLiteral("Done: %1 hosts").arg(current->count())
-                       : QStringLiteral("%1 of %2 hosts done").arg(ended).arg(current->count());
+    // The window manager may show no title: what ran, and where, is said here too.
+    QString text =
+        title + QStringLiteral(": ") +
+        (current->isFinished() ? QStringLiteral("done, %1 hosts").arg(current->count())
+                               : QStringLiteral("%1 of %2 hosts done").arg(ended).arg(current->count()));
     if (failed)
         text += QStringLiteral(", %1 failed").arg(failed);
     summary->setText(text);

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 // The thin border around one terminal pane. It shows which pane has the keyboard when a tab
 // holds several, that typing goes to every pane while a tab broadcasts, and which panes are
 // left out of that. It paints itself:
@@ -21,13 +23,21 @@ public:
     void setChild(QWidget *child);
     void setMark(Mark mark);
     Mark mark() const { return current; }
+    // A word in the pane's corner that typing elsewhere does not reach it, for while a pane
+    // left out sits among panes that broadcast.
+    void setLeftOutNotice(bool shown);
+    bool hasLeftOutNotice() const;
 
     // The border's colour for a mark; invalid for none.
     static QColor markColor(Mark mark, const QPalette &palette);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeNotice();
+
     Mark current = Mark::None;
+    QLabel *notice = nullptr;
 };

@@ -341,6 +341,7 @@ void TerminalTab::updateMarks()
         else if (several)
             mark = isFocused ? PaneFrame::Mark::Focused : PaneFrame::Mark::Unfocused;
         session->widget()->setMark(mark);
+        session->widget()->setLeftOutNotice(session->isBroadcastExcluded() && sendsInput());
     }
 }
 

@@ -297,6 +297,9 @@ private slots:
         QCOMPARE(marks(tabs->tabAt(1)),
                  (QList<PaneFrame::Mark>{PaneFrame::Mark::Broadcast, PaneFrame::Mark::ExcludedFocused}));
 
+        // Said in the pane itself while other panes broadcast.
+        QVERIFY(leftOut->widget()->hasLeftOutNotice());
+        QVERIFY(!typedInto->widget()->hasLeftOutNotice());
         // Typed into the pane left out: it alone.
         tabs->setCurrentIndex(1);
         QTest::keyClicks(terminalDisplay(leftOut->terminal()), "mine");
@@ -317,6 +320,7 @@ private slots:
         QCOMPARE(tabs->tabText(0), QString("Term 1"));
         QCOMPARE(marks(tabs->tabAt(1)),
                  (QList<PaneFrame::Mark>{PaneFrame::Mark::Focused, PaneFrame::Mark::Excluded}));
+        QVERIFY(!leftOut->widget()->hasLeftOutNotice());
 
         SessionTabManager restored(settings.get(), nullptr);
         QVERIFY(WorkspaceTabs::restore(restored, state));
