@@ -386,6 +386,7 @@ void SessionTabManager::setBroadcastExcluded(TerminalSession *session, bool excl
         return;
     tab->setBroadcastExcluded(session, excluded);
     refreshTab(tab);
+    emit broadcastExclusionChanged();
 }
 
 TerminalTab *SessionTabManager::openSshGrid(const QVector<SSHSession> &destinations, const QString &title)

@@ -129,6 +129,8 @@ signals:
     // The current tab started or stopped broadcasting, or another tab became current.
     void broadcastingChanged(bool on);
     void broadcastingAllTabsChanged(bool on);
+    // A pane was left out of broadcast or taken back in.
+    void broadcastExclusionChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -233,6 +234,8 @@ private slots:
         QCOMPARE(args.constLast(), command);
         QCOMPARE(args.mid(0, 3), (QStringList{"-T", "-o", "BatchMode=yes"}));
 
+        QCOMPARE(window->findChild<QLabel *>("runSummary")->text(),
+                 QString("Mixed \u2014 %1: done, 5 hosts, 4 failed").arg(command));
         auto *results = window->findChild<QTreeWidget *>("runResults");
         QStringList order;
         for (int i = 0; i < results->topLevelItemCount(); ++i)
