@@ -168,6 +168,24 @@ void MainWindow::setupBroadcastAction()
     broadcastAction->setCheckable(true);
     connect(broadcastAction, &QAction::triggered, commands, &TerminalCommands::setBroadcasting);
     connect(tabManager, &SessionTabManager::broadcastingChanged, broadcastAction, &QAction::setChecked);
+
+    broadcastAllTabsAction = new QAction(QStringLiteral("Broadcast to All Tabs"), this);
+    broadcastAllTabsAction->setObjectName(QStringLiteral("broadcastAllTabsAction"));
+    broadcastAllTabsAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+A")));
+    broadcastAllTabsAction->setCheckable(true);
+    connect(broadcastAllTabsAction, &QAction::triggered, commands, &TerminalCommands::setBroadcastingAllTabs);
+    connect(tabManager, &SessionTabManager::broadcastingAllTabsChanged, broadcastAllTabsAction,
+            &QAction::setChecked);
+
+    // The check mark follows the focused pane.
+    excludeFromBroadcastAction = new QAction(QStringLiteral("Leave Pane Out of Broadcast"), this);
+    excludeFromBroadcastAction->setObjectName(QStringLiteral("excludeFromBroadcastAction"));
+    excludeFromBroadcastAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+    excludeFromBroadcastAction->setCheckable(true);
+    connect(excludeFromBroadcastAction, &QAction::triggered, commands,
+            &TerminalCommands::setBroadcastExcluded);
+    connect(tabManager, &SessionTabManager::currentTerminalChanged, excludeFromBroadcastAction,
+            [this] { excludeFromBroadcastAction->setChecked(commands->isBroadcastExcluded()); });
 }
 
 void MainWindow::setupMenus()
@@ -253,6 +271,9 @@ void MainWindow::setupMenus()
     sessionOrderActions = orders;
     applySessionOrder();
     view->insertAction(view->findChild<QAction *>(QStringLiteral("zoomInAction")), broadcastAction);
+    view->insertAction(view->findChild<QAction *>(QStringLiteral("zoomInAction")), broadcastAllTabsAction);
+    view->insertAction(view->findChild<QAction *>(QStringLiteral("zoomInAction")),
+                       excludeFromBroadcastAction);
     view->insertSeparator(view->findChild<QAction *>(QStringLiteral("zoomInAction")));
     menu(
         "&Tabs", "tabsMenu",
@@ -345,6 +366,9 @@ void MainWindow::connectParts()
     connect(sidebar, &SSHSidebarPanel::placeGroupRequested, sessions, &SSHSessionController::placeGroup);
     connect(sidebar, &SSHSidebarPanel::openSessionsRequested, sessions,
             &SSHSessionController::connectSessions);
+    connect(sidebar, &SSHSidebarPanel::openSessionsInOneTabRequested, sessions,
+            &SSHSessionController::connectSessionsInOneTab);
+    connect(sidebar, &SSHSidebarPanel::runCommandRequested, sessions, &SSHSessionController::runCommand);
     connect(sidebar, &SSHSidebarPanel::importSSHConfigRequested, imports,
             &SSHImportController::importSSHConfig);
     sidebar->setRecentDestinations(settings->value(SettingKeys::quickConnectRecent));

@@ -107,6 +107,8 @@ private:
     QAction *sshPanelAction = nullptr;
     QActionGroup *sessionOrderActions = nullptr;
     QAction *broadcastAction = nullptr;
+    QAction *broadcastAllTabsAction = nullptr;
+    QAction *excludeFromBroadcastAction = nullptr;
 
     TerminalCommands *commands = nullptr;
     TerminalKeyFilter *keyFilter = nullptr;

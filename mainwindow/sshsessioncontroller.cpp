@@ -2,7 +2,16 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "sshsessioncontroller.h"
 
+#include <QInputDialog>
+#include <QPushButton>
+
 #include "ui/plaintext.h"
+#include "settings/settings.h"
+#include "ssh/sshcommandlaunch.h"
+#include "ssh/sshconfig.h"
+#include "sshui/groupcommandwindow.h"
+#include "terminal/terminallauncher.h"
+#include "workspace/workspacestate.h"
 #include "sshui/sshgroupdialog.h"
 #include "sshui/sshconnectdialog.h"
 #include "sshui/sshsessiondialog.h"
@@ -60,6 +69,72 @@ void SSHSessionController::connectSessions(const SSHGroup &group, const QVector<
         return;
     for (const SSHSession &session : sessions)
         connectSession(session);
+}
+
+void SSHSessionController::connectSessionsInOneTab(const SSHGroup &group, const QVector<SSHSession> &sessions)
+{
+    if (sessions.isEmpty())
+        return;
+    if (sessions.size() > WorkspaceState::maximumPanes) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Open All in One Tab"),
+                        QStringLiteral("\"%1\" has %2 sessions; one tab holds at most %3 panes. Open each "
+                                       "session in a tab of its own instead?")
+                            .arg(isolatedText(group.name))
+                            .arg(sessions.size())
+                            .arg(WorkspaceState::maximumPanes),
+                        QMessageBox::Cancel, window);
+        box.setObjectName(QStringLiteral("tooManyPanesBox"));
+        box.setTextFormat(Qt::PlainText);
+        QAbstractButton *tabsButton =
+            box.addButton(QStringLiteral("Open %1 Tabs").arg(sessions.size()), QMessageBox::AcceptRole);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.exec();
+        if (box.clickedButton() != tabsButton)
+            return;
+        for (const SSHSession &session : sessions)
+            connectSession(session);
+        return;
+    }
+    tabs->openSshGrid(sessions, group.name);
+}
+
+void SSHSessionController::runCommand(const SSHGroup &group, const QVector<SSHSession> &sessions)
+{
+    if (sessions.isEmpty())
+        return;
+    QInputDialog dialog(window);
+    dialog.setObjectName(QStringLiteral("runCommandDialog"));
+    dialog.setWindowTitle(QStringLiteral("Run Command"));
+    dialog.setLabelText(
+        QStringLiteral("Command to run on the %1 sessions of \"%2\" (no questions are answered; "
+                       "a host that asks for a password is listed as needing a login):")
+            .arg(sessions.size())
+            .arg(isolatedText(group.name)));
+    dialog.setOkButtonText(QStringLiteral("Run"));
+    if (dialog.exec() != QDialog::Accepted || dialog.textValue().trimmed().isEmpty())
+        return;
+    runCommandOn(group, sessions, dialog.textValue());
+}
+
+GroupCommandWindow *SSHSessionController::runCommandOn(const SSHGroup &group,
+                                                       const QVector<SSHSession> &sessions,
+                                                       const QString &command)
+{
+    if (sessions.isEmpty() || command.trimmed().isEmpty())
+        return nullptr;
+    const TerminalLauncher *launcher = tabs->launcher();
+    const SSHLaunchDefaults defaults = launcher->sshDefaults();
+    const SSHConfig userConfig = SSHConfig::clientConfig();
+    QVector<GroupCommandRun::Host> hosts;
+    for (const SSHSession &session : sessions)
+        hosts.append({session.displayName(), sshCommandLaunch(session, defaults, userConfig, command)});
+    const Settings *settings = launcher->settings();
+    auto *results =
+        new GroupCommandWindow(QStringLiteral("%1 \u2014 %2").arg(group.name, command.simplified()), hosts,
+                               int(settings->value(SettingKeys::runCommandParallel)),
+                               int(settings->value(SettingKeys::runCommandTimeout)), window);
+    results->show();
+    return results;
 }
 
 QString SSHSessionController::connectForm(const QStringList &recentDestinations)

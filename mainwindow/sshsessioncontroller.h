@@ -7,6 +7,7 @@
 
 #include "ssh/sshsession.h"
 
+class GroupCommandWindow;
 class SessionTabManager;
 class SSHSessionStore;
 class QWidget;
@@ -26,6 +27,15 @@ public:
     bool quickConnect(const QString &input);
     // Opens a tab for each of the group's sessions, asking first when there are many.
     void connectSessions(const SSHGroup &group, const QVector<SSHSession> &sessions);
+    // Opens the group's sessions as the panes of one tab; above what a tab holds, asks whether
+    // to open them in tabs of their own instead.
+    void connectSessionsInOneTab(const SSHGroup &group, const QVector<SSHSession> &sessions);
+    // Asks for a command and runs it on each of the group's sessions (see runCommandOn).
+    void runCommand(const SSHGroup &group, const QVector<SSHSession> &sessions);
+    // Runs the command on every session, as many at once and for as long as Preferences say,
+    // in a results window of its own; null when there is nothing to run.
+    GroupCommandWindow *runCommandOn(const SSHGroup &group, const QVector<SSHSession> &sessions,
+                                     const QString &command);
     // Asks for a new session and stores it; connects to it unless only "Save" was chosen.
     void newSession();
     // File > SSH Connect: the short form; the destination connected to, empty when cancelled.

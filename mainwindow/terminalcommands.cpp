@@ -135,6 +135,22 @@ void TerminalCommands::setBroadcasting(bool on)
     tabs->setBroadcasting(tabs->currentIndex(), on);
 }
 
+void TerminalCommands::setBroadcastingAllTabs(bool on)
+{
+    tabs->setBroadcastingAllTabs(on);
+}
+
+void TerminalCommands::setBroadcastExcluded(bool excluded)
+{
+    tabs->setBroadcastExcluded(tabs->currentSession(), excluded);
+}
+
+bool TerminalCommands::isBroadcastExcluded() const
+{
+    const TerminalSession *session = tabs->currentSession();
+    return session && session->isBroadcastExcluded();
+}
+
 void TerminalCommands::stepTab(int step)
 {
     const int count = tabs->count();

@@ -48,6 +48,11 @@ public slots:
     void focusPaneDown();
     // Typing into the current tab reaches all its panes, or only the focused one again.
     void setBroadcasting(bool on);
+    // Typing into any tab reaches every pane of every tab, or each tab decides again.
+    void setBroadcastingAllTabs(bool on);
+    // Leaves the current pane out of broadcast, or takes it back in.
+    void setBroadcastExcluded(bool excluded);
+    bool isBroadcastExcluded() const;
     // The tab at `index` (from 0), or the last one for -1; nothing when there is no such tab.
     void goToTab(int index);
     // The current tab one place to the left or right; at the end it stays where it is.

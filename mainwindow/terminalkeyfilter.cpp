@@ -245,5 +245,11 @@ void TerminalKeyFilter::showContextMenu(const QPoint &globalPos)
         menu.addSeparator();
         menu.addActions(paneActions);
     }
+    // The window's own entry, so its check mark and shortcut are those of the View menu.
+    if (QAction *exclude =
+            current->window()->findChild<QAction *>(QStringLiteral("excludeFromBroadcastAction"))) {
+        menu.addSeparator();
+        menu.addAction(exclude);
+    }
     menu.exec(globalPos);
 }

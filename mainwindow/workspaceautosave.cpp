@@ -21,6 +21,8 @@ WorkspaceAutosave::WorkspaceAutosave(Settings *settings, SessionTabManager *tabs
     connect(tabs, &QTabWidget::currentChanged, this, &WorkspaceAutosave::changed);
     connect(tabs->tabBar(), &QTabBar::tabMoved, this, &WorkspaceAutosave::changed);
     connect(tabs, &SessionTabManager::terminalTitleChanged, this, &WorkspaceAutosave::changed);
+    connect(tabs, &SessionTabManager::broadcastingAllTabsChanged, this, &WorkspaceAutosave::changed);
+    connect(tabs, &SessionTabManager::broadcastExclusionChanged, this, &WorkspaceAutosave::changed);
 }
 
 void WorkspaceAutosave::stop()

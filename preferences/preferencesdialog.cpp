@@ -238,6 +238,12 @@ QWidget *PreferencesDialog::createWorkspaceTab()
     connectionGraceSpin->setToolTip(
         QStringLiteral("Panes of a server share one login; it stays this long after the last pane closes"));
     form->addRow(QStringLiteral("Shared connection grace period:"), connectionGraceSpin);
+    // Run Command on a group: a host's command ends after this long; this many hosts at once.
+    runTimeoutSpin = newSpinBox("runTimeoutSpin", settings, SettingKeys::runCommandTimeout, 10);
+    runTimeoutSpin->setSuffix(QStringLiteral(" s"));
+    form->addRow(QStringLiteral("Run Command timeout:"), runTimeoutSpin);
+    runParallelSpin = newSpinBox("runParallelSpin", settings, SettingKeys::runCommandParallel, 1);
+    form->addRow(QStringLiteral("Run Command hosts at once:"), runParallelSpin);
 
     return newPage({workspaceGroup, sshGroup});
 }
@@ -267,6 +273,8 @@ void PreferencesDialog::apply()
         .set(SettingKeys::defaultSshIdentityFile, defaultKeyEdit->text().trimmed())
         .set(SettingKeys::sshConnectTimeout, connectTimeoutSpin->value())
         .set(SettingKeys::sshServerAliveInterval, keepAliveSpin->value())
-        .set(SettingKeys::sshConnectionGrace, connectionGraceSpin->value());
+        .set(SettingKeys::sshConnectionGrace, connectionGraceSpin->value())
+        .set(SettingKeys::runCommandTimeout, runTimeoutSpin->value())
+        .set(SettingKeys::runCommandParallel, runParallelSpin->value());
     settings->apply(change);
 }

@@ -49,4 +49,6 @@ private:
     QSpinBox *connectTimeoutSpin = nullptr;
     QSpinBox *keepAliveSpin = nullptr;
     QSpinBox *connectionGraceSpin = nullptr;
+    QSpinBox *runTimeoutSpin = nullptr;
+    QSpinBox *runParallelSpin = nullptr;
 };

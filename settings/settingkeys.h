@@ -81,6 +81,11 @@ inline constexpr Flag showSplash{"show_splash", true};
 inline constexpr Flag markTabActivity{"mark_tab_activity", true};
 inline constexpr Flag markTabBell{"mark_tab_bell", true};
 
+// Run Command on a group: seconds after which a host's command is ended, and how many hosts
+// run it at once.
+inline constexpr Number runCommandTimeout{"run_command_timeout", 60, 1, 86400};
+inline constexpr Number runCommandParallel{"run_command_parallel", 8, 1, 64};
+
 // The settings a fresh file is written with, all of them at their fallback.
 inline constexpr Text texts[] = {fontFamily,     theme,       cursorStyle,           shell,
                                  windowGeometry, windowState, defaultSshIdentityFile};
@@ -88,8 +93,8 @@ inline constexpr Flag flags[] = {cursorBlink,  confirmCloseRunning,  autoSaveWor
                                  showSplash,   markTabActivity,      markTabBell,       ctrlCopyPaste,
                                  f10OpensMenu, confirmMultilinePaste};
 inline constexpr Number numbers[] = {
-    fontSize,          scrollbackLines,        zoomLevel,         terminalPadding, lastUpdateCheck,
-    sshConnectTimeout, sshServerAliveInterval, sshConnectionGrace};
+    fontSize,          scrollbackLines,        zoomLevel,          terminalPadding,   lastUpdateCheck,
+    sshConnectTimeout, sshServerAliveInterval, sshConnectionGrace, runCommandTimeout, runCommandParallel};
 
 // The folder of a downloaded update whose install did not go through, removed at the next start.
 // Written only once there is one, so it is not among the settings a fresh file holds.

@@ -319,7 +319,8 @@ SSHLaunch sshLaunch(const SSHSession &destination, const SSHLaunchDefaults &defa
     }
     // A command run without a terminal cannot be interactive (top, sudo, tmux), so it gets one
     // unless the configuration says how to decide that.
-    if (!session.startupCommand.isEmpty() && !configSets(QStringLiteral("requesttty")))
+    if (!session.startupCommand.isEmpty() && !defaults.withoutTerminal &&
+        !configSets(QStringLiteral("requesttty")))
         launch.arguments.prepend(QStringLiteral("-t"));
     // Splits of a session leave its forwards to its first pane, whose ports they would take.
     const QStringList clearForwards = option(QStringLiteral("ClearAllForwardings"), QStringLiteral("yes"));

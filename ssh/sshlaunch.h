@@ -36,6 +36,8 @@ struct SSHLaunchDefaults
     // The remote folder a further pane starts in (empty: the login folder); a session's own
     // startup command wins over it.
     QString remoteFolder;
+    // A command run with no one at the keyboard: the startup command gets no terminal (-t).
+    bool withoutTerminal = false;
 };
 
 // The one place that decides what ssh runs for a saved session or a typed destination.

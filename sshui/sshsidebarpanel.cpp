@@ -711,6 +711,12 @@ void SSHSidebarPanel::showContextMenu(const QPoint &pos)
             add(QStringLiteral("Open All"), "openAllAction",
                 [this, group, sessions] { emit openSessionsRequested(group, sessions); });
             menu.actions().constLast()->setEnabled(!sessions.isEmpty());
+            add(QStringLiteral("Open All in One Tab"), "openAllInOneTabAction",
+                [this, group, sessions] { emit openSessionsInOneTabRequested(group, sessions); });
+            menu.actions().constLast()->setEnabled(!sessions.isEmpty());
+            add(QStringLiteral("Run Command..."), "runCommandAction",
+                [this, group, sessions] { emit runCommandRequested(group, sessions); });
+            menu.actions().constLast()->setEnabled(!sessions.isEmpty());
             add(QStringLiteral("Edit Group"), "editGroupAction",
                 [this, group] { emit editGroupRequested(group); });
             add(QStringLiteral("Delete Group"), "deleteGroupAction",

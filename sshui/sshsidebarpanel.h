@@ -70,6 +70,10 @@ signals:
     void placeGroupRequested(const SSHGroup &group, const QString &beforeId);
     // The group's sessions, in the order shown, each to open in a tab.
     void openSessionsRequested(const SSHGroup &group, const QVector<SSHSession> &sessions);
+    // The same, as the panes of one tab.
+    void openSessionsInOneTabRequested(const SSHGroup &group, const QVector<SSHSession> &sessions);
+    // A command to run on each of them.
+    void runCommandRequested(const SSHGroup &group, const QVector<SSHSession> &sessions);
     void importSSHConfigRequested();
     // Escape in the filter (clearing it) or in the tree: the keyboard should go back to the terminal.
     void filterDismissed();

@@ -24,6 +24,7 @@
 #include "terminal/terminallauncher.h"
 #include "terminal/terminalsession.h"
 #include "terminal/terminaltabbar.h"
+#include "workspace/panegrid.h"
 
 SessionTabManager::SessionTabManager(Settings *settings, QWidget *parent)
     : QTabWidget(parent), settings(settings), starter(new TerminalLauncher(settings, this)),
@@ -82,6 +83,8 @@ TerminalTab *SessionTabManager::addTab(TerminalSession *session, const QString &
         }
     });
     watch(session);
+    if (allTabs)
+        tab->setBroadcastToAll([this] { return sessions(); });
     const int index = QTabWidget::insertTab(position, tab, text);
     refreshTab(tab);
     setCurrentIndex(index);
@@ -158,7 +161,7 @@ void SessionTabManager::refreshTab(TerminalTab *tab)
     for (const TerminalSession *session : tab->sessions())
         failed = failed || session->isFailed();
     const QString title = tabTitle(index);
-    const QString shown = TabLabel::text(title, tab->marks(), failed, tab->isBroadcasting());
+    const QString shown = TabLabel::text(title, tab->marks(), failed, tab->sendsInput());
     if (tabText(index) != shown)
         setTabText(index, shown);
     // A screen reader names each terminal after its tab, as the tab bar does.
@@ -168,9 +171,14 @@ void SessionTabManager::refreshTab(TerminalTab *tab)
         QString description;
         if (panes.size() > 1)
             description = QStringLiteral("Pane %1 of %2").arg(i + 1).arg(panes.size());
-        if (tab->isBroadcasting())
-            description += description.isEmpty() ? QStringLiteral("Input to all panes")
-                                                 : QStringLiteral(", input to all panes");
+        QString input;
+        if (panes.at(i)->isBroadcastExcluded())
+            input = QStringLiteral("left out of input to all panes");
+        else if (tab->sendsInput())
+            input = QStringLiteral("input to all panes");
+        if (!input.isEmpty())
+            description +=
+                description.isEmpty() ? input.left(1).toUpper() + input.mid(1) : QStringLiteral(", ") + input;
         panes.at(i)->setAccessibleName(title, description);
     }
     if (index == currentIndex())
@@ -358,6 +366,51 @@ void SessionTabManager::setBroadcasting(int index, bool on)
     refreshTab(tab);
     if (index == currentIndex())
         emit broadcastingChanged(on);
+}
+
+void SessionTabManager::setBroadcastingAllTabs(bool on)
+{
+    if (allTabs == on)
+        return;
+    allTabs = on;
+    for (int i = 0; i < count(); ++i) {
+        if (TerminalTab *tab = tabAt(i)) {
+            if (on)
+                tab->setBroadcastToAll([this] { return sessions(); });
+            else
+                tab->setBroadcastToAll({});
+            refreshTab(tab);
+        }
+    }
+    emit broadcastingAllTabsChanged(on);
+}
+
+void SessionTabManager::setBroadcastExcluded(TerminalSession *session, bool excluded)
+{
+    auto *tab = session ? qobject_cast<TerminalTab *>(session->parent()) : nullptr;
+    if (!tab || indexOf(tab) < 0)
+        return;
+    tab->setBroadcastExcluded(session, excluded);
+    refreshTab(tab);
+    emit broadcastExclusionChanged();
+}
+
+TerminalTab *SessionTabManager::openSshGrid(const QVector<SSHSession> &destinations, const QString &title)
+{
+    const QVector<SSHSession> shown = destinations.mid(0, WorkspaceState::maximumPanes);
+    if (shown.isEmpty())
+        return nullptr;
+    QList<TerminalSession *> panes;
+    for (const SSHSession &destination : shown) {
+        TerminalSession *session = starter->startSsh(destination);
+        session->setUserTitle(destination.displayName());
+        panes << session;
+    }
+    TerminalTab *tab = addTab(panes.first(), panes.first()->userTitle());
+    setCustomTitle(indexOf(tab), title);
+    if (panes.size() > 1)
+        arrangePanes(tab, paneGrid(QVector<WorkspaceState::Pane>(panes.size())), panes, 0);
+    return tab;
 }
 
 bool SessionTabManager::closeTab(int index)

@@ -50,6 +50,14 @@ public:
     // Whether typing into the current tab's focused pane reaches all its panes.
     bool isBroadcasting(int index) const;
     void setBroadcasting(int index, bool on);
+    // Whether typing into any tab's focused pane reaches every pane of every tab.
+    bool isBroadcastingAllTabs() const { return allTabs; }
+    void setBroadcastingAllTabs(bool on);
+    // Leaves the pane out of broadcast, of its tab's and of all tabs', or takes it back in.
+    void setBroadcastExcluded(TerminalSession *session, bool excluded);
+    // Opens one tab named `title` whose panes run ssh for the sessions (at most the workspace's
+    // pane limit), in a near-square grid; the first pane has the focus.
+    TerminalTab *openSshGrid(const QVector<SSHSession> &sessions, const QString &title);
 
     // True while the focused pane of the tab at `index` shows why its program ended.
     bool isFailed(int index) const;
@@ -122,6 +130,9 @@ signals:
     void broadcastingChanged(bool on);
     // Local files were dropped on an SSH pane, to be uploaded there.
     void filesDropped(TerminalSession *session, const QStringList &paths);
+    void broadcastingAllTabsChanged(bool on);
+    // A pane was left out of broadcast or taken back in.
+    void broadcastExclusionChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -138,4 +149,5 @@ private:
     TerminalLauncher *starter;
     TabMarks *marks;
     bool choosingFromTabBar = false;
+    bool allTabs = false;
 };

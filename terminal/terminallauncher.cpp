@@ -96,6 +96,15 @@ SSHLaunch TerminalLauncher::transferLaunch(const TerminalSession *source) const
     return launchFor(source->terminal(), destination, true);
 }
 
+SSHLaunchDefaults TerminalLauncher::sshDefaults() const
+{
+    SSHLaunchDefaults defaults;
+    defaults.identityFile = config->value(SettingKeys::defaultSshIdentityFile);
+    defaults.connectTimeout = int(config->value(SettingKeys::sshConnectTimeout));
+    defaults.serverAliveInterval = int(config->value(SettingKeys::sshServerAliveInterval));
+    return defaults;
+}
+
 SSHSession TerminalLauncher::storedSession(const QString &id) const
 {
     return id.isEmpty() || !sessionStore ? SSHSession() : sessionStore->session(id);

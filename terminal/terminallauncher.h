@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "ssh/sshlaunch.h"
 #include "workspace/workspacestate.h"
 
 class QTermWidget;

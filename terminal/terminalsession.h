@@ -101,6 +101,11 @@ public:
     const TerminalProfile &profile() const { return look; }
     void setProfile(const TerminalProfile &profile);
 
+    // Left out of broadcast: keys typed into other panes do not reach it, nor do its own go on.
+    // Its tab shows it (TerminalTab::setBroadcastExcluded).
+    bool isBroadcastExcluded() const { return excluded; }
+    void setBroadcastExcluded(bool on) { excluded = on; }
+
     // Whether the program is on the alternate screen, as full-screen programs are.
     bool usesAlternateScreen() const { return screenModes.alternateScreen(); }
     // Whether the program asked for pastes to come bracketed, so pasted lines do not run.
@@ -183,6 +188,7 @@ private:
     ScreenModes screenModes;
     RemoteFolder remote;
     bool watchingActivity = false;
+    bool excluded = false;
     // Where the scan of the program's output stands between chunks (see onReceived).
     int escapeState = 0;
     qint64 resizedMs = 0;

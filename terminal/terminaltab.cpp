@@ -14,6 +14,9 @@
 
 namespace {
 
+// Shared by all tabs: a key handed to a pane of another tab must not be handed on again.
+bool forwardingKeys = false;
+
 QSplitter *newSplitter(Qt::Orientation orientation)
 {
     auto *splitter = new QSplitter(orientation);
@@ -311,6 +314,18 @@ void TerminalTab::setBroadcasting(bool on)
     updateMarks();
 }
 
+void TerminalTab::setBroadcastToAll(std::function<QList<TerminalSession *>()> panes)
+{
+    everyPane = std::move(panes);
+    updateMarks();
+}
+
+void TerminalTab::setBroadcastExcluded(TerminalSession *session, bool excluded)
+{
+    session->setBroadcastExcluded(excluded);
+    updateMarks();
+}
+
 void TerminalTab::updateMarks()
 {
     const QList<TerminalSession *> panes = sessions();
@@ -318,22 +333,27 @@ void TerminalTab::updateMarks()
     for (TerminalSession *session : panes) {
         const bool isFocused = session == focused;
         PaneFrame::Mark mark = PaneFrame::Mark::None;
-        if (broadcasting)
+        // Left out shows whether or not anything broadcasts now, so the choice is never hidden.
+        if (session->isBroadcastExcluded())
+            mark = isFocused ? PaneFrame::Mark::ExcludedFocused : PaneFrame::Mark::Excluded;
+        else if (sendsInput())
             mark = isFocused ? PaneFrame::Mark::BroadcastFocused : PaneFrame::Mark::Broadcast;
         else if (several)
             mark = isFocused ? PaneFrame::Mark::Focused : PaneFrame::Mark::Unfocused;
         session->widget()->setMark(mark);
+        session->widget()->setLeftOutNotice(session->isBroadcastExcluded() && sendsInput());
     }
 }
 
 void TerminalTab::forwardKey(TerminalSession *from, QKeyEvent *event)
 {
-    if (!broadcasting || forwarding || from != focused)
+    if (!sendsInput() || forwardingKeys || from != focused || from->isBroadcastExcluded())
         return;
-    forwarding = true;
-    for (TerminalSession *session : sessions()) {
-        if (session != from)
+    const QList<TerminalSession *> targets = everyPane ? everyPane() : sessions();
+    forwardingKeys = true;
+    for (TerminalSession *session : targets) {
+        if (session != from && !session->isBroadcastExcluded() && session->terminal())
             session->terminal()->sendKeyEvent(event);
     }
-    forwarding = false;
+    forwardingKeys = false;
 }

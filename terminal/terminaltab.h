@@ -42,6 +42,13 @@ public:
 
     bool isBroadcasting() const { return broadcasting; }
     void setBroadcasting(bool on);
+    // While set, what is typed into the focused pane goes to every pane `everyPane` lists (all
+    // tabs' panes), whether or not the tab broadcasts itself; unset with an empty function.
+    void setBroadcastToAll(std::function<QList<TerminalSession *>()> everyPane);
+    // Whether typing here reaches other panes: the tab broadcasts, or every tab does.
+    bool sendsInput() const { return broadcasting || bool(everyPane); }
+    // Leaves the pane out of broadcast (or takes it back in) and marks it so.
+    void setBroadcastExcluded(TerminalSession *session, bool excluded);
 
     // The name the user gave the tab; empty: it is named after its focused pane.
     QString customTitle() const { return ownTitle; }
@@ -79,7 +86,7 @@ private:
 
     QPointer<TerminalSession> focused;
     bool broadcasting = false;
-    bool forwarding = false;
+    std::function<QList<TerminalSession *>()> everyPane;
     QString ownTitle;
     Marks seen;
 };

@@ -17,6 +17,7 @@ WorkspaceState::Pane describePane(const TerminalSession *session)
 {
     WorkspaceState::Pane pane;
     pane.cwd = session->workingDirectory();
+    pane.broadcastExcluded = session->isBroadcastExcluded();
     if (session->isSsh()) {
         const SSHSession &destination = session->sshSession();
         pane.sshSessionId = destination.id;
@@ -75,6 +76,7 @@ WorkspaceState capture(const SessionTabManager &tabs)
         tab.cwd = pane.cwd;
         tab.sshSessionId = pane.sshSessionId;
         tab.quickConnect = pane.quickConnect;
+        tab.broadcastExcluded = pane.broadcastExcluded;
         const QList<TerminalSession *> panes = page->sessions();
         if (panes.size() > 1) {
             tab.layout = page->paneLayout(describePane);
@@ -83,6 +85,7 @@ WorkspaceState capture(const SessionTabManager &tabs)
         state.tabs.append(tab);
     }
     state.activeIndex = tabs.currentIndex();
+    state.broadcastAllTabs = tabs.isBroadcastingAllTabs();
     return state;
 }
 
@@ -91,9 +94,9 @@ bool restore(SessionTabManager &tabs, const WorkspaceState &state)
     const int first = tabs.count();
     for (const WorkspaceState::Tab &tab : state.tabs) {
         const QVector<WorkspaceState::Pane> panes =
-            tab.layout.isSplit()
-                ? tab.layout.panes()
-                : QVector<WorkspaceState::Pane>{{tab.cwd, tab.sshSessionId, tab.quickConnect}};
+            tab.layout.isSplit() ? tab.layout.panes()
+                                 : QVector<WorkspaceState::Pane>{
+                                       {tab.cwd, tab.sshSessionId, tab.quickConnect, tab.broadcastExcluded}};
         // A local tab keeps the name it showed, its number included, until its program sets
         // a new title; a number another open tab has taken, or no name, gets a free one.
         // (Only a tab that was local: one whose session is gone opens a shell, not named so.)
@@ -115,7 +118,13 @@ bool restore(SessionTabManager &tabs, const WorkspaceState &state)
         tabs.setCustomTitle(tabs.indexOf(page), tab.customTitle);
         if (sessions.size() > 1)
             tabs.arrangePanes(page, tab.layout, sessions, tab.focusedPane);
+        for (int i = 0; i < sessions.size(); ++i) {
+            if (panes.at(i).broadcastExcluded)
+                tabs.setBroadcastExcluded(sessions.at(i), true);
+        }
     }
+    if (state.broadcastAllTabs)
+        tabs.setBroadcastingAllTabs(true);
     // Every tab listed opened one tab; without an active one the last opened stays current.
     if (state.activeIndex >= 0 && first + state.activeIndex < tabs.count())
         tabs.setCurrentIndex(first + state.activeIndex);

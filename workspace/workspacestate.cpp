@@ -21,6 +21,9 @@ const QString focusedPaneKey = QStringLiteral("focused_pane");
 const QString orientationKey = QStringLiteral("orientation");
 const QString partsKey = QStringLiteral("parts");
 const QString sizesKey = QStringLiteral("sizes");
+// Written only when set, so older files read the same and older versions pass them by.
+const QString broadcastExcludedKey = QStringLiteral("broadcast_excluded");
+const QString broadcastAllTabsKey = QStringLiteral("broadcast_all_tabs");
 const QString horizontal = QStringLiteral("horizontal");
 const QString vertical = QStringLiteral("vertical");
 
@@ -42,6 +45,7 @@ WorkspaceState::Pane readPane(const QJsonObject &entry)
     WorkspaceState::Pane pane;
     pane.cwd = entry.value(cwdKey).toString();
     pane.sshSessionId = entry.value(sessionIdKey).toString();
+    pane.broadcastExcluded = entry.value(broadcastExcludedKey).toBool(false);
     // A pane of a saved session is that session or, once it is deleted, a local shell;
     // a destination next to the id is never used.
     if (pane.sshSessionId.isEmpty())
@@ -52,6 +56,8 @@ WorkspaceState::Pane readPane(const QJsonObject &entry)
 void writePane(QJsonObject &entry, const WorkspaceState::Pane &pane)
 {
     entry.insert(cwdKey, pane.cwd);
+    if (pane.broadcastExcluded)
+        entry.insert(broadcastExcludedKey, true);
     if (!pane.sshSessionId.isEmpty()) {
         entry.insert(sessionIdKey, pane.sshSessionId);
     } else if (!pane.quickConnect.host.isEmpty()) {
@@ -170,6 +176,7 @@ WorkspaceState WorkspaceState::fromJson(const QJsonObject &object)
         tab.cwd = focused.cwd;
         tab.sshSessionId = focused.sshSessionId;
         tab.quickConnect = focused.quickConnect;
+        tab.broadcastExcluded = focused.broadcastExcluded;
         if (layout.isSplit()) {
             tab.layout = layout;
             const double pane = entry.value(focusedPaneKey).toDouble(0);
@@ -180,6 +187,7 @@ WorkspaceState WorkspaceState::fromJson(const QJsonObject &object)
     // Read as a double so that a huge or fractional number cannot overflow the conversion.
     const double active = object.value(activeIndexKey).toDouble(0);
     state.activeIndex = active >= 0 && active < state.tabs.size() ? int(active) : -1;
+    state.broadcastAllTabs = object.value(broadcastAllTabsKey).toBool(false);
     return state;
 }
 
@@ -192,7 +200,7 @@ QJsonObject WorkspaceState::toJson() const
         // Only when there is one, as older files never have it.
         if (!tab.customTitle.isEmpty())
             entry.insert(customTitleKey, tab.customTitle);
-        writePane(entry, Pane{tab.cwd, tab.sshSessionId, tab.quickConnect});
+        writePane(entry, Pane{tab.cwd, tab.sshSessionId, tab.quickConnect, tab.broadcastExcluded});
         if (tab.layout.isSplit()) {
             entry.insert(panesKey, writeLayout(tab.layout));
             entry.insert(focusedPaneKey, tab.focusedPane);
@@ -204,5 +212,7 @@ QJsonObject WorkspaceState::toJson() const
     QJsonObject object;
     object.insert(tabsKey, list);
     object.insert(activeIndexKey, activeIndex);
+    if (broadcastAllTabs)
+        object.insert(broadcastAllTabsKey, true);
     return object;
 }

@@ -36,11 +36,13 @@ struct WorkspaceState
         QString cwd;
         QString sshSessionId;
         Destination quickConnect;
+        // Left out of broadcast: typing elsewhere never reaches it.
+        bool broadcastExcluded = false;
 
         bool operator==(const Pane &other) const
         {
             return cwd == other.cwd && sshSessionId == other.sshSessionId &&
-                   quickConnect == other.quickConnect;
+                   quickConnect == other.quickConnect && broadcastExcluded == other.broadcastExcluded;
         }
     };
 
@@ -75,6 +77,7 @@ struct WorkspaceState
         QString cwd;
         QString sshSessionId;
         Destination quickConnect;
+        bool broadcastExcluded = false;
         // Set only when the tab holds several panes; then focusedPane counts them in reading order.
         Layout layout;
         int focusedPane = 0;
@@ -83,13 +86,16 @@ struct WorkspaceState
         {
             return title == other.title && customTitle == other.customTitle && cwd == other.cwd &&
                    sshSessionId == other.sshSessionId && quickConnect == other.quickConnect &&
-                   layout == other.layout && focusedPane == other.focusedPane;
+                   broadcastExcluded == other.broadcastExcluded && layout == other.layout &&
+                   focusedPane == other.focusedPane;
         }
     };
 
     QVector<Tab> tabs;
     // The current tab; -1 for none. Always an index into `tabs` when read from a file.
     int activeIndex = -1;
+    // What is typed into any pane goes to every pane of every tab (but those left out).
+    bool broadcastAllTabs = false;
     // The tabs of the file past maximumTerminals, as the file has them: not opened, and
     // written back after `tabs` so that nothing is lost (a later version may open more).
     QJsonArray leftOver;
@@ -110,6 +116,7 @@ struct WorkspaceState
     // What was left over is not part of the open tabs.
     bool operator==(const WorkspaceState &other) const
     {
-        return tabs == other.tabs && activeIndex == other.activeIndex;
+        return tabs == other.tabs && activeIndex == other.activeIndex &&
+               broadcastAllTabs == other.broadcastAllTabs;
     }
 };

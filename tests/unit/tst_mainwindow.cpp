@@ -79,6 +79,8 @@ private slots:
             "&View/Focus Pane Below|Alt+Shift+Down",
             "&View/-",
             "&View/Broadcast Input to All Panes|Ctrl+Shift+B",
+            "&View/Broadcast to All Tabs|Ctrl+Shift+A",
+            "&View/Leave Pane Out of Broadcast|Ctrl+Shift+I",
             "&View/-",
             "&View/Zoom In|Ctrl+Shift+=",
             "&View/Zoom Out|Ctrl+Shift+-",

@@ -113,12 +113,11 @@ void TestPreferencesDialog::okWritesEveryKeyAtOnce_data()
     QTest::addColumn<QStringList>("announced");
     QTest::newRow("nothing changed") << QVariantMap() << QStringList();
     QTest::newRow("look and behaviour")
-        << QVariantMap{{"fontSizeSpin", 14},
-                       {"themeCombo", "Nord"},
-                       {"blinkCheck", false},
-                       {"keepAliveSpin", 60},
-                       {"shellEdit", " /bin/sh "}}
-        << QStringList{"cursor_blink", "font_size", "shell", "ssh_server_alive_interval", "theme"};
+        << QVariantMap{{"fontSizeSpin", 14},  {"themeCombo", "Nord"}, {"blinkCheck", false},
+                       {"keepAliveSpin", 60}, {"runParallelSpin", 3}, {"shellEdit", " /bin/sh "}}
+        << QStringList{
+               "cursor_blink", "font_size", "run_command_parallel", "shell", "ssh_server_alive_interval",
+               "theme"};
     QTest::newRow("sharing off") << QVariantMap{{"connectionGraceSpin", 0}}
                                  << QStringList{"ssh_connection_grace"};
     QTest::newRow("paste question off")
@@ -171,6 +170,8 @@ void TestPreferencesDialog::okWritesEveryKeyAtOnce()
         {"ssh_connect_timeout", 15},
         {"ssh_server_alive_interval", choices.value("keepAliveSpin", 30)},
         {"ssh_connection_grace", choices.value("connectionGraceSpin", 60)},
+        {"run_command_timeout", 60},
+        {"run_command_parallel", choices.value("runParallelSpin", 8)},
     };
     const QJsonObject saved = QJsonDocument::fromJson(readFile(Settings::filePath())).object();
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {

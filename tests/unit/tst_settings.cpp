@@ -96,7 +96,7 @@ private slots:
         QSignalSpy spy(&settings, &Settings::settingsChanged);
         settings.setValue(SettingKeys::zoomLevel, 2);
         const QJsonObject saved = fileObject();
-        QCOMPARE(saved.size(), 25);
+        QCOMPARE(saved.size(), 27);
         for (const QString &key : Settings::defaults().keys())
             QVERIFY2(saved.contains(key), qPrintable(key));
         QCOMPARE(saved.value("zoom_level").toInt(), 2);
@@ -495,6 +495,8 @@ private slots:
         row("sshServerAliveInterval", typed(sshServerAliveInterval), "ssh_server_alive_interval", 30, 0, 0,
             3600);
         row("sshConnectionGrace", typed(sshConnectionGrace), "ssh_connection_grace", 60, 0, 0, 3600);
+        row("runCommandTimeout", typed(runCommandTimeout), "run_command_timeout", 60, 120, 1, 86400);
+        row("runCommandParallel", typed(runCommandParallel), "run_command_parallel", 8, 3, 1, 64);
         row("updateLeftover", typed(updateLeftover), "update_leftover", QString(),
             QString("/tmp/kelvora-update-abc"), none, none, false);
         row("sshSessionOrder", typed(sshSessionOrder), "ssh_session_order", QString("manual"),

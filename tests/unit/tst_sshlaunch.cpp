@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ssh/sshcommandlaunch.h"
 #include "ssh/sshconfig.h"
 #include "ssh/sshlaunch.h"
 #include "ssh/sshsession.h"
@@ -349,6 +350,42 @@ private slots:
         defaults.remoteFolder = folder;
         QCOMPARE(sshLaunch(session, defaults, SSHConfig(QString())).arguments.last(),
                  command.isEmpty() ? QString("u@h") : command);
+    }
+
+    // A command for many hosts at once: asks nothing, has no terminal, holds no forwards, and
+    // reaches ssh as one argument whatever it holds (the remote shell runs it, no local one).
+    void commandLaunch_data()
+    {
+        QTest::addColumn<SSHSession>("session");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("args");
+        const QStringList quiet{"-T", "-o", "BatchMode=yes"};
+        QTest::newRow("plain") << userAtHost() << "uptime" << quiet + QStringList{"u@h", "uptime"};
+        SSHSession own = userAtHost();
+        own.startupCommand = "tmux attach";
+        own.localForwards = QStringList{"8080:web:80"};
+        QTest::newRow("session's own command and forwards give way")
+            << own << "df -h | grep ' /$'; echo $HOSTNAME"
+            << quiet +
+                   QStringList{"-o", "ClearAllForwardings=yes", "u@h", "df -h | grep ' /$'; echo $HOSTNAME"};
+        QTest::newRow("command starting with -")
+            << userAtHost() << "-oProxyCommand=x" << quiet + QStringList{"--", "u@h", "-oProxyCommand=x"};
+        SSHSession password = userAtHost();
+        password.authMethod = "password";
+        QTest::newRow("password session still asks nothing")
+            << password << "id"
+            << quiet + QStringList{"-o",  "PreferredAuthentications=keyboard-interactive,password",
+                                   "-o",  "PubkeyAuthentication=no",
+                                   "u@h", "id"};
+    }
+    void commandLaunch()
+    {
+        QFETCH(SSHSession, session);
+        QFETCH(QString, command);
+        QTEST(sshCommandLaunch(session, SSHLaunchDefaults(),
+                               SSHConfig(dir.filePath(QStringLiteral("config"))), command)
+                  .arguments,
+              "args");
     }
 
 private:

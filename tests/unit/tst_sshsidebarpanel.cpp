@@ -498,7 +498,9 @@ private slots:
                                                 "Move to Group", "Delete", "-"} +
                                         creation;
         QTest::newRow("group") << "Web"
-                               << QStringList{"Open All", "Edit Group", "Delete Group", "-"} + creation;
+                               << QStringList{"Open All",   "Open All in One Tab", "Run Command...",
+                                              "Edit Group", "Delete Group",        "-"} +
+                                      creation;
         QTest::newRow("empty space") << "" << creation;
         QTest::newRow("session without id") << "no-id" << creation;
         QTest::newRow("stale session") << "gone" << creation;

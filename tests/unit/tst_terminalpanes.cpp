@@ -272,6 +272,64 @@ private slots:
         QCOMPARE(collected(out).join("\n").count("first only"), 1);
     }
 
+    // Broadcast to All Tabs reaches every pane of every tab, a tab opened since too, but never
+    // a pane left out; both are marked, and both come back from session.json.
+    void broadcastToAllTabsLeavesOutExcludedPanes()
+    {
+        const QString one = folder("one");
+        const QString two = folder("two");
+        TerminalCommands commands(settings.get(), tabs.get(), nullptr);
+        tabs->newTerminalTab(lineCollector(one), QString());
+        tabs->newTerminalTab(lineCollector(two), QString());
+        TerminalSession *typedInto = tabs->currentSession();
+        TerminalSession *leftOut = tabs->splitCurrent(Qt::Horizontal);
+        commands.setBroadcastExcluded(true);
+        QVERIFY(commands.isBroadcastExcluded());
+        QCOMPARE(leftOut->widget()->mark(), PaneFrame::Mark::ExcludedFocused);
+        QSignalSpy allTabs(tabs.get(), &SessionTabManager::broadcastingAllTabsChanged);
+        commands.setBroadcastingAllTabs(true);
+        QCOMPARE(allTabs.count(), 1);
+        const QString three = folder("three");
+        tabs->newTerminalTab(lineCollector(three), QString());
+        for (int i = 0; i < tabs->count(); ++i)
+            QVERIFY2(tabs->tabText(i).startsWith(QString::fromUtf8("\u21F6 ")), qPrintable(tabs->tabText(i)));
+        QCOMPARE(tabs->tabAt(0)->sessions().first()->widget()->mark(), PaneFrame::Mark::BroadcastFocused);
+        QCOMPARE(marks(tabs->tabAt(1)),
+                 (QList<PaneFrame::Mark>{PaneFrame::Mark::Broadcast, PaneFrame::Mark::ExcludedFocused}));
+
+        // Said in the pane itself while other panes broadcast.
+        QVERIFY(leftOut->widget()->hasLeftOutNotice());
+        QVERIFY(!typedInto->widget()->hasLeftOutNotice());
+        // Typed into the pane left out: it alone.
+        tabs->setCurrentIndex(1);
+        QTest::keyClicks(terminalDisplay(leftOut->terminal()), "mine");
+        QTest::keyClick(terminalDisplay(leftOut->terminal()), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(collected(two), QStringList{"mine"}, scaledTimeout(20000));
+        // Typed into another: every pane of every tab but that one.
+        tabs->tabAt(1)->focusSession(typedInto);
+        QTest::keyClicks(terminalDisplay(typedInto->terminal()), "everyone");
+        QTest::keyClick(terminalDisplay(typedInto->terminal()), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(collected(one), QStringList{"everyone"}, scaledTimeout(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(collected(three), QStringList{"everyone"}, scaledTimeout(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(collected(two), (QStringList{"everyone", "mine"}), scaledTimeout(20000));
+
+        const WorkspaceState state = WorkspaceState::fromJson(WorkspaceTabs::capture(*tabs).toJson());
+        QVERIFY(state.broadcastAllTabs);
+        QCOMPARE(state.tabs.at(1).layout.panes().at(1).broadcastExcluded, true);
+        commands.setBroadcastingAllTabs(false);
+        QCOMPARE(tabs->tabText(0), QString("Term 1"));
+        QCOMPARE(marks(tabs->tabAt(1)),
+                 (QList<PaneFrame::Mark>{PaneFrame::Mark::Focused, PaneFrame::Mark::Excluded}));
+        QVERIFY(!leftOut->widget()->hasLeftOutNotice());
+
+        SessionTabManager restored(settings.get(), nullptr);
+        QVERIFY(WorkspaceTabs::restore(restored, state));
+        QVERIFY(restored.isBroadcastingAllTabs());
+        QVERIFY(!restored.tabAt(1)->sessions().at(0)->isBroadcastExcluded());
+        QVERIFY(restored.tabAt(1)->sessions().at(1)->isBroadcastExcluded());
+        QCOMPARE(restored.tabAt(1)->sessions().at(1)->widget()->mark(), PaneFrame::Mark::Excluded);
+    }
+
     // session.json keeps the panes; reopened, they lie as they did, each in its folder, with the
     // same pane focused. The tab's own keys are its focused pane.
     void panesRoundTripThroughTheWorkspace()

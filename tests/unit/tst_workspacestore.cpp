@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "support/testenv.h"
+#include "workspace/panegrid.h"
 #include "workspace/workspacestate.h"
 #include "workspace/workspacestore.h"
 
@@ -149,6 +150,20 @@ private slots:
                                   {"cwd": "/a"},
                                   {"orientation": "vertical", "parts": [
                                       {"cwd": "/b", "ssh_session_id": "s-0123456789ab"}, {"cwd": "/c"}]}]}}]})");
+        // Written only when set: an older reader passes the keys by, an older file reads as off.
+        WorkspaceState broadcast = state({localTab("Term 1", "/")}, 0);
+        broadcast.tabs[0].broadcastExcluded = true;
+        broadcast.broadcastAllTabs = true;
+        QTest::newRow("left out of broadcast, broadcast to all tabs")
+            << broadcast << QByteArray(R"({"active_index": 0, "broadcast_all_tabs": true, "tabs": [
+                              {"cwd": "/", "title": "Term 1", "broadcast_excluded": true}]})");
+        WorkspaceState::Layout excluded = split(Qt::Horizontal, {leaf("/a"), leaf("/b")});
+        excluded.parts[1].pane.broadcastExcluded = true;
+        QTest::newRow("a pane left out")
+            << state({paneTab("Term 1", excluded, 0)}, 0)
+            << QByteArray(R"({"active_index": 0, "tabs": [{"cwd": "/a", "title": "Term 1", "focused_pane": 0,
+                              "panes": {"orientation": "horizontal", "parts": [
+                                  {"cwd": "/a"}, {"cwd": "/b", "broadcast_excluded": true}]}}]})");
     }
     void writtenForm()
     {
@@ -156,6 +171,51 @@ private slots:
         QFETCH(QByteArray, json);
         QCOMPARE(state.toJson(), parse(json));
         QCOMPARE(WorkspaceState::fromJson(state.toJson()), state);
+    }
+
+    // A group's panes in a near-square grid: rows one above the other, the fuller ones first.
+    void paneGridShape_data()
+    {
+        QTest::addColumn<int>("panes");
+        QTest::addColumn<QVector<int>>("rows");
+        QTest::newRow("one") << 1 << QVector<int>{1};
+        QTest::newRow("two side by side") << 2 << QVector<int>{2};
+        QTest::newRow("three") << 3 << QVector<int>{2, 1};
+        QTest::newRow("four") << 4 << QVector<int>{2, 2};
+        QTest::newRow("five: 3 columns, 2 rows") << 5 << QVector<int>{3, 2};
+        QTest::newRow("seven") << 7 << QVector<int>{3, 2, 2};
+        QTest::newRow("sixteen") << 16 << QVector<int>{4, 4, 4, 4};
+    }
+    void paneGridShape()
+    {
+        QFETCH(int, panes);
+        QFETCH(QVector<int>, rows);
+        QVector<WorkspaceState::Pane> given;
+        for (int i = 0; i < panes; ++i)
+            given.append(leaf(QStringLiteral("/%1").arg(i)).pane);
+        const WorkspaceState::Layout grid = paneGrid(given);
+        // Every pane once, in reading order.
+        QCOMPARE(grid.isSplit() ? grid.panes() : QVector<WorkspaceState::Pane>{grid.pane}, given);
+        std::vector<WorkspaceState::Layout> lines{grid};
+        if (rows.size() > 1) {
+            QCOMPARE(grid.orientation, Qt::Vertical);
+            QCOMPARE(grid.sizes, QVector<int>(rows.size(), grid.sizes.value(0)));
+            lines = grid.parts;
+        }
+        QVector<int> seen;
+        for (const WorkspaceState::Layout &row : lines) {
+            seen.append(row.isSplit() ? int(row.parts.size()) : 1);
+            // A row is panes side by side, of equal width.
+            if (row.isSplit()) {
+                QCOMPARE(row.orientation, Qt::Horizontal);
+                QCOMPARE(row.sizes, QVector<int>(int(row.parts.size()), row.sizes.value(0)));
+            }
+        }
+        QCOMPARE(seen, rows);
+        // It comes back from the file as it was laid out.
+        Tab tab = paneTab("grid", grid, 0);
+        if (panes > 1)
+            QCOMPARE(WorkspaceState::fromJson(state({tab}, 0).toJson()).tabs.value(0).layout, grid);
     }
 
     void fileRoundTrip()
