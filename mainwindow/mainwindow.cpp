@@ -20,6 +20,8 @@
 
 #include "buildconfig.h"
 #include "mainwindow/appearancecontroller.h"
+#include "mainwindow/logcontroller.h"
+#include "mainwindow/snippetcontroller.h"
 #include "mainwindow/shortcutsdialog.h"
 #include "mainwindow/sshimportcontroller.h"
 #include "mainwindow/sshsessioncontroller.h"
@@ -116,6 +118,8 @@ MainWindow::MainWindow(const Model &model, QWidget *parent)
     appearance = new AppearanceController(settings, tabManager, this);
     windowState = new WindowStateController(settings, this);
     autosave = new WorkspaceAutosave(settings, tabManager, workspaceStore, this);
+    snippetControl = new SnippetController(tabManager, this);
+    logs = new LogController(this);
 
     setupLayout();
     setupPanelAction();
@@ -266,7 +270,18 @@ void MainWindow::setupMenus()
          {"Reconnect", "Ctrl+Shift+N", "reconnectAction", [this] { commands->reconnect(); }},
          {"Copy Working Directory", "Ctrl+Shift+Y", "copyWorkingDirectoryAction",
           [this] { commands->copyWorkingDirectory(); }}});
-    menu("T&ools", "toolsMenu", {{"Preferences...", "", "preferencesAction", [this] { showPreferences(); }}});
+    menuBar()->addMenu(snippetControl->menu());
+    QMenu *tools = menu("T&ools", "toolsMenu",
+                        {{"Start Logging", "", "toggleLoggingAction", [this] { commands->toggleLogging(); }},
+                         {"Open Log Folder", "", "openLogFolderAction", [this] { logs->openLogFolder(); }},
+                         separator,
+                         {"Preferences...", "", "preferencesAction", [this] { showPreferences(); }}});
+    // The entry says what it does to the current pane.
+    connect(tools, &QMenu::aboutToShow, this, [this, tools] {
+        tools->findChild<QAction *>(QStringLiteral("toggleLoggingAction"))
+            ->setText(commands->currentLogging() ? QStringLiteral("Stop Logging")
+                                                 : QStringLiteral("Start Logging"));
+    });
     menu("&Help", "helpMenu",
          {{"Keyboard Shortcuts", "", "shortcutsAction", [this] { showShortcuts(); }},
           separator,

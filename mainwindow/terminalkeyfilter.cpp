@@ -241,5 +241,10 @@ void TerminalKeyFilter::showContextMenu(const QPoint &globalPos)
     menu.addSeparator();
     menu.addAction(QStringLiteral("Find"), commands, &TerminalCommands::find)
         ->setObjectName(QStringLiteral("findMenuAction"));
+    menu.addSeparator();
+    menu.addAction(commands->currentLogging() ? QStringLiteral("Stop Logging")
+                                              : QStringLiteral("Start Logging"),
+                   commands, &TerminalCommands::toggleLogging)
+        ->setObjectName(QStringLiteral("toggleLoggingMenuAction"));
     menu.exec(globalPos);
 }

@@ -233,7 +233,18 @@ QWidget *PreferencesDialog::createWorkspaceTab()
     keepAliveSpin = newSecondsBox("keepAliveSpin", settings, SettingKeys::sshServerAliveInterval);
     form->addRow(QStringLiteral("Keep-alive interval:"), keepAliveSpin);
 
-    return newPage({workspaceGroup, sshGroup});
+    QGroupBox *logGroup = newGroup(QStringLiteral("Logs"), &form);
+    logOutputCheck =
+        newCheckBox("logOutputCheck", QStringLiteral("Log the output of every terminal to a file"),
+                    settings->value(SettingKeys::logTerminalOutput));
+    logOutputCheck->setToolTip(QStringLiteral("Plain text in ~/.local/share/Kelvora/logs. A saved session "
+                                              "can also log on its own (Log output to file)."));
+    form->addRow(logOutputCheck);
+    logStampsCheck = newCheckBox("logStampsCheck", QStringLiteral("Start each logged line with the time"),
+                                 settings->value(SettingKeys::logTimeStamps));
+    form->addRow(logStampsCheck);
+
+    return newPage({workspaceGroup, sshGroup, logGroup});
 }
 
 void PreferencesDialog::apply()
@@ -260,6 +271,8 @@ void PreferencesDialog::apply()
         .set(SettingKeys::restoreWorkspace, restoreCheck->isChecked())
         .set(SettingKeys::defaultSshIdentityFile, defaultKeyEdit->text().trimmed())
         .set(SettingKeys::sshConnectTimeout, connectTimeoutSpin->value())
-        .set(SettingKeys::sshServerAliveInterval, keepAliveSpin->value());
+        .set(SettingKeys::sshServerAliveInterval, keepAliveSpin->value())
+        .set(SettingKeys::logTerminalOutput, logOutputCheck->isChecked())
+        .set(SettingKeys::logTimeStamps, logStampsCheck->isChecked());
     settings->apply(change);
 }

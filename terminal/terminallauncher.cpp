@@ -28,6 +28,7 @@ TerminalSession *TerminalLauncher::createSession() const
 TerminalSession *TerminalLauncher::startLocal(const QString &program, const QString &directory) const
 {
     TerminalSession *session = createSession();
+    logIfWanted(session, SSHSession());
     session->startLocal(program.isEmpty() ? config->shellProgram() : program, directory);
     return session;
 }
@@ -50,7 +51,14 @@ void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destin
     // ssh asks for passwords and passphrases through Kelvora, which may answer from the keyring.
     if (askpass)
         launch.environment += askpass(session->terminal(), destination);
+    logIfWanted(session, destination);
     session->startSsh(destination, launch);
+}
+
+void TerminalLauncher::logIfWanted(TerminalSession *session, const SSHSession &destination) const
+{
+    if (destination.logOutput || config->value(SettingKeys::logTerminalOutput))
+        session->startLogging(config->value(SettingKeys::logTimeStamps));
 }
 
 SSHSession TerminalLauncher::storedSession(const QString &id) const
@@ -73,6 +81,7 @@ TerminalSession *TerminalLauncher::startLike(const TerminalSession *source) cons
     } else {
         added = createSession();
         added->setZoom(source->zoom());
+        logIfWanted(added, SSHSession());
         added->startLocal(source->localProgram().isEmpty() ? config->shellProgram() : source->localProgram(),
                           source->workingDirectory());
     }
@@ -92,6 +101,7 @@ TerminalSession *TerminalLauncher::startPane(const WorkspaceState::Pane &pane, b
         }
         // The user would otherwise take the shell for the server.
         TerminalSession *session = createSession();
+        logIfWanted(session, SSHSession());
         session->startLocal(
             config->shellProgram(), pane.cwd,
             QStringLiteral("The saved SSH session of this pane was deleted; this is a local shell."));
