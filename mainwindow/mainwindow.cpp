@@ -20,6 +20,8 @@
 
 #include "buildconfig.h"
 #include "mainwindow/appearancecontroller.h"
+#include "mainwindow/logcontroller.h"
+#include "mainwindow/snippetcontroller.h"
 #include "mainwindow/shortcutsdialog.h"
 #include "mainwindow/sshimportcontroller.h"
 #include "mainwindow/sshsessioncontroller.h"
@@ -119,6 +121,8 @@ MainWindow::MainWindow(const Model &model, QWidget *parent)
     appearance = new AppearanceController(settings, tabManager, this);
     windowState = new WindowStateController(settings, this);
     autosave = new WorkspaceAutosave(settings, tabManager, workspaceStore, this);
+    snippetControl = new SnippetController(tabManager, this);
+    logs = new LogController(this);
 
     setupLayout();
     setupPanelAction();
@@ -293,7 +297,18 @@ void MainWindow::setupMenus()
     QMenu *tabs = menuBar()->findChild<QMenu *>(QStringLiteral("tabsMenu"));
     tabs->addSeparator();
     tabs->addActions({transfers->uploadAction(), transfers->downloadAction()});
-    menu("T&ools", "toolsMenu", {{"Preferences...", "", "preferencesAction", [this] { showPreferences(); }}});
+    menuBar()->addMenu(snippetControl->menu());
+    QMenu *tools = menu("T&ools", "toolsMenu",
+                        {{"Start Logging", "", "toggleLoggingAction", [this] { commands->toggleLogging(); }},
+                         {"Open Log Folder", "", "openLogFolderAction", [this] { logs->openLogFolder(); }},
+                         separator,
+                         {"Preferences...", "", "preferencesAction", [this] { showPreferences(); }}});
+    // The entry says what it does to the current pane.
+    connect(tools, &QMenu::aboutToShow, this, [this, tools] {
+        tools->findChild<QAction *>(QStringLiteral("toggleLoggingAction"))
+            ->setText(commands->currentLogging() ? QStringLiteral("Stop Logging")
+                                                 : QStringLiteral("Start Logging"));
+    });
     menu("&Help", "helpMenu",
          {{"Keyboard Shortcuts", "", "shortcutsAction", [this] { showShortcuts(); }},
           separator,

@@ -9,6 +9,7 @@
 #include "ssh/sshsession.h"
 
 class AppearanceController;
+class LogController;
 class QAction;
 class QActionGroup;
 class QSplitter;
@@ -20,6 +21,7 @@ class SSHSessionController;
 class SecretPrompter;
 class SSHSessionStore;
 class SSHSidebarPanel;
+class SnippetController;
 class StatusBarController;
 class TerminalCommands;
 class TerminalKeyFilter;
@@ -121,6 +123,8 @@ private:
     StatusBarController *statusFields = nullptr;
     WindowStateController *windowState = nullptr;
     WorkspaceAutosave *autosave = nullptr;
+    SnippetController *snippetControl = nullptr;
+    LogController *logs = nullptr;
     // Whether the window closes without the close question.
     bool closingKeepingTabs = false;
 };

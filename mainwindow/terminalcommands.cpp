@@ -211,3 +211,20 @@ void TerminalCommands::copyWorkingDirectory()
 {
     tabs->copyWorkingDirectory(tabs->currentIndex());
 }
+
+void TerminalCommands::toggleLogging()
+{
+    TerminalSession *session = tabs->currentSession();
+    if (!session)
+        return;
+    if (session->isLogging())
+        session->stopLogging();
+    else
+        session->startLogging(settings->value(SettingKeys::logTimeStamps));
+}
+
+bool TerminalCommands::currentLogging() const
+{
+    const TerminalSession *session = tabs->currentSession();
+    return session && session->isLogging();
+}

@@ -46,6 +46,9 @@ public slots:
     void focusPaneRight();
     void focusPaneUp();
     void focusPaneDown();
+    // Starts or stops the current pane's log; whether it logs.
+    void toggleLogging();
+    bool currentLogging() const;
     // Typing into the current tab reaches all its panes, or only the focused one again.
     void setBroadcasting(bool on);
     // Typing into any tab reaches every pane of every tab, or each tab decides again.

@@ -241,6 +241,11 @@ void TerminalKeyFilter::showContextMenu(const QPoint &globalPos)
     menu.addSeparator();
     menu.addAction(QStringLiteral("Find"), commands, &TerminalCommands::find)
         ->setObjectName(QStringLiteral("findMenuAction"));
+    menu.addSeparator();
+    menu.addAction(commands->currentLogging() ? QStringLiteral("Stop Logging")
+                                              : QStringLiteral("Start Logging"),
+                   commands, &TerminalCommands::toggleLogging)
+        ->setObjectName(QStringLiteral("toggleLoggingMenuAction"));
     if (!paneActions.isEmpty()) {
         menu.addSeparator();
         menu.addActions(paneActions);

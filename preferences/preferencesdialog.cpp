@@ -245,7 +245,18 @@ QWidget *PreferencesDialog::createWorkspaceTab()
     runParallelSpin = newSpinBox("runParallelSpin", settings, SettingKeys::runCommandParallel, 1);
     form->addRow(QStringLiteral("Run Command hosts at once:"), runParallelSpin);
 
-    return newPage({workspaceGroup, sshGroup});
+    QGroupBox *logGroup = newGroup(QStringLiteral("Logs"), &form);
+    logOutputCheck =
+        newCheckBox("logOutputCheck", QStringLiteral("Log the output of every terminal to a file"),
+                    settings->value(SettingKeys::logTerminalOutput));
+    logOutputCheck->setToolTip(QStringLiteral("Plain text in ~/.local/share/Kelvora/logs. A saved session "
+                                              "can also log on its own (Log output to file)."));
+    form->addRow(logOutputCheck);
+    logStampsCheck = newCheckBox("logStampsCheck", QStringLiteral("Start each logged line with the time"),
+                                 settings->value(SettingKeys::logTimeStamps));
+    form->addRow(logStampsCheck);
+
+    return newPage({workspaceGroup, sshGroup, logGroup});
 }
 
 void PreferencesDialog::apply()
@@ -276,5 +287,7 @@ void PreferencesDialog::apply()
         .set(SettingKeys::sshConnectionGrace, connectionGraceSpin->value())
         .set(SettingKeys::runCommandTimeout, runTimeoutSpin->value())
         .set(SettingKeys::runCommandParallel, runParallelSpin->value());
+        .set(SettingKeys::logTerminalOutput, logOutputCheck->isChecked())
+        .set(SettingKeys::logTimeStamps, logStampsCheck->isChecked());
     settings->apply(change);
 }

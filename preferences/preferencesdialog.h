@@ -45,6 +45,8 @@ private:
     QSpinBox *paddingSpin = nullptr;
     QCheckBox *autoSaveCheck = nullptr;
     QCheckBox *restoreCheck = nullptr;
+    QCheckBox *logOutputCheck = nullptr;
+    QCheckBox *logStampsCheck = nullptr;
     QLineEdit *defaultKeyEdit = nullptr;
     QSpinBox *connectTimeoutSpin = nullptr;
     QSpinBox *keepAliveSpin = nullptr;

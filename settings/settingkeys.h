@@ -80,6 +80,10 @@ inline constexpr Flag showSplash{"show_splash", true};
 // bell also asks the desktop for attention while another window is active).
 inline constexpr Flag markTabActivity{"mark_tab_activity", true};
 inline constexpr Flag markTabBell{"mark_tab_bell", true};
+// Every terminal writes its output to a log file from the start (a saved session can also ask
+// for it alone), with a time stamp on each line when asked.
+inline constexpr Flag logTerminalOutput{"log_terminal_output", false};
+inline constexpr Flag logTimeStamps{"log_time_stamps", false};
 
 // Run Command on a group: seconds after which a host's command is ended, and how many hosts
 // run it at once.
@@ -89,9 +93,9 @@ inline constexpr Number runCommandParallel{"run_command_parallel", 8, 1, 64};
 // The settings a fresh file is written with, all of them at their fallback.
 inline constexpr Text texts[] = {fontFamily,     theme,       cursorStyle,           shell,
                                  windowGeometry, windowState, defaultSshIdentityFile};
-inline constexpr Flag flags[] = {cursorBlink,  confirmCloseRunning,  autoSaveWorkspace, restoreWorkspace,
-                                 showSplash,   markTabActivity,      markTabBell,       ctrlCopyPaste,
-                                 f10OpensMenu, confirmMultilinePaste};
+inline constexpr Flag flags[] = {cursorBlink,  confirmCloseRunning,   autoSaveWorkspace, restoreWorkspace,
+                                 showSplash,   markTabActivity,       markTabBell,       ctrlCopyPaste,
+                                 f10OpensMenu, confirmMultilinePaste, logTerminalOutput, logTimeStamps};
 inline constexpr Number numbers[] = {
     fontSize,          scrollbackLines,        zoomLevel,          terminalPadding,   lastUpdateCheck,
     sshConnectTimeout, sshServerAliveInterval, sshConnectionGrace, runCommandTimeout, runCommandParallel};

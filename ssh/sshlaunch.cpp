@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ssh/sshconfig.h"
+#include "ssh/sshextraoptions.h"
 #include "ssh/sshroute.h"
 
 namespace {
@@ -153,6 +154,8 @@ QStringList aliasArguments(const SSHSession &s, const QString &defaultIdentityFi
     if (s.serverAliveInterval > 0 && s.serverAliveInterval != was.serverAliveInterval)
         args << option(QStringLiteral("ServerAliveInterval"), QString::number(s.serverAliveInterval));
 
+    args << SSHExtraOptions::arguments(s);
+
     // ssh refuses a command of its own next to a RemoteCommand of the configuration.
     QString command;
     if (s.startupCommand != was.startupCommand) {
@@ -192,6 +195,7 @@ QStringList addressArguments(const SSHSession &s, const QString &defaultIdentity
         args << option(QStringLiteral("ConnectTimeout"), QString::number(s.connectTimeout));
     if (s.serverAliveInterval > 0)
         args << option(QStringLiteral("ServerAliveInterval"), QString::number(s.serverAliveInterval));
+    args << SSHExtraOptions::arguments(s);
 
     appendDestination(args, s.username.isEmpty() ? s.host : s.username + QLatin1Char('@') + s.host,
                       s.startupCommand);

@@ -44,6 +44,15 @@ struct SSHSession : SSHConnectValues
     SSHConnectValues imported;
     // The look of the session's terminals: one of the theme names; empty means the window's.
     QString terminalTheme;
+    // X11 forwarding: Off leaves it to ssh's configuration, the others are -X and -Y.
+    enum class X11Forwarding { Off, Untrusted, Trusted };
+    X11Forwarding x11Forwarding = X11Forwarding::Off;
+    // AddKeysToAgent: yes, no, ask or confirm; empty leaves it to ssh's configuration.
+    QString addKeysToAgent;
+    // Further ssh options, one "Name=value" each (see SSHExtraOptions).
+    QStringList extraOptions;
+    // Its terminals write their output to a log file from the start.
+    bool logOutput = false;
 
     // The one-line text by which the session is shown.
     QString displayName() const;

@@ -138,6 +138,15 @@ SSHSession sessionFromJson(const QJsonObject &object)
     session.authMethod = text(object, "auth_method");
     session.color = text(object, "color");
     session.terminalTheme = text(object, "terminal_theme");
+    // Values this version does not know read as "not set"; the options' lines are kept as
+    // they are and checked when ssh starts.
+    const QString x11 = text(object, "x11_forwarding");
+    session.x11Forwarding = x11 == QLatin1String("trusted")     ? SSHSession::X11Forwarding::Trusted
+                            : x11 == QLatin1String("untrusted") ? SSHSession::X11Forwarding::Untrusted
+                                                                : SSHSession::X11Forwarding::Off;
+    session.addKeysToAgent = text(object, "add_keys_to_agent");
+    session.extraOptions = textList(object, "ssh_options");
+    session.logOutput = flag(object, "log_output");
     // An alias without the values it was imported with cannot tell what the user changed.
     const QJsonValue imported = object.value(QLatin1String("imported"));
     if (imported.isObject()) {
@@ -171,6 +180,17 @@ QJsonObject toJson(const SSHSession &session)
     }
     if (!session.terminalTheme.isEmpty())
         object.insert(QStringLiteral("terminal_theme"), session.terminalTheme);
+    if (session.x11Forwarding != SSHSession::X11Forwarding::Off)
+        object.insert(QStringLiteral("x11_forwarding"),
+                      session.x11Forwarding == SSHSession::X11Forwarding::Trusted
+                          ? QStringLiteral("trusted")
+                          : QStringLiteral("untrusted"));
+    if (!session.addKeysToAgent.isEmpty())
+        object.insert(QStringLiteral("add_keys_to_agent"), session.addKeysToAgent);
+    if (!session.extraOptions.isEmpty())
+        object.insert(QStringLiteral("ssh_options"), QJsonArray::fromStringList(session.extraOptions));
+    if (session.logOutput)
+        object.insert(QStringLiteral("log_output"), true);
     return object;
 }
 

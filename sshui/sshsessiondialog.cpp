@@ -22,6 +22,7 @@
 #include "ssh/sshconfig.h"
 #include "ssh/sshlaunch.h"
 #include "ssh/sshroute.h"
+#include "sshui/sshoptionseditor.h"
 #include "sshui/sshrouteeditor.h"
 #include "ssh/sshsessionstore.h"
 
@@ -135,6 +136,13 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
     }
     form->addRow(QStringLiteral("Terminal Theme:"), terminalThemeCombo);
 
+    logOutputCheck = new QCheckBox(QStringLiteral("Log output to file"), this);
+    logOutputCheck->setObjectName(QStringLiteral("logOutputCheck"));
+    logOutputCheck->setChecked(session.logOutput);
+    logOutputCheck->setToolTip(plainToolTip(QStringLiteral(
+        "Its terminals write what they show, as plain text, to ~/.local/share/Kelvora/logs.")));
+    form->addRow(QStringLiteral("Log:"), logOutputCheck);
+
     // An imported session connects as `ssh <alias>`, so ~/.ssh/config keeps a say in it; the
     // user sees that here, and can let go of the alias.
     if (!session.sshAlias.isEmpty()) {
@@ -168,16 +176,21 @@ SSHSessionDialog::SSHSessionDialog(SSHSessionStore *store, const SSHSession &ses
     advancedButton->setAutoRaise(true);
     routeEditor = new SSHRouteEditor(session, this);
     routeEditor->setObjectName(QStringLiteral("routeEditor"));
+    optionsEditor = new SSHOptionsEditor(session, this);
+    optionsEditor->setObjectName(QStringLiteral("optionsEditor"));
     connect(advancedButton, &QToolButton::toggled, this, [this](bool open) {
         advancedButton->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         routeEditor->setVisible(open);
+        optionsEditor->setVisible(open);
     });
-    const bool used = SSHRouteEditor::isUsed(session);
+    const bool used = SSHRouteEditor::isUsed(session) || SSHOptionsEditor::isUsed(session);
     advancedButton->setArrowType(used ? Qt::DownArrow : Qt::RightArrow);
     advancedButton->setChecked(used);
     routeEditor->setVisible(used);
+    optionsEditor->setVisible(used);
     layout->addWidget(advancedButton);
     layout->addWidget(routeEditor);
+    layout->addWidget(optionsEditor);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
@@ -240,7 +253,9 @@ SSHSession SSHSessionDialog::session() const
     result.groupId = groupCombo->currentData().toString();
     result.color = colorChooser->color();
     result.terminalTheme = terminalThemeCombo->currentData().toString();
+    result.logOutput = logOutputCheck->isChecked();
     routeEditor->apply(result);
+    optionsEditor->apply(result);
     if (aliasCheck && !aliasCheck->isChecked()) {
         result.sshAlias.clear();
         result.imported = SSHConnectValues();
@@ -269,6 +284,14 @@ void SSHSessionDialog::validate()
         if (SSHRoute::routeError(edited) == problem)
             advancedButton->setChecked(true);
         showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Validation"), problem);
+        return;
+    }
+    const QStringList optionProblems = optionsEditor->problems();
+    if (!optionProblems.isEmpty()) {
+        advancedButton->setChecked(true);
+        optionsEditor->focusOptions();
+        showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Validation"),
+                         optionProblems.join(QLatin1Char('\n')));
         return;
     }
     accept();

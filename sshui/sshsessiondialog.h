@@ -14,6 +14,7 @@ class QPushButton;
 class QSpinBox;
 class QToolButton;
 class SSHColorChooser;
+class SSHOptionsEditor;
 class SSHRouteEditor;
 class SSHSessionStore;
 
@@ -57,6 +58,7 @@ private:
     QComboBox *groupCombo;
     SSHColorChooser *colorChooser;
     QComboBox *terminalThemeCombo;
+    QCheckBox *logOutputCheck;
     // Shown for a session imported from ~/.ssh/config: cleared, it connects by its address.
     QCheckBox *aliasCheck = nullptr;
     QLabel *aliasNote = nullptr;
@@ -64,4 +66,5 @@ private:
     bool aliasWanted = true;
     QToolButton *advancedButton;
     SSHRouteEditor *routeEditor;
+    SSHOptionsEditor *optionsEditor;
 };

@@ -48,6 +48,7 @@ TerminalSession *TerminalLauncher::createSession() const
 TerminalSession *TerminalLauncher::startLocal(const QString &program, const QString &directory) const
 {
     TerminalSession *session = createSession();
+    logIfWanted(session, SSHSession());
     session->startLocal(program.isEmpty() ? config->shellProgram() : program, directory);
     return session;
 }
@@ -63,6 +64,7 @@ void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destin
                               const QString &remoteFolder) const
 {
     const SSHLaunch launch = launchFor(session->terminal(), destination, furtherPane, remoteFolder);
+    logIfWanted(session, destination);
     session->startSsh(destination, launch);
     // The ports are the pane's: they close with it, whoever else rides the master.
     if (!launch.cancelForwards.isEmpty())
@@ -96,13 +98,10 @@ SSHLaunch TerminalLauncher::transferLaunch(const TerminalSession *source) const
     return launchFor(source->terminal(), destination, true);
 }
 
-SSHLaunchDefaults TerminalLauncher::sshDefaults() const
+void TerminalLauncher::logIfWanted(TerminalSession *session, const SSHSession &destination) const
 {
-    SSHLaunchDefaults defaults;
-    defaults.identityFile = config->value(SettingKeys::defaultSshIdentityFile);
-    defaults.connectTimeout = int(config->value(SettingKeys::sshConnectTimeout));
-    defaults.serverAliveInterval = int(config->value(SettingKeys::sshServerAliveInterval));
-    return defaults;
+    if (destination.logOutput || config->value(SettingKeys::logTerminalOutput))
+        session->startLogging(config->value(SettingKeys::logTimeStamps));
 }
 
 SSHSession TerminalLauncher::storedSession(const QString &id) const
@@ -126,6 +125,7 @@ TerminalSession *TerminalLauncher::startLike(const TerminalSession *source) cons
     } else {
         added = createSession();
         added->setZoom(source->zoom());
+        logIfWanted(added, SSHSession());
         added->startLocal(source->localProgram().isEmpty() ? config->shellProgram() : source->localProgram(),
                           source->workingDirectory());
     }
@@ -145,6 +145,7 @@ TerminalSession *TerminalLauncher::startPane(const WorkspaceState::Pane &pane, b
         }
         // The user would otherwise take the shell for the server.
         TerminalSession *session = createSession();
+        logIfWanted(session, SSHSession());
         session->startLocal(
             config->shellProgram(), pane.cwd,
             QStringLiteral("The saved SSH session of this pane was deleted; this is a local shell."));

@@ -74,6 +74,9 @@ public:
     // Gives the terminal the profile the settings now describe, with its session's look over it.
     void applyProfile(TerminalSession *session) const;
 
+    // Starts the terminal's log when the settings, or its saved session, ask for one.
+    void logIfWanted(TerminalSession *session, const SSHSession &destination) const;
+
 private:
     void runSsh(TerminalSession *session, const SSHSession &destination, bool furtherPane,
                 const QString &remoteFolder = QString()) const;

@@ -3,9 +3,11 @@
 #include "terminal/terminalsession.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include "terminal/outputpacer.h"
 #include "system/processinfo.h"
 #include "terminal/programguard.h"
+#include "terminal/sessionlog.h"
 #include "terminal/terminalsetup.h"
 #include "settings/isolatedtext.h"
 #include "ui/layoutnow.h"
@@ -482,6 +485,70 @@ void TerminalSession::paste()
         return;
     preparePaste();
     term->pasteClipboard();
+}
+
+void TerminalSession::pasteText(const QString &text, bool enter)
+{
+    if (!frame)
+        return;
+    QString typed = text;
+    typed.replace(QLatin1String("\r\n"), QLatin1String("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    // Whether it runs is the caller's choice, not that of a last newline in the text.
+    while (typed.endsWith(QLatin1Char('\r')))
+        typed.chop(1);
+    // Through the terminal's display, as its own paste goes: that is where a broadcasting tab
+    // hears the keys it hands on.
+    QWidget *display = term->focusProxy() ? term->focusProxy() : term;
+    if (!typed.isEmpty()) {
+        term->bracketText(typed);
+        QKeyEvent paste(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(display, &paste);
+    }
+    if (enter) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(display, &key);
+    }
+}
+
+bool TerminalSession::startLogging(bool timeStamps)
+{
+    if (!frame || log)
+        return bool(log);
+    // A session's logs go under its name; local terminals share one folder.
+    const QString name = !ssh                      ? QStringLiteral("local")
+                         : !session.name.isEmpty() ? session.name
+                                                   : session.displayName();
+    QString error;
+    log = SessionLog::start(term, name, timeStamps, &error);
+    if (!log) {
+        emit SessionLog::reporter()->failed(
+            QStringLiteral("The output of \u201C%1\u201D is not logged: %2.").arg(isolatedText(name), error));
+        return false;
+    }
+    connect(log, &SessionLog::failed, this, &TerminalSession::stopLogging);
+    emit loggingChanged(true);
+    return true;
+}
+
+void TerminalSession::stopLogging()
+{
+    if (!log)
+        return;
+    // Called from the log's own failure too, so it goes once that has returned.
+    log->stop();
+    log->deleteLater();
+    log = nullptr;
+    emit loggingChanged(false);
+}
+
+bool TerminalSession::isLogging() const
+{
+    return log;
+}
+
+QString TerminalSession::logFilePath() const
+{
+    return log ? log->filePath() : QString();
 }
 
 QString TerminalSession::busyWith() const

@@ -15,6 +15,7 @@
 struct SSHLaunch;
 
 class QLabel;
+class SessionLog;
 class QLineEdit;
 class QTermWidget;
 class QUrl;
@@ -113,6 +114,18 @@ public:
     // Pastes the clipboard, asking first as the profile says.
     void paste();
 
+    // Pastes `text` as the terminal pastes the clipboard (lines end in CR, bracketed when the
+    // program asked for it), as one key event, so a broadcasting tab hands it to its other
+    // panes as it does a paste; `enter` adds Enter after it, so the text runs.
+    void pasteText(const QString &text, bool enter);
+
+    // Writes the output to a new log file (see SessionLog) until stopped. False when the log
+    // cannot be made; SessionLog::reporter() says why, and the terminal goes on.
+    bool startLogging(bool timeStamps);
+    void stopLogging();
+    bool isLogging() const;
+    QString logFilePath() const;
+
     // Shows or hides the terminal's find bar.
     void toggleFindBar();
     // A link the user opened (Ctrl+click): web and mail links go to the desktop, ssh ones to
@@ -134,6 +147,8 @@ signals:
     void bellRang();
     // The remote shell of an SSH pane reported another folder.
     void remoteFolderChanged(const QString &folder);
+    // Logging started or stopped (also when a write failed).
+    void loggingChanged(bool on);
     // An ssh:// link was opened in the terminal: Kelvora opens it itself.
     void sshLinkActivated(const QString &address);
 
@@ -185,6 +200,7 @@ private:
     qint64 startedMs = 0;
     QString ownTitle;
 
+    QPointer<SessionLog> log;
     ScreenModes screenModes;
     RemoteFolder remote;
     bool watchingActivity = false;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Quillmark
 #include "terminal/terminaltab.h"
 
+#include <QKeyEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -24,6 +25,25 @@ QSplitter *newSplitter(Qt::Orientation orientation)
     splitter->setChildrenCollapsible(false);
     splitter->setHandleWidth(4);
     return splitter;
+}
+
+// A paste is one key event without a key, its text bracketed (or not) for the program of the
+// pane it was pasted into. Another pane gets it as its own program asked for: unbracketed lines
+// sent to a shell that brackets pastes would run one by one.
+void forwardTo(QTermWidget *terminal, QKeyEvent *event)
+{
+    static const QString open = QStringLiteral("\x1b[200~");
+    static const QString close = QStringLiteral("\x1b[201~");
+    QString text = event->text();
+    if (event->key() != 0 || text.isEmpty()) {
+        terminal->sendKeyEvent(event);
+        return;
+    }
+    if (text.startsWith(open) && text.endsWith(close))
+        text = text.mid(open.size(), text.size() - open.size() - close.size());
+    terminal->bracketText(text);
+    QKeyEvent paste(event->type(), 0, event->modifiers(), text);
+    terminal->sendKeyEvent(&paste);
 }
 
 } // namespace
@@ -353,7 +373,7 @@ void TerminalTab::forwardKey(TerminalSession *from, QKeyEvent *event)
     forwardingKeys = true;
     for (TerminalSession *session : targets) {
         if (session != from && !session->isBroadcastExcluded() && session->terminal())
-            session->terminal()->sendKeyEvent(event);
+            forwardTo(session->terminal(), event);
     }
     forwardingKeys = false;
 }

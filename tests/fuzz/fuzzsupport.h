@@ -43,6 +43,7 @@ private:
 #include <QStringList>
 
 #include "ssh/sshconfig.h"
+#include "ssh/sshextraoptions.h"
 #include "ssh/sshlaunch.h"
 #include "ssh/sshsession.h"
 
@@ -81,8 +82,9 @@ inline void checkSshArguments(const QStringList &args)
             ++i;
             break;
         }
-        // Agent forwarding, and a terminal for a startup command.
-        if (option == QLatin1String("-A") || option == QLatin1String("-a") || option == QLatin1String("-t")) {
+        // Agent and X11 forwarding, and a terminal for a startup command.
+        static const QStringList flags{"-A", "-a", "-t", "-X", "-Y"};
+        if (flags.contains(option)) {
             ++i;
             continue;
         }
@@ -98,9 +100,24 @@ inline void checkSshArguments(const QStringList &args)
             "^(HostName|IdentitiesOnly|ConnectTimeout|ServerAliveInterval|RemoteCommand|ClearAllForwardings|"
             "ControlMaster|ControlPath|ControlPersist)"
             "=[^\\s\"'\\\\#-][^\\s\"'\\\\]*$"));
-        if (option == QLatin1String("-o") &&
-            (i + 1 >= args.size() || !ownOption.match(args.at(i + 1)).hasMatch()))
-            __builtin_trap();
+        // Or one of the session's further options: a keyword ssh knows, none that runs a local
+        // program, and one line.
+        static const QRegularExpression furtherOption(
+            QStringLiteral("^([A-Za-z0-9]+)=[^\\x00-\\x1f\\x7f]+$"));
+        static const QRegularExpression runsLocal(
+            QStringLiteral("^(ProxyCommand|LocalCommand|PermitLocalCommand|KnownHostsCommand|PKCS11Provider|"
+                           "SecurityKeyProvider|XAuthLocation|Include|Match|Host)="),
+            QRegularExpression::CaseInsensitiveOption);
+        if (option == QLatin1String("-o")) {
+            if (i + 1 >= args.size())
+                __builtin_trap();
+            const QString &text = args.at(i + 1);
+            const QRegularExpressionMatch further = furtherOption.match(text);
+            if (!ownOption.match(text).hasMatch() &&
+                (!further.hasMatch() || runsLocal.match(text).hasMatch() ||
+                 SSHExtraOptions::parse(text).name != further.captured(1)))
+                __builtin_trap();
+        }
         i += 2;
     }
     if (i >= args.size())

@@ -96,7 +96,7 @@ private slots:
         QSignalSpy spy(&settings, &Settings::settingsChanged);
         settings.setValue(SettingKeys::zoomLevel, 2);
         const QJsonObject saved = fileObject();
-        QCOMPARE(saved.size(), 27);
+        QCOMPARE(saved.size(), 29);
         for (const QString &key : Settings::defaults().keys())
             QVERIFY2(saved.contains(key), qPrintable(key));
         QCOMPARE(saved.value("zoom_level").toInt(), 2);

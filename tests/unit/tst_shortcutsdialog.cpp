@@ -143,7 +143,8 @@ void TestShortcutsDialog::listsEveryShortcutOfTheWindow()
         if (groups.isEmpty() || groups.last() != group)
             groups << group;
     }
-    QCOMPARE(groups, QStringList({"File", "Edit", "View", "Tabs", "Window", "SSH Sessions", "Terminal"}));
+    QCOMPARE(groups,
+             QStringList({"File", "Edit", "View", "Tabs", "Snippets", "Window", "SSH Sessions", "Terminal"}));
 }
 
 // The key filter's keys and the scroll keys of the terminal's installed key bindings.

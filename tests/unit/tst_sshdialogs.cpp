@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -327,6 +328,39 @@ private slots:
         clickOk(dialog);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.session().host, QString("db01"));
+    }
+
+    // X11, the agent and further options open the advanced part; a line ssh must not get from
+    // a session keeps the dialog open, with the line named, until it is mended.
+    void tradeOptionsAreCheckedOnOk()
+    {
+        SSHSession session = sampleSession();
+        session.addKeysToAgent = "1h"; // a value this version does not offer stays
+        session.logOutput = true;
+        SSHSessionDialog dialog(store, session, nullptr);
+        QVERIFY(child<QToolButton>(dialog, "advancedButton")->isChecked());
+        QVERIFY(child<QCheckBox>(dialog, "logOutputCheck")->isChecked());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *x11 = child<QComboBox>(dialog, "x11ForwardingCombo");
+        x11->setCurrentIndex(x11->findText("Trusted (-Y)"));
+        auto *options = child<QPlainTextEdit>(dialog, "sshOptionsEdit");
+        options->setPlainText("Compression yes\n\nProxyCommand=nc %h %p\n");
+        const QString refused = okRefused(dialog);
+        QVERIFY2(
+            refused.startsWith("Validation|Line 3: \u201CProxyCommand\u201D runs or loads a local program"),
+            qPrintable(refused));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.focusWidget(), options);
+
+        options->setPlainText(" Compression yes\n\nServerAliveCountMax=2 ");
+        clickOk(dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const SSHSession edited = dialog.session();
+        QCOMPARE(edited.x11Forwarding, SSHSession::X11Forwarding::Trusted);
+        QCOMPARE(edited.addKeysToAgent, QString("1h"));
+        QCOMPARE(edited.extraOptions, (QStringList{"Compression yes", "ServerAliveCountMax=2"}));
+        QVERIFY(edited.logOutput);
     }
 
     void browseReplacesOnlyWhenAFileIsChosen()

@@ -8,6 +8,7 @@
 
 #include "ssh/sshcommandlaunch.h"
 #include "ssh/sshconfig.h"
+#include "ssh/sshextraoptions.h"
 #include "ssh/sshlaunch.h"
 #include "ssh/sshsession.h"
 
@@ -147,6 +148,41 @@ private slots:
         command.startupCommand = "-oProxyCommand=x";
         QTest::newRow("startup command starting with -")
             << command << "" << 0 << 0 << QStringList{"-t", "--", "u@h", "-oProxyCommand=x"};
+
+        SSHSession trade = userAtHost();
+        trade.x11Forwarding = SSHSession::X11Forwarding::Trusted;
+        trade.addKeysToAgent = "confirm";
+        trade.extraOptions =
+            QStringList{"compression yes", " SendEnv = LANG LC_* ", "StrictHostKeyChecking=accept-new"};
+        QTest::newRow("X11, agent and further options") << trade << "" << 0 << 0
+                                                        << QStringList{"-Y",
+                                                                       "-o",
+                                                                       "AddKeysToAgent=confirm",
+                                                                       "-o",
+                                                                       "Compression=yes",
+                                                                       "-o",
+                                                                       "SendEnv=LANG LC_*",
+                                                                       "-o",
+                                                                       "StrictHostKeyChecking=accept-new",
+                                                                       "u@h"};
+        // A session file from elsewhere must not make ssh run a local program.
+        SSHSession smuggled = userAtHost();
+        smuggled.x11Forwarding = SSHSession::X11Forwarding::Untrusted;
+        smuggled.addKeysToAgent = "yes\nProxyCommand=touch /tmp/x";
+        smuggled.extraOptions = QStringList{"ProxyCommand=touch /tmp/x",
+                                            "LocalCommand touch /tmp/x",
+                                            "PermitLocalCommand=yes",
+                                            "Compression=yes\nProxyCommand=x",
+                                            "NoSuchOption=1",
+                                            "Port=2",
+                                            "BatchMode=yes"};
+        QTest::newRow("refused options left out")
+            << smuggled << "" << 0 << 0 << QStringList{"-X", "-o", "BatchMode=yes", "u@h"};
+        SSHSession aliasTrade = imported("web");
+        aliasTrade.x11Forwarding = SSHSession::X11Forwarding::Untrusted;
+        aliasTrade.extraOptions = QStringList{"Compression=yes"};
+        QTest::newRow("further options through the alias")
+            << aliasTrade << "" << 0 << 0 << QStringList{"-X", "-o", "Compression=yes", "web"};
     }
 
     void arguments()
@@ -386,6 +422,77 @@ private slots:
                                SSHConfig(dir.filePath(QStringLiteral("config"))), command)
                   .arguments,
               "args");
+    }
+
+    // What the session dialog says of each line of the further options.
+    void extraOptionLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("blank") << "   "
+                               << ""
+                               << ""
+                               << "";
+        QTest::newRow("comment") << "# later"
+                                 << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("ssh's spelling") << "serveralivecountmax=3"
+                                        << "ServerAliveCountMax"
+                                        << "3"
+                                        << "";
+        QTest::newRow("blank separator") << "Ciphers  aes256-ctr"
+                                         << "Ciphers"
+                                         << "aes256-ctr"
+                                         << "";
+        QTest::newRow("unknown") << "Compresion=yes"
+                                 << "Compresion"
+                                 << "yes"
+                                 << "ssh has no option";
+        QTest::newRow("no value") << "Compression="
+                                  << "Compression"
+                                  << ""
+                                  << "needs a value";
+        QTest::newRow("runs a program") << "ProxyCommand=nc %h %p"
+                                        << "ProxyCommand"
+                                        << "nc %h %p"
+                                        << "runs or loads a local program";
+        QTest::newRow("known hosts command") << "KnownHostsCommand /bin/x"
+                                             << "KnownHostsCommand"
+                                             << "/bin/x"
+                                             << "runs or loads a local program";
+        QTest::newRow("loads a library") << "PKCS11Provider=/x.so"
+                                         << "PKCS11Provider"
+                                         << "/x.so"
+                                         << "runs or loads a local program";
+        QTest::newRow("a block") << "Match all"
+                                 << "Match"
+                                 << "all"
+                                 << "not an option";
+        QTest::newRow("own field") << "User=root"
+                                   << "User"
+                                   << "root"
+                                   << "has its own field";
+        QTest::newRow("control character") << "SendEnv=A\x1b"
+                                           << "SendEnv"
+                                           << "A\x1b"
+                                           << "control character";
+    }
+
+    void extraOptionLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, error);
+        const SSHExtraOptions::Line parsed = SSHExtraOptions::parse(line);
+        QTEST(parsed.name, "name");
+        QTEST(parsed.value, "value");
+        if (error.isEmpty())
+            QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+        else
+            QVERIFY2(parsed.error.contains(error), qPrintable(parsed.error));
+        QCOMPARE(SSHExtraOptions::problems({"Compression=yes", line}).size(), error.isEmpty() ? 0 : 1);
     }
 
 private:

@@ -88,6 +88,7 @@ private slots:
     void duplicatedIdsActOnFirstOrAll();
     void saveAndReloadRoundTrip();
     void importedAliasAndOptionsRoundTrip();
+    void tradeOptionsRoundTripAndOddValues();
     void twoStoresKeepEachOthersAdditions();
     void moveChangesOnlyTheGroup();
     void placeKeepsTheUsersOrder_data();
@@ -364,6 +365,41 @@ void TestSSHSessionStore::importedAliasAndOptionsRoundTrip()
         QCOMPARE(s.sshAlias, QString());
         QCOMPARE(launched(s), QStringList{"h"});
     }
+}
+
+// X11 forwarding, AddKeysToAgent and the further options survive a reload; a file without them
+// or with wrong types reads as "not set", and an unchecked option line is kept for the dialog.
+void TestSSHSessionStore::tradeOptionsRoundTripAndOddValues()
+{
+    const QString path = tmp.filePath(QStringLiteral("trade/ssh_sessions.json"));
+    SSHSession session = namedSession(QStringLiteral("x"));
+    session.x11Forwarding = SSHSession::X11Forwarding::Trusted;
+    session.addKeysToAgent = QStringLiteral("ask");
+    session.extraOptions = QStringList{QStringLiteral("Compression=yes"), QStringLiteral("ProxyCommand=x")};
+    const QString id = SSHSessionStore(path).addSession(session);
+    const SSHSession back = SSHSessionStore(path).session(id);
+    QCOMPARE(back.x11Forwarding, SSHSession::X11Forwarding::Trusted);
+    QCOMPARE(back.addKeysToAgent, QString("ask"));
+    QCOMPARE(back.extraOptions, session.extraOptions);
+
+    writeBytes(path, R"({"sessions": [
+        {"id": "s-1", "host": "h"},
+        {"id": "s-2", "host": "h", "x11_forwarding": "sometimes", "add_keys_to_agent": ["yes"],
+         "ssh_options": "Compression=yes"},
+        {"id": "s-3", "host": "h", "x11_forwarding": true, "ssh_options": [1, "Compression=yes"]}]})");
+    const SSHSessionStore odd(path);
+    QCOMPARE(odd.sessions().size(), 3);
+    for (const SSHSession &s : odd.sessions()) {
+        QCOMPARE(s.x11Forwarding, SSHSession::X11Forwarding::Off);
+        QCOMPARE(s.addKeysToAgent, QString());
+    }
+    QCOMPARE(odd.sessions().at(1).extraOptions, QStringList());
+    QCOMPARE(odd.sessions().at(2).extraOptions, QStringList{"Compression=yes"});
+    // Only sessions that use them carry the keys.
+    SSHSessionStore(path).addSession(namedSession(QStringLiteral("plain")));
+    const QJsonObject plain = readJson(path).value("sessions").toArray().last().toObject();
+    QVERIFY(!plain.contains("x11_forwarding") && !plain.contains("add_keys_to_agent") &&
+            !plain.contains("ssh_options"));
 }
 
 void TestSSHSessionStore::twoStoresKeepEachOthersAdditions()
