@@ -35,9 +35,8 @@ TransferController::TransferController(SessionTabManager *tabs, QWidget *window)
 
 QString TransferController::uploadFolderFor(TerminalSession *session)
 {
-    // The remote shell's folder is not known to the pane yet: uploads go to the login folder.
-    Q_UNUSED(session)
-    return QString();
+    // Where the remote shell said it is; unknown (empty): the login folder.
+    return session ? session->remoteFolder() : QString();
 }
 
 void TransferController::updateActions()
