@@ -237,7 +237,7 @@ QWidget *PreferencesDialog::createWorkspaceTab()
     connectionGraceSpin->setSpecialValueText(QStringLiteral("off"));
     connectionGraceSpin->setToolTip(
         QStringLiteral("Panes of a server share one login; it stays this long after the last pane closes"));
-    form->addRow(QStringLiteral("Shared connection grace period:"), connectionGraceSpin);
+    form->addRow(QStringLiteral("Shared login grace:"), connectionGraceSpin);
     // Run Command on a group: a host's command ends after this long; this many hosts at once.
     runTimeoutSpin = newSpinBox("runTimeoutSpin", settings, SettingKeys::runCommandTimeout, 10);
     runTimeoutSpin->setSuffix(QStringLiteral(" s"));
