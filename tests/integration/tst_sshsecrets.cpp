@@ -168,12 +168,19 @@ void TestSSHSecrets::withoutKeyringAsksInTerminal()
     QVERIFY(!key.isEmpty());
     const int dialogsBefore = dialogCount;
     const QString marker = server.scratchDir() + "/terminal-ran";
+    // The terminal's log sees the prompt but never what is typed at it.
+    settings->setValue(SettingKeys::logTerminalOutput, true);
     QTermWidget *terminal = openTab(key, marker);
+    settings->setValue(SettingKeys::logTerminalOutput, false);
+    const QString log = tabs->currentSession()->logFilePath();
+    QVERIFY(!log.isEmpty());
     // ssh's own words, in the terminal, as without Kelvora.
     QTRY_VERIFY_WITH_TIMEOUT(terminalText(terminal).contains("Enter passphrase for key '" + key + "':"),
                              scaledTimeout(60000));
     terminal->sendText(QString::fromUtf8(passphrase) + "\r");
     QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(marker), qPrintable(why()), scaledTimeout(60000));
+    QVERIFY(readFile(log).contains("Enter passphrase for key"));
+    QVERIFY(!readFile(log).contains(passphrase));
     QCOMPARE(dialogCount, dialogsBefore);
     qunsetenv("DISPLAY");
     QVERIFY2(!QFileInfo::exists(launched), "a session bus was launched");
