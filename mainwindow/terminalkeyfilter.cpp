@@ -241,11 +241,14 @@ void TerminalKeyFilter::showContextMenu(const QPoint &globalPos)
     menu.addSeparator();
     menu.addAction(QStringLiteral("Find"), commands, &TerminalCommands::find)
         ->setObjectName(QStringLiteral("findMenuAction"));
-    // The window's own entry, so its check mark and shortcut are those of the View menu.
+    // Follows the View menu's entry; without its shortcut, as the menu's other entries.
     if (QAction *exclude =
             current->window()->findChild<QAction *>(QStringLiteral("excludeFromBroadcastAction"))) {
         menu.addSeparator();
-        menu.addAction(exclude);
+        QAction *entry = menu.addAction(exclude->text(), exclude, &QAction::trigger);
+        entry->setObjectName(QStringLiteral("excludeFromBroadcastMenuAction"));
+        entry->setCheckable(true);
+        entry->setChecked(exclude->isChecked());
     }
     menu.exec(globalPos);
 }

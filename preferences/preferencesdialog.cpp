@@ -233,13 +233,14 @@ QWidget *PreferencesDialog::createWorkspaceTab()
     keepAliveSpin = newSecondsBox("keepAliveSpin", settings, SettingKeys::sshServerAliveInterval);
     form->addRow(QStringLiteral("Keep-alive interval:"), keepAliveSpin);
     // Run Command on a group: a host's command ends after this long; this many hosts at once.
+    QGroupBox *runGroup = newGroup(QStringLiteral("Run Command on a Group"), &form);
     runTimeoutSpin = newSpinBox("runTimeoutSpin", settings, SettingKeys::runCommandTimeout, 10);
     runTimeoutSpin->setSuffix(QStringLiteral(" s"));
-    form->addRow(QStringLiteral("Run Command timeout:"), runTimeoutSpin);
+    form->addRow(QStringLiteral("Timeout:"), runTimeoutSpin);
     runParallelSpin = newSpinBox("runParallelSpin", settings, SettingKeys::runCommandParallel, 1);
-    form->addRow(QStringLiteral("Run Command hosts at once:"), runParallelSpin);
+    form->addRow(QStringLiteral("Hosts at once:"), runParallelSpin);
 
-    return newPage({workspaceGroup, sshGroup});
+    return newPage({workspaceGroup, sshGroup, runGroup});
 }
 
 void PreferencesDialog::apply()

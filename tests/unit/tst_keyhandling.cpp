@@ -373,8 +373,9 @@ void TestKeyHandling::contextMenu()
         QTest::mouseClick(fixture->window->windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
 
     QTRY_VERIFY_WITH_TIMEOUT(!items.isEmpty(), scaledTimeout(10000));
-    QCOMPARE(items, QStringList({"Copy", "Paste", "-", "Clear", "-", "Find"}));
-    QCOMPARE(enabled, QList<bool>({withSelection, true, true, true, true, true}));
+    QCOMPARE(items,
+             QStringList({"Copy", "Paste", "-", "Clear", "-", "Find", "-", "Leave Pane Out of Broadcast"}));
+    QCOMPARE(enabled, QList<bool>({withSelection, true, true, true, true, true, true, true}));
     QVERIFY(shortcutless);
     QCOMPARE(QGuiApplication::clipboard()->text().trimmed(),
              withSelection ? QString::fromLatin1(firstWord) : QStringLiteral("clipboard-before"));
