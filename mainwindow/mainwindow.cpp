@@ -184,7 +184,7 @@ void MainWindow::setupBroadcastAction()
     // The check mark follows the focused pane.
     excludeFromBroadcastAction = new QAction(QStringLiteral("Leave Pane Out of Broadcast"), this);
     excludeFromBroadcastAction->setObjectName(QStringLiteral("excludeFromBroadcastAction"));
-    excludeFromBroadcastAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+    excludeFromBroadcastAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")));
     excludeFromBroadcastAction->setCheckable(true);
     connect(excludeFromBroadcastAction, &QAction::triggered, commands,
             &TerminalCommands::setBroadcastExcluded);

@@ -250,11 +250,14 @@ void TerminalKeyFilter::showContextMenu(const QPoint &globalPos)
         menu.addSeparator();
         menu.addActions(paneActions);
     }
-    // The window's own entry, so its check mark and shortcut are those of the View menu.
+    // Follows the View menu's entry; without its shortcut, as the menu's other entries.
     if (QAction *exclude =
             current->window()->findChild<QAction *>(QStringLiteral("excludeFromBroadcastAction"))) {
         menu.addSeparator();
-        menu.addAction(exclude);
+        QAction *entry = menu.addAction(exclude->text(), exclude, &QAction::trigger);
+        entry->setObjectName(QStringLiteral("excludeFromBroadcastMenuAction"));
+        entry->setCheckable(true);
+        entry->setChecked(exclude->isChecked());
     }
     menu.exec(globalPos);
 }

@@ -239,11 +239,12 @@ QWidget *PreferencesDialog::createWorkspaceTab()
         QStringLiteral("Panes of a server share one login; it stays this long after the last pane closes"));
     form->addRow(QStringLiteral("Shared login grace:"), connectionGraceSpin);
     // Run Command on a group: a host's command ends after this long; this many hosts at once.
+    QGroupBox *runGroup = newGroup(QStringLiteral("Run Command on a Group"), &form);
     runTimeoutSpin = newSpinBox("runTimeoutSpin", settings, SettingKeys::runCommandTimeout, 10);
     runTimeoutSpin->setSuffix(QStringLiteral(" s"));
-    form->addRow(QStringLiteral("Run Command timeout:"), runTimeoutSpin);
+    form->addRow(QStringLiteral("Timeout:"), runTimeoutSpin);
     runParallelSpin = newSpinBox("runParallelSpin", settings, SettingKeys::runCommandParallel, 1);
-    form->addRow(QStringLiteral("Run Command hosts at once:"), runParallelSpin);
+    form->addRow(QStringLiteral("Hosts at once:"), runParallelSpin);
 
     QGroupBox *logGroup = newGroup(QStringLiteral("Logs"), &form);
     logOutputCheck =
@@ -256,7 +257,7 @@ QWidget *PreferencesDialog::createWorkspaceTab()
                                  settings->value(SettingKeys::logTimeStamps));
     form->addRow(logStampsCheck);
 
-    return newPage({workspaceGroup, sshGroup, logGroup});
+    return newPage({workspaceGroup, sshGroup, runGroup, logGroup});
 }
 
 void PreferencesDialog::apply()
@@ -286,7 +287,7 @@ void PreferencesDialog::apply()
         .set(SettingKeys::sshServerAliveInterval, keepAliveSpin->value())
         .set(SettingKeys::sshConnectionGrace, connectionGraceSpin->value())
         .set(SettingKeys::runCommandTimeout, runTimeoutSpin->value())
-        .set(SettingKeys::runCommandParallel, runParallelSpin->value());
+        .set(SettingKeys::runCommandParallel, runParallelSpin->value())
         .set(SettingKeys::logTerminalOutput, logOutputCheck->isChecked())
         .set(SettingKeys::logTimeStamps, logStampsCheck->isChecked());
     settings->apply(change);

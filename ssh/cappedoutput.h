@@ -10,7 +10,7 @@
 class CappedOutput
 {
 public:
-    explicit CappedOutput(int headBytes = 256 * 1024, int tailBytes = 256 * 1024);
+    explicit CappedOutput(int headBytes = 128 * 1024, int tailBytes = 128 * 1024);
 
     void append(const QByteArray &data);
     qint64 totalBytes() const { return total; }

@@ -373,7 +373,8 @@ void TestKeyHandling::contextMenu()
         QTest::mouseClick(fixture->window->windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
 
     QTRY_VERIFY_WITH_TIMEOUT(!items.isEmpty(), scaledTimeout(10000));
-    QCOMPARE(items, QStringList({"Copy", "Paste", "-", "Clear", "-", "Find", "-", "Start Logging"}));
+    QCOMPARE(items, QStringList({"Copy", "Paste", "-", "Clear", "-", "Find", "-", "Start Logging", "-",
+                                 "Leave Pane Out of Broadcast"}));
     QCOMPARE(enabled, QList<bool>({withSelection, true, true, true, true, true, true, true}));
     QVERIFY(shortcutless);
     QCOMPARE(QGuiApplication::clipboard()->text().trimmed(),

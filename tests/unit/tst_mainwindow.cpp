@@ -80,7 +80,7 @@ private slots:
             "&View/-",
             "&View/Broadcast Input to All Panes|Ctrl+Shift+B",
             "&View/Broadcast to All Tabs|Ctrl+Shift+A",
-            "&View/Leave Pane Out of Broadcast|Ctrl+Shift+I",
+            "&View/Leave Pane Out of Broadcast|Ctrl+Shift+L",
             "&View/-",
             "&View/Zoom In|Ctrl+Shift+=",
             "&View/Zoom Out|Ctrl+Shift+-",
