@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #include <qtermwidget.h>
 
 #include "mainwindow/terminalcommands.h"
@@ -203,10 +205,11 @@ QVector<TerminalKeyFilter::Key> TerminalKeyFilter::keys()
                  QStringLiteral("Go to the program, not to the menus, with \"F10 opens the menu bar\" off in "
                                 "Preferences")});
     keys.append({QStringLiteral("Ctrl+Wheel"), QStringLiteral("Zoom in or out")});
-    keys.append({QStringLiteral("Right click, Menu key or Shift+F10"),
-                 QStringLiteral("The terminal's menu: Copy, Paste, Clear, Find, and a pane's files up and "
-                                "down (Shift+F10 goes to the program "
-                                "with \"F10 opens the menu bar\" off in Preferences)")});
+    keys.append(
+        {QStringLiteral("Right click, Menu key or Shift+F10"),
+         QStringLiteral("The terminal's menu: Copy, Paste, Clear, Find, and on SSH panes Upload Files and "
+                        "Download File (Shift+F10 goes to the program "
+                        "with \"F10 opens the menu bar\" off in Preferences)")});
     return keys;
 }
 
@@ -246,7 +249,8 @@ void TerminalKeyFilter::showContextMenu(const QPoint &globalPos)
                                               : QStringLiteral("Start Logging"),
                    commands, &TerminalCommands::toggleLogging)
         ->setObjectName(QStringLiteral("toggleLoggingMenuAction"));
-    if (!paneActions.isEmpty()) {
+    // Only where they can act (an SSH pane); the Tabs menu shows them disabled elsewhere.
+    if (std::any_of(paneActions.cbegin(), paneActions.cend(), [](QAction *a) { return a->isEnabled(); })) {
         menu.addSeparator();
         menu.addActions(paneActions);
     }

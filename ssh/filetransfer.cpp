@@ -104,7 +104,9 @@ void FileTransfer::start()
     if (current != State::Waiting)
         return;
     setState(State::Running);
-    for (const QString &path : {remote, local}) {
+    // An upload's local name never reaches a batch line (see below); every other path does.
+    const QStringList inBatch = way == Direction::Upload ? QStringList{remote} : QStringList{remote, local};
+    for (const QString &path : inBatch) {
         if (!sftpCanCarry(path)) {
             error = QStringLiteral("\u201C%1\u201D has a line break in its name, which sftp cannot be given.")
                         .arg(lastPart(path).replace(QLatin1Char('\n'), QStringLiteral("\u21B5")));

@@ -85,7 +85,6 @@ WorkspaceState capture(const SessionTabManager &tabs)
         state.tabs.append(tab);
     }
     state.activeIndex = tabs.currentIndex();
-    state.broadcastAllTabs = tabs.isBroadcastingAllTabs();
     return state;
 }
 
@@ -123,8 +122,8 @@ bool restore(SessionTabManager &tabs, const WorkspaceState &state)
                 tabs.setBroadcastExcluded(sessions.at(i), true);
         }
     }
-    if (state.broadcastAllTabs)
-        tabs.setBroadcastingAllTabs(true);
+    // Broadcast to All Tabs is never turned on by a start: the first keys typed after it would
+    // reach every restored server. Panes left out stay left out.
     // Every tab listed opened one tab; without an active one the last opened stays current.
     if (state.activeIndex >= 0 && first + state.activeIndex < tabs.count())
         tabs.setCurrentIndex(first + state.activeIndex);

@@ -273,7 +273,8 @@ private slots:
     }
 
     // Broadcast to All Tabs reaches every pane of every tab, a tab opened since too, but never
-    // a pane left out; both are marked, and both come back from session.json.
+    // a pane left out; both are marked. A pane left out comes back from session.json, while
+    // broadcasting to every tab never comes back on by itself (even from a file that says so).
     void broadcastToAllTabsLeavesOutExcludedPanes()
     {
         const QString one = folder("one");
@@ -314,7 +315,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(collected(two), (QStringList{"everyone", "mine"}), scaledTimeout(20000));
 
         const WorkspaceState state = WorkspaceState::fromJson(WorkspaceTabs::capture(*tabs).toJson());
-        QVERIFY(state.broadcastAllTabs);
+        QVERIFY(!state.broadcastAllTabs);
         QCOMPARE(state.tabs.at(1).layout.panes().at(1).broadcastExcluded, true);
         commands.setBroadcastingAllTabs(false);
         QCOMPARE(tabs->tabText(0), QString("Term 1"));
@@ -323,8 +324,10 @@ private slots:
         QVERIFY(!leftOut->widget()->hasLeftOutNotice());
 
         SessionTabManager restored(settings.get(), nullptr);
-        QVERIFY(WorkspaceTabs::restore(restored, state));
-        QVERIFY(restored.isBroadcastingAllTabs());
+        WorkspaceState saidSo = state;
+        saidSo.broadcastAllTabs = true;
+        QVERIFY(WorkspaceTabs::restore(restored, saidSo));
+        QVERIFY(!restored.isBroadcastingAllTabs());
         QVERIFY(!restored.tabAt(1)->sessions().at(0)->isBroadcastExcluded());
         QVERIFY(restored.tabAt(1)->sessions().at(1)->isBroadcastExcluded());
         QCOMPARE(restored.tabAt(1)->sessions().at(1)->widget()->mark(), PaneFrame::Mark::Excluded);
