@@ -74,8 +74,8 @@ void TerminalLauncher::runSsh(TerminalSession *session, const SSHSession &destin
                 });
 }
 
-SSHLaunch TerminalLauncher::launchFor(QTermWidget *terminal, const SSHSession &destination,
-                                      bool furtherPane, const QString &remoteFolder) const
+SSHLaunch TerminalLauncher::launchFor(QTermWidget *terminal, const SSHSession &destination, bool furtherPane,
+                                      const QString &remoteFolder) const
 {
     SSHLaunchDefaults defaults = sshDefaults();
     defaults.withoutForwards = furtherPane;
