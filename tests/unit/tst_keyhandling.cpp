@@ -375,7 +375,7 @@ void TestKeyHandling::contextMenu()
     QTRY_VERIFY_WITH_TIMEOUT(!items.isEmpty(), scaledTimeout(10000));
     QCOMPARE(items, QStringList({"Copy", "Paste", "-", "Clear", "-", "Find", "-", "Start Logging", "-",
                                  "Leave Pane Out of Broadcast"}));
-    QCOMPARE(enabled, QList<bool>({withSelection, true, true, true, true, true, true, true}));
+    QCOMPARE(enabled, QList<bool>({withSelection, true, true, true, true, true, true, true, true, true}));
     QVERIFY(shortcutless);
     QCOMPARE(QGuiApplication::clipboard()->text().trimmed(),
              withSelection ? QString::fromLatin1(firstWord) : QStringLiteral("clipboard-before"));
