@@ -318,7 +318,9 @@ private slots:
         QVERIFY(!state.broadcastAllTabs);
         QCOMPARE(state.tabs.at(1).layout.panes().at(1).broadcastExcluded, true);
         commands.setBroadcastingAllTabs(false);
-        QCOMPARE(tabs->tabText(0), QString("Term 1"));
+        // The broadcast mark goes; the echo of what was typed may have marked activity since.
+        QVERIFY2(!tabs->tabText(0).contains(QChar(0x21F6)) && tabs->tabText(0).endsWith("Term 1"),
+                 qPrintable(tabs->tabText(0)));
         QCOMPARE(marks(tabs->tabAt(1)),
                  (QList<PaneFrame::Mark>{PaneFrame::Mark::Focused, PaneFrame::Mark::Excluded}));
         QVERIFY(!leftOut->widget()->hasLeftOutNotice());
